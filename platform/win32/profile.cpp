@@ -240,26 +240,31 @@ bool IsWritableProfileEntry(std::string_view section, const char* key, const cha
     return !value || !hasBreak(value);
 }
 
-bool ReadProfileFile(const std::string& path, std::string& text, std::string* error)
+std::string ProfileTextFromBytes(std::string_view bytes)
 {
-    std::string bytes;
-    if (!ReadFile(path, bytes, error, kMaxProfileBytes))
-        return false;
-    const auto starts = [&](const char* bom, size_t n) { return bytes.size() >= n && std::memcmp(bytes.data(), bom, n) == 0; };
-    if (starts("\xEF\xBB\xBF", 3)) {
-        text = TextFromBytes(std::string_view(bytes).substr(3));
-    } else if (starts("\xFF\xFE", 2) || starts("\xFE\xFF", 2)) {
+    const auto starts = [&](std::string_view bom) { return bytes.substr(0, bom.size()) == bom; };
+    if (starts("\xEF\xBB\xBF"))
+        return TextFromBytes(bytes.substr(3));
+    if (starts("\xFF\xFE") || starts("\xFE\xFF")) {
         const bool little = bytes[0] == '\xFF';
         std::u16string units;
+        units.reserve(bytes.size() / 2);
         for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
             const auto lo = static_cast<unsigned char>(bytes[little ? i : i + 1]);
             const auto hi = static_cast<unsigned char>(bytes[little ? i + 1 : i]);
             units += static_cast<char16_t>(lo | (hi << 8));
         }
-        text = Utf16ToUtf8(units);
-    } else {
-        text = TextFromBytes(bytes);
+        return Utf16ToUtf8(units);
     }
+    return TextFromBytes(bytes);
+}
+
+bool ReadProfileFile(const std::string& path, std::string& text, std::string* error)
+{
+    std::string bytes;
+    if (!ReadFile(path, bytes, error, kMaxProfileBytes))
+        return false;
+    text = ProfileTextFromBytes(bytes);
     return true;
 }
 
@@ -340,7 +345,7 @@ DWORD GetPrivateProfileString(LPCTSTR section, LPCTSTR key, LPCTSTR defaultValue
         s = defaultValue;
         s.erase(s.find_last_not_of(" \t") + 1);
     }
-    size_t n = s.size();
+    size_t n = std::strlen(s.c_str());  // a zero byte in the file ends the value
     if (n > size - 1) {
         n = size - 1;
         while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80)

@@ -39,6 +39,8 @@ std::string ProfileWithValue(std::string_view text, std::string_view section, co
 // blanks at the ends).
 bool IsWritableProfileEntry(std::string_view section, const char* key, const char* value);
 
+// The text of profile file bytes as UTF-8 (see the encodings above).
+std::string ProfileTextFromBytes(std::string_view bytes);
 // Reads a profile file as UTF-8 text; false when it cannot be read.
 bool ReadProfileFile(const std::string& path, std::string& text, std::string* error = nullptr);
 
