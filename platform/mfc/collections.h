@@ -489,6 +489,7 @@ public:
 };
 
 namespace orvplat {
+// Hash of map keys; specialise it for a key type that std::hash does not cover.
 template <class KEY>
 struct MapHash : std::hash<KEY> {};
 }  // namespace orvplat
