@@ -192,7 +192,7 @@ protected:
 TEST_F(AppProfileTest, WritesAtomicallyAndReadsBack)
 {
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
-    CWinApp app("SpecSheetApp");
+    CWinApp app("PrintApp");
     ASSERT_EQ(AfxGetApp(), &app);
 
     EXPECT_EQ(app.GetProfileInt("Settings", "No. Copies Spec Sheet", 2), 2u);
@@ -203,9 +203,9 @@ TEST_F(AppProfileTest, WritesAtomicallyAndReadsBack)
     EXPECT_EQ(app.GetProfileString("Directories", "CAL Path", "x"), "\\data\\cal files\\");
 
     // The folder is created; only the profile itself is left, no temporary file.
-    EXPECT_EQ(m_tmp.Names(), (std::vector<std::string>{"profiles", "profiles/SpecSheetApp.ini"}));
+    EXPECT_EQ(m_tmp.Names(), (std::vector<std::string>{"profiles", "profiles/PrintApp.ini"}));
     std::string text;
-    ASSERT_TRUE(orvplat::ReadFile(m_tmp.Path() + "/profiles/SpecSheetApp.ini", text));
+    ASSERT_TRUE(orvplat::ReadFile(m_tmp.Path() + "/profiles/PrintApp.ini", text));
     EXPECT_EQ(text, "[Settings]\nNo. Copies Spec Sheet=0\n\n[Directories]\nCAL Path=\\data\\cal files\\\n");
 
     EXPECT_FALSE(app.WriteProfileString("Directories", "CAL Path", "evil\n[Settings]"));
