@@ -7,6 +7,7 @@ IMPLEMENT_DYNAMIC(CException, CObject)
 IMPLEMENT_DYNAMIC(CMemoryException, CException)
 IMPLEMENT_DYNAMIC(CUserException, CException)
 IMPLEMENT_DYNAMIC(CNotSupportedException, CException)
+IMPLEMENT_DYNAMIC(CInvalidArgException, CException)
 IMPLEMENT_DYNAMIC(CFileException, CException)
 IMPLEMENT_DYNAMIC(CArchiveException, CException)
 
@@ -74,6 +75,7 @@ CString CArchiveException::GetMessage() const
 void AfxThrowMemoryException() { throw new CMemoryException(); }
 void AfxThrowUserException() { throw new CUserException(); }
 void AfxThrowNotSupportedException() { throw new CNotSupportedException(); }
+void AfxThrowInvalidArgException() { throw new CInvalidArgException(); }
 void AfxThrowFileException(int cause, LONG osError, const char* fileName)
 {
     throw new CFileException(cause, osError, fileName);

@@ -33,6 +33,13 @@ public:
     CString GetMessage() const override { return CString("not supported"); }
 };
 
+// An argument outside what the operation accepts (an index out of range, a missing position).
+class CInvalidArgException : public CException {
+    DECLARE_DYNAMIC(CInvalidArgException)
+public:
+    CString GetMessage() const override { return CString("invalid argument"); }
+};
+
 class CFileException : public CException {
     DECLARE_DYNAMIC(CFileException)
 public:
@@ -90,6 +97,7 @@ public:
 void AfxThrowMemoryException();
 void AfxThrowUserException();
 void AfxThrowNotSupportedException();
+[[noreturn]] void AfxThrowInvalidArgException();
 void AfxThrowFileException(int cause, LONG osError = -1, const char* fileName = nullptr);
 void AfxThrowArchiveException(int cause, const char* fileName = nullptr);
 
