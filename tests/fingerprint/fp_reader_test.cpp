@@ -172,7 +172,7 @@ TEST(FpReadFingerprint, TemperaturesAreSorted)
     const Read r = ReadCal(dir.Write("s.cal", Block({Temp(85, 151.573, 0.0003), Temp(-20, 89.296, -0.0002),
                                                      Temp(25, 114.129, 0.0001)})));
     ASSERT_EQ(r.result, FP_OK);
-    FpFloatImage image;
+    alignas(8) FpFloatImage image;
     std::memcpy(&image, r.image, sizeof image);
     EXPECT_EQ(image.count, 3);
     EXPECT_EQ(image.temp[0], -20.0f);
@@ -209,7 +209,7 @@ TEST(FpReadFingerprint, WithoutLinearityPointsTheCurvesAreIdentities)
     TempFolder dir;
     const Read r = ReadCal(dir.Write("t.cal", Block(TwoTemps())));
     ASSERT_EQ(r.result, FP_OK);
-    FpFloatImage image;
+    alignas(8) FpFloatImage image;
     std::memcpy(&image, r.image, sizeof image);
     const float negMult = static_cast<float>(1.0 / (0.0001 + 0.0021));
     const float posMult = static_cast<float>(1.0 / (0.0023 - 0.0001));
@@ -270,13 +270,13 @@ TEST(FpReadFingerprint, DataTypesSelectImageAndByteOrder)
     char debugName[FP_DEBUG_NAME_SIZE];
     ASSERT_EQ(fp_parse_block(f, offset, &nd, &od, debugName), FP_OK);
     std::fclose(f);
-    FpParamImage param{};
+    alignas(8) FpParamImage param{};
     ASSERT_EQ(set_param_image(&od, &param), FP_OK);
     swap_param_image(&param);
     const Read p = ReadCal(path, FP_TYPE_PARAM);
     ASSERT_EQ(p.result, FP_OK);
     EXPECT_EQ(Bytes(p.image, sizeof param), Bytes(reinterpret_cast<unsigned char*>(&param), sizeof param));
-    FpEepromImage eeprom{};
+    alignas(8) FpEepromImage eeprom{};
     ASSERT_EQ(set_eeprom_image(&od, &eeprom), FP_OK);
     swap_eeprom_image(&eeprom);
     const Read e = ReadCal(path, FP_TYPE_EEPROM);
@@ -331,7 +331,7 @@ TEST(FpReadFingerprint, SensorIdentificationSelectsTheBlock)
         EXPECT_EQ(r.result, c.result) << name;
         EXPECT_EQ(r.line, c.line) << name;
         if (c.result == FP_OK) {
-            FpFloatImage image;
+            alignas(8) FpFloatImage image;
             std::memcpy(&image, r.image, sizeof image);
             EXPECT_EQ(image.temp[0], c.firstTemp) << name;
         }
@@ -344,7 +344,7 @@ TEST(FpReadFingerprint, NumbersAreReadAsLeadingDecimalText)
     const Read r = ReadCal(dir.Write("n.cal", Block({"TEMP 2.5e1kelvin +114.129 1 -21e-4 1.0E-4x 0.0023",
                                                      "TEMP 0x55 151.573 1.0 -0.0021 0.0001 0.0023"})));
     ASSERT_EQ(r.result, 0x8001) << "the second temperature reads as 0";
-    FpFloatImage image;
+    alignas(8) FpFloatImage image;
     std::memcpy(&image, r.image, sizeof image);
     EXPECT_EQ(image.temp[0], 0.0f);
     EXPECT_EQ(image.temp[1], 25.0f);
