@@ -626,11 +626,14 @@ int fp_read_fingerprint(const char* fileName, const char* sensorIdent, unsigned 
     const int floatResult = set_float_image(&g_newData, &g_floatImage);
 
     if (g_debugName[0] != '\0') {
-        // The report goes beside the fingerprint file, never elsewhere.
+        // The report goes beside the fingerprint file, never elsewhere, and never over it.
         const size_t slash = path.rfind('/');
         const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-        fp_write_debug_report((folder + g_debugName).c_str(), &g_newData, &g_oldData, &g_floatImage,
-                              &g_paramImage, &g_eepromImage);
+        if (path.compare(folder.size(), std::string::npos, g_debugName) == 0)
+            result |= FP_WARNING | FP_WARN_DEBUG_NAME;
+        else
+            fp_write_debug_report((folder + g_debugName).c_str(), &g_newData, &g_oldData, &g_floatImage,
+                                  &g_paramImage, &g_eepromImage);
     }
 
     unsigned char* selected = nullptr;

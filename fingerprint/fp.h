@@ -45,8 +45,8 @@ enum FpResult : int {
     FP_WARN_NEG_SPAN = 0x0008,    // negative span below 0.00135
     FP_WARN_NEG_RATIO = 0x0010,   // output at -100 % / reference above -0.00145
     FP_WARN_OFFSET = 0x0020,      // |offset ratio| above 0.0005
-    // The last DEBUG line names no file, or a name that is not a bare file name (it
-    // holds a folder separator or is "." or ".."); no report is written.
+    // The last DEBUG line names no file, a name that is not a bare file name (it holds a
+    // folder separator or is "." or ".."), or the fingerprint file itself; no report is written.
     FP_WARN_DEBUG_NAME = 0x0040,
     // The last DEBUG line's name is longer than 511 characters; no report is written.
     FP_WARN_DEBUG_NAME_LENGTH = 0x0080,

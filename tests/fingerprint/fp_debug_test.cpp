@@ -322,6 +322,7 @@ TEST(FpDebugReport, ReaderWritesBesideTheFingerprintFile)
         {"no name", {"DEBUG"}, 0x8040, nullptr},
         {"checksum only", {"!" + fptest::Signed("DEBUG")}, 0x8040, nullptr},
         {"bare then refused", {"DEBUG ok.txt", "DEBUG /etc/escape"}, 0x8040, nullptr},
+        {"the fingerprint file itself", {"DEBUG d.cal"}, 0x8040, nullptr},
         {"name longer than 511 characters", {"DEBUG " + longName}, 0x8080, nullptr},
         {"name of 511 characters", {"DEBUG " + std::string(511, 'n')}, FP_OK, nullptr},
     };
@@ -344,6 +345,9 @@ TEST(FpDebugReport, ReaderWritesBesideTheFingerprintFile)
                 files.push_back(entry.path().filename().string());
         }
         EXPECT_TRUE(std::filesystem::is_empty(dir.Path() / "sub")) << c.name;
+        std::string calText;
+        ASSERT_TRUE(orvplat::ReadFile(cal, calText));
+        EXPECT_EQ(calText.rfind("# fingerprint\n", 0), 0u) << c.name << ": the fingerprint file stays";
         if (c.written) {
             EXPECT_EQ(files, std::vector<std::string>{c.written}) << c.name;
             std::string text;
