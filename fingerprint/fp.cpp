@@ -1,7 +1,7 @@
 #include "fingerprint/fp.h"
 
 #include <algorithm>
-#include <clocale>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -123,8 +123,10 @@ double Number(const char* s)
             p = e;
         }
     }
+    // The decimal point is '.' whatever locale the process runs in.
     const std::string text(s, p);
-    return strtod_l(text.c_str(), nullptr, CLocale());
+    const locale_t c = CLocale();
+    return c ? strtod_l(text.c_str(), nullptr, c) : std::strtod(text.c_str(), nullptr);
 }
 
 bool IsBareFileName(const char* name)
@@ -194,8 +196,8 @@ int FitBranch(int n, const FpLinPoint* points, double k[4], bool errorStyle)
     return 0;
 }
 
-// Checks of step "temperature plausibility" on one record; written so that values that
-// are not numbers raise the warning as well.
+// Plausibility checks of one temperature record; written so that values that are not
+// numbers raise the warnings as well.
 int CheckTemperature(TempPoint& t)
 {
     int warnings = 0;
@@ -307,12 +309,12 @@ int FillRecords(const TempPoint* t, int n, const double* base, const FpLinPoint*
     for (int i = 0; i < n; ++i) {
         const double s = t[i].posMult, u = t[i].negMult;
         double* c = nd->coeff[i];
-        c[0] = kN[3] * u * u * u;
-        c[1] = kN[2] * u * u;
+        c[0] = kN[3] * (u * u * u);
+        c[1] = kN[2] * (u * u);
         c[2] = kN[1] * u;
         c[3] = t[i].offset;
-        c[4] = kP[3] * s * s * s;
-        c[5] = kP[2] * s * s;
+        c[4] = kP[3] * (s * s * s);
+        c[5] = kP[2] * (s * s);
         c[6] = kP[1] * s;
         nd->posSpan[i] = (t[i].outPos - t[i].outZero) / t[i].ref;
         nd->negSpan[i] = (t[i].outZero - t[i].outNeg) / t[i].ref;
@@ -365,7 +367,8 @@ int fp_read_line(FILE* file)
 {
     for (;;) {
         g_tokenCount = 0;
-        ++g_lineNumber;
+        if (g_lineNumber < INT_MAX)
+            ++g_lineNumber;
         if (!std::fgets(g_line, sizeof g_line, file))
             return FP_ERR_EOF;
         size_t len = std::strlen(g_line);
