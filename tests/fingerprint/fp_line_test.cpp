@@ -94,7 +94,7 @@ TEST(FpReadLine, QuotesAreStrippedFromWholeTokens)
     EXPECT_EQ(r.tokens[4], "\"");  // a lone quote stays as it is
 }
 
-TEST(FpReadLine, LongLinesAreReadInPieces)
+TEST(FpReadLine, LongLinesAreSplitAt1023Bytes)
 {
     // 1,500 bytes: the first 1,023 are a comment, the rest is a line of its own whose
     // checksum fails.
