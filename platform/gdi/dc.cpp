@@ -274,7 +274,8 @@ std::string GdiCall::ToString() const
             s += ",";
         s += std::to_string(args[i]);
     }
-    if (!text.empty() || name.find("Text") != std::string::npos) {
+    bool textCall = name == "TextOut" || name == "ExtTextOut" || name == "DrawText";
+    if (!text.empty() || textCall) {
         if (!args.empty())
             s += ",";
         s += "\"" + text + "\"";
