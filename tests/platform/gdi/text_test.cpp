@@ -137,6 +137,11 @@ TEST(Text, MetricsDoNotDependOnTheTarget)
     m.SelectObject(&bold);
     EXPECT_GT(m.GetTextExtent(CString("Primary Value")).cx, normal);
     m.SelectStockObject(SYSTEM_FONT);
+
+    CFont point;
+    ASSERT_TRUE(point.CreatePointFont(80, "MS Sans Serif"));  // 8 pt on the 96 dpi screen
+    point.GetLogFont(&back);
+    EXPECT_EQ(back.lfHeight, -11);
 }
 
 TEST(Text, TextOutDrawsInsideItsExtentAndFollowsTheAlignment)
