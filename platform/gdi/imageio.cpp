@@ -158,7 +158,13 @@ cairo_status_t ReadChunk(void* closure, unsigned char* data, unsigned int length
 std::unique_ptr<Bitmap> DecodePng(std::string_view bytes)
 {
     static const unsigned char kSig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (bytes.size() < 8 || std::memcmp(bytes.data(), kSig, 8) != 0)
+    if (bytes.size() < 8 + 8 + 13 || std::memcmp(bytes.data(), kSig, 8) != 0)
+        return nullptr;
+    // The header's size is checked before the decoder allocates the picture.
+    const auto* ihdr = reinterpret_cast<const unsigned char*>(bytes.data()) + 16;
+    uint32_t w = (uint32_t{ihdr[0]} << 24) | (ihdr[1] << 16) | (ihdr[2] << 8) | ihdr[3];
+    uint32_t h = (uint32_t{ihdr[4]} << 24) | (ihdr[5] << 16) | (ihdr[6] << 8) | ihdr[7];
+    if (w == 0 || h == 0 || w > 32767 || h > 32767 || uint64_t{w} * h > (uint64_t{1} << 26))
         return nullptr;
     ReadCursor cursor{bytes, 0};
     cairo_surface_t* img = cairo_image_surface_create_from_png_stream(ReadChunk, &cursor);

@@ -141,6 +141,9 @@ TEST(BitmapFile, RefusesDamagedFiles)
          }()},
         {"palette too large", Bmp(1, 1, 8, {std::string(1, '\0')}, std::vector<uint32_t>(300, 0))},
         {"png signature only", std::string("\x89PNG\r\n\x1A\n", 8)},
+        {"png claiming a huge picture",
+         std::string("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR\x00\x01\x00\x00\x00\x01\x00\x00\x08\x02\0\0\0", 29) +
+             std::string(16, '\0')},
     };
     for (const Case& c : cases)
         EXPECT_EQ(orvplat::DecodeBitmap(c.file), nullptr) << c.name;
