@@ -59,7 +59,7 @@ std::string OutputPath(const char* explicitOutput)
     return MapPath(pattern);
 }
 
-bool FolderExists(const std::string& path)
+bool EnsureFolder(const std::string& path)
 {
     size_t slash = path.find_last_of('/');
     if (slash == std::string::npos)
@@ -195,7 +195,7 @@ int StartDoc(HDC hdc, const DOCINFO* info)
     if (!dc || dc->kind != DCKind::Printer || dc->doc || !info || Printer().refuse)
         return SP_ERROR;
     std::string path = OutputPath(info->lpszOutput);
-    if (!FolderExists(path))
+    if (!EnsureFolder(path))
         return SP_ERROR;
     auto doc = std::make_unique<PrintDoc>();
     doc->surface = cairo_pdf_surface_create_for_stream(Append, &doc->pdf, dc->caps.physWidth * 72.0 / dc->caps.dpiX,
