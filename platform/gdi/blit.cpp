@@ -77,7 +77,7 @@ struct Source {
     }
 };
 
-struct BlitSpec {
+struct BlitArgs {
     POINT d0, d1;  // destination device corners (d1 exclusive; may be mirrored)
     POINT s0, s1;  // source device corners
     DWORD rop = SRCCOPY;
@@ -102,7 +102,7 @@ uint32_t PatternOf(DC& dc, bool mono)
 
 // Source pixel as the destination sees it (after the colour conversions), or false when
 // it is the transparent colour.
-bool Convert(const Source& src, const BlitSpec& b, DC& dst, bool dstMono, uint32_t s, uint32_t& out)
+bool Convert(const Source& src, const BlitArgs& b, DC& dst, bool dstMono, uint32_t s, uint32_t& out)
 {
     if (b.keyed && s == ToPixel(b.key))
         return false;
@@ -115,7 +115,7 @@ bool Convert(const Source& src, const BlitSpec& b, DC& dst, bool dstMono, uint32
     return true;
 }
 
-void RasterBlit(DC& dst, Target& t, Source* src, const BlitSpec& b)
+void RasterBlit(DC& dst, Target& t, Source* src, const BlitArgs& b)
 {
     bool mono = DestBpp(dst) == 1;
     uint32_t pat = PatternOf(dst, mono);
@@ -152,7 +152,7 @@ void RasterBlit(DC& dst, Target& t, Source* src, const BlitSpec& b)
 }
 
 // Printer pages: the source as an image painted with an operator close to the ROP.
-void VectorBlit(DC& dst, Target& t, Source* src, const BlitSpec& b)
+void VectorBlit(DC& dst, Target& t, Source* src, const BlitArgs& b)
 {
     RECT r{std::min(b.d0.x, b.d1.x), std::min(b.d0.y, b.d1.y), std::max(b.d0.x, b.d1.x), std::max(b.d0.y, b.d1.y)};
     cairo_t* cr = t.cr;
@@ -216,7 +216,7 @@ void VectorBlit(DC& dst, Target& t, Source* src, const BlitSpec& b)
 }
 
 // A plain colour copy straight through cairo (fast, filtered when halftoning).
-bool CairoCopy(DC& dst, Target& t, Source& src, const BlitSpec& b)
+bool CairoCopy(DC& dst, Target& t, Source& src, const BlitArgs& b)
 {
     int sw = b.s1.x - b.s0.x, sh = b.s1.y - b.s0.y;
     if (!sw || !sh)
@@ -258,7 +258,7 @@ BOOL DoBlit(HDC hdst, int x, int y, int w, int h, HDC hsrc, int sx, int sy, int 
     if (needsSource && !src)
         return FALSE;
 
-    BlitSpec b;
+    BlitArgs b;
     b.rop = keyed ? SRCCOPY : rop;
     b.keyed = keyed;
     b.key = key & 0xFFFFFF;
