@@ -1,0 +1,10 @@
+// The drawing layer in one include: Win32 drawing, the class library's DC and objects,
+// printing, GDI+ and the platform services around them.
+#pragma once
+
+#include "platform/gdi/cdc.h"
+#include "platform/gdi/gdiobj.h"
+#include "platform/gdi/gdiplus.h"
+#include "platform/gdi/orvgdi.h"
+#include "platform/gdi/printdialog.h"
+#include "platform/gdi/wingdi.h"
