@@ -24,7 +24,3 @@ HRESULT WINAPI CComObjectRootBase::InternalQueryInterface(void* pThis, const _AT
     }
     return E_NOINTERFACE;
 }
-
-// Placeholders until type libraries are in place.
-HRESULT AtlRegisterTypeLib(HINSTANCE, LPCOLESTR) { return E_NOTIMPL; }
-HRESULT AtlUnRegisterTypeLib(HINSTANCE, LPCOLESTR) { return E_NOTIMPL; }
