@@ -166,7 +166,7 @@ TEST_F(DispatchTest, ErrorsNameTheFault)
     struct Case {
         DISPID id;
         WORD flags;
-        std::vector<VARIANT> args;
+        std::vector<CComVariant> args;  // owned here: the calls see shallow copies
         HRESULT hr;
     } cases[] = {
         {99, DISPATCH_METHOD, {}, DISP_E_MEMBERNOTFOUND},
@@ -179,7 +179,7 @@ TEST_F(DispatchTest, ErrorsNameTheFault)
         {5, DISPATCH_METHOD, {CComVariant(int(E_ACCESSDENIED))}, DISP_E_EXCEPTION},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Call(c.id, c.flags, c.args, &r, &argErr, &ex), c.hr) << c.id;
+        EXPECT_EQ(Call(c.id, c.flags, std::vector<VARIANT>(c.args.begin(), c.args.end()), &r, &argErr, &ex), c.hr) << c.id;
     EXPECT_EQ(ex.scode, E_ACCESSDENIED);
     argErr = 99;
     EXPECT_EQ(Call(1, DISPATCH_METHOD, {CComVariant(u"one"), CComVariant(int(2))}, &r, &argErr), DISP_E_TYPEMISMATCH);
