@@ -86,9 +86,9 @@ public:                                                                    \
     {                                                                                    \
         return InternalQueryInterface(static_cast<void*>(this), _GetEntries(), iid, ppvObject); \
     }                                                                                    \
-    STDMETHOD_(ULONG, AddRef)() = 0;                                                     \
-    STDMETHOD_(ULONG, Release)() = 0;                                                    \
-    STDMETHOD(QueryInterface)(REFIID, void**) = 0;
+    STDMETHOD_(ULONG, AddRef)() override = 0;                                            \
+    STDMETHOD_(ULONG, Release)() override = 0;                                           \
+    STDMETHOD(QueryInterface)(REFIID, void**) override = 0;
 
 #define DECLARE_PROTECT_FINAL_CONSTRUCT()
 #define DECLARE_NO_REGISTRY() \

@@ -730,7 +730,9 @@ LSTATUS DeleteSubTree(Store& st, const OpenKey& base, const char* sub, bool whol
     if (!SplitPath(sub, rel))
         return ERROR_INVALID_PARAMETER;
     OpenKey k{base.root, Concat(base.path, rel)};
-    auto [hive, path] = WriteTarget(st, k);
+    const std::pair<Key*, Path> where = WriteTarget(st, k);
+    Key* hive = where.first;
+    const Path& path = where.second;
     Key* target = Walk(hive, path);
     if (!target)
         return ERROR_FILE_NOT_FOUND;
