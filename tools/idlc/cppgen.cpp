@@ -274,6 +274,7 @@ std::string GenerateHeader(const Model& model, const std::string& sourceName)
         h += "#include \"" + inc + "\"\n";
     h += "\n";
     const auto& types = model.lib.types;
+    std::string tables;
     for (const TypeEntry& t : types)
         if (t.kind == Kind::Interface || t.kind == Kind::Dual || t.kind == Kind::Dispatch)
             h += "struct " + t.name + ";\n";
@@ -318,22 +319,22 @@ std::string GenerateHeader(const Model& model, const std::string& sourceName)
                 h += "    virtual " + Cpp(f.ret) + " STDMETHODCALLTYPE " + MethodName(f) + "(" + params + ") = 0;\n";
             }
             h += "};\nORV_UUIDOF(" + t.name + ", IID_" + t.name + ");\n";
-            if (t.kind == Kind::Dual) {
+            if (t.kind == Kind::Dual) {  // after every interface, whose types its calls need
                 std::vector<const Func*> all;
                 CollectDispatch(model, t, all);
-                h += "template <>\nstruct orvplat::DispatchTable<" + t.name + "> {\n";
-                h += "    static const ::orvplat::DispatchEntry* Entries(size_t& count)\n    {\n";
-                h += "        static const ::orvplat::DispatchEntry entries[] = {\n";
+                tables += "template <>\nstruct orvplat::DispatchTable<" + t.name + "> {\n";
+                tables += "    static const ::orvplat::DispatchEntry* Entries(size_t& count)\n    {\n";
+                tables += "        static const ::orvplat::DispatchEntry entries[] = {\n";
                 for (const Func* f : all) {
                     const std::string body = Thunk(model, t.name, *f);
                     char id[16];
                     std::snprintf(id, sizeof id, "0x%x", static_cast<unsigned>(f->memid));
-                    h += "            {static_cast<LONG>(" + std::string(id) + "u), " + std::to_string(f->invkind) + ", ";
-                    h += body.empty() ? std::string("nullptr") : "[](void* s, VARIANT* a) -> HRESULT { " + body + " }";
-                    h += "},  // " + MethodName(*f) + "\n";
+                    tables += "            {static_cast<LONG>(" + std::string(id) + "u), " + std::to_string(f->invkind) + ", ";
+                    tables += body.empty() ? std::string("nullptr") : "[](void* s, VARIANT* a) -> HRESULT { " + body + " }";
+                    tables += "},  // " + MethodName(*f) + "\n";
                 }
-                h += "            {0, 0, nullptr}};\n";
-                h += "        count = sizeof entries / sizeof entries[0] - 1;\n        return entries;\n    }\n};\n";
+                tables += "            {0, 0, nullptr}};\n";
+                tables += "        count = sizeof entries / sizeof entries[0] - 1;\n        return entries;\n    }\n};\n";
             }
             break;
         }
@@ -346,6 +347,8 @@ std::string GenerateHeader(const Model& model, const std::string& sourceName)
             break;
         }
     }
+    if (!tables.empty())
+        h += "\n// Calls by member id for IDispatchImpl.\n" + tables;
     return h;
 }
 

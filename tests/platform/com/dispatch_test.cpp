@@ -158,6 +158,50 @@ TEST_F(DispatchTest, ArraysVariantsInterfacesAndOptionalArguments)
     EXPECT_TRUE(given == CComVariant(int(2)));
 }
 
+// A peer the test object talks to through its interface parameter.
+class Peer final : public ITestPeer {
+public:
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override
+    {
+        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch) || IsEqualIID(riid, IID_ITestPeer)) {
+            *ppv = static_cast<ITestPeer*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return ++refs; }
+    STDMETHODIMP_(ULONG) Release() override { return --refs; }
+    STDMETHODIMP GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
+    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+    STDMETHODIMP Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override { return E_NOTIMPL; }
+    STDMETHODIMP get_Name(BSTR* name) override
+    {
+        *name = SysAllocString(u"peer");
+        return S_OK;
+    }
+    ULONG refs = 1;
+};
+
+TEST_F(DispatchTest, InterfaceArgumentsAreQueriedForTheDeclaredInterface)
+{
+    Peer peer;
+    CComVariant answer;
+    ASSERT_EQ(Call(11, DISPATCH_METHOD, {CComVariant(static_cast<IDispatch*>(&peer))}, &answer), S_OK);
+    EXPECT_TRUE(answer == CComVariant(u"peer"));
+    EXPECT_EQ(peer.refs, 1u);  // the call's reference is given back
+
+    // An object without that interface does not fit.
+    CComVariant self;
+    ASSERT_EQ(Call(8, DISPATCH_METHOD, {}, &self), S_OK);
+    UINT argErr = 99;
+    EXPECT_EQ(Call(11, DISPATCH_METHOD, {self}, &answer, &argErr), DISP_E_TYPEMISMATCH);
+    EXPECT_EQ(argErr, 0u);
+    EXPECT_EQ(Call(11, DISPATCH_METHOD, {CComVariant()}, &answer), DISP_E_EXCEPTION);  // null: E_POINTER
+}
+
 TEST_F(DispatchTest, ErrorsNameTheFault)
 {
     CComVariant r;

@@ -44,7 +44,7 @@ TEST(TypeLibTest, AModuleCarriesItsLibraryWithInterfacesMembersAndParameters)
     ASSERT_EQ(calc->GetTypeAttr(&ta), S_OK);
     EXPECT_EQ(ta->typekind, TKIND_DISPATCH);
     EXPECT_TRUE(ta->wTypeFlags & TYPEFLAG_FDUAL);
-    EXPECT_EQ(ta->cFuncs, 11);
+    EXPECT_EQ(ta->cFuncs, 12);
     EXPECT_EQ(ta->cImplTypes, 1);
     calc->ReleaseTypeAttr(ta);
 
@@ -126,7 +126,8 @@ TEST(TypeLibTest, EnumerationsRecordsAndCustomInterfacesKeepTheirDeclarations)
     }
     const std::vector<std::pair<std::string, TYPEKIND>> expected = {
         {"eShape", TKIND_ENUM},        {"Shape", TKIND_ALIAS},          {"TestRecord", TKIND_RECORD},
-        {"ITestCounter", TKIND_INTERFACE}, {"ITestCalc", TKIND_DISPATCH}, {"TestObject", TKIND_COCLASS},
+        {"ITestCounter", TKIND_INTERFACE}, {"ITestCalc", TKIND_DISPATCH}, {"ITestPeer", TKIND_DISPATCH},
+        {"TestObject", TKIND_COCLASS},
         {"FailingObject", TKIND_COCLASS}};
     EXPECT_EQ(kinds, expected);
 

@@ -109,6 +109,13 @@ public:
         return S_OK;
     }
 
+    STDMETHODIMP Greet(ITestPeer* peer, BSTR* answer) override
+    {
+        if (!peer)
+            return E_POINTER;
+        return peer->get_Name(answer);
+    }
+
 private:
     LONG m_count = 0;
     std::u16string m_name = u"calc";
