@@ -4,6 +4,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/com/oleauto.h"
 #include "platform/win32/text.h"
 
 using orvplat::AppendUtf8;
@@ -323,6 +324,8 @@ CString CString::FromCp1252(std::string_view bytes) { return CString(orvplat::Cp
 std::string CString::ToCp1252(bool* lossless) const { return orvplat::Utf8ToCp1252(m_s, lossless); }
 
 std::u16string CString::ToUtf16() const { return orvplat::Utf8ToUtf16(m_s); }
+
+OLECHAR* CString::AllocSysString() const { return orvplat::BstrFromUtf8(m_s); }
 
 int CString::GetLength() const { return static_cast<int>(orvplat::Utf8Length(m_s)); }
 

@@ -26,6 +26,8 @@ public:
     static CString FromCp1252(std::string_view bytes);
     std::string ToCp1252(bool* lossless = nullptr) const;
     std::u16string ToUtf16() const;
+    // A new BSTR with the text as UTF-16; the caller frees it with SysFreeString.
+    OLECHAR* AllocSysString() const;
 
     operator const char*() const { return m_s.c_str(); }
     const char* GetString() const { return m_s.c_str(); }

@@ -1,0 +1,20 @@
+// The COM, OLE automation and ATL stand-in in one include.
+#pragma once
+
+#include "platform/com/atlmodule.h"
+#include "platform/com/atlobject.h"
+#include "platform/com/cocreate.h"
+#include "platform/com/combstr.h"
+#include "platform/com/comptr.h"
+#include "platform/com/comvariant.h"
+#include "platform/com/dispatch.h"
+#include "platform/com/dispatchimpl.h"
+#include "platform/com/guid.h"
+#include "platform/com/hresult.h"
+#include "platform/com/moduledata.h"
+#include "platform/com/oleauto.h"
+#include "platform/com/registrar.h"
+#include "platform/com/registry.h"
+#include "platform/com/stream.h"
+#include "platform/com/typeinfo.h"
+#include "platform/com/unknown.h"

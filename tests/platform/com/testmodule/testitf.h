@@ -1,0 +1,10 @@
+// Interfaces and classes of the test server module.
+#pragma once
+
+#include "OrvTest.h"
+
+inline constexpr CATID CATID_OrvTest = {0x6A1D2F30, 0x5B7C, 0x4E11, {0x9A, 0x0B, 0x11, 0x22, 0x33, 0x44, 0x55, 0xC0}};
+inline constexpr CATID CATID_OrvTestOther = {0x6A1D2F30, 0x5B7C, 0x4E11, {0x9A, 0x0B, 0x11, 0x22, 0x33, 0x44, 0x55, 0xC1}};
+
+// FinalConstruct of the failing class answers this.
+#define TEST_E_REFUSED E_ACCESSDENIED
