@@ -1,0 +1,688 @@
+#include "framework/document/fdtxmtrdoc.h"
+
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+#include "framework/document/localedate.h"
+#include "platform/win32/clock.h"
+#include "platform/win32/text.h"
+
+namespace OrvFDT {
+
+namespace {
+
+const char* TypeName(const DevParam* p)
+{
+    return StorageTypeName(p->datatype());
+}
+
+// A format with exactly one floating-point conversion and nothing that reads arguments
+// of another kind.
+bool IsSingleFloatFormat(const char* fmt)
+{
+    if (!fmt)
+        return false;
+    int conversions = 0;
+    for (const char* p = fmt; *p; ++p) {
+        if (*p != '%')
+            continue;
+        ++p;
+        if (*p == '%')
+            continue;
+        while (*p && std::strchr("-+ #0", *p))
+            ++p;
+        while (*p >= '0' && *p <= '9')
+            ++p;
+        if (*p == '.') {
+            ++p;
+            while (*p >= '0' && *p <= '9')
+                ++p;
+        }
+        if (!*p || !std::strchr("fFeEgG", *p))
+            return false;
+        ++conversions;
+    }
+    return conversions == 1;
+}
+
+}  // namespace
+
+FDTXmtrDoc::FDTXmtrDoc() : m_appInfo(std::make_shared<FDTAppInfo>()) {}
+
+FDTXmtrDoc::FDTXmtrDoc(const FDTXmtrDoc& other)
+{
+    CopyData(other);
+}
+
+FDTXmtrDoc& FDTXmtrDoc::operator=(const FDTXmtrDoc& other)
+{
+    if (this != &other)
+        CopyData(other);
+    return *this;
+}
+
+FDTXmtrDoc::~FDTXmtrDoc() = default;
+
+void FDTXmtrDoc::CopyData(const FDTXmtrDoc& o)
+{
+    m_strInfoText = o.m_strInfoText;
+    m_strDateText = o.m_strDateText;
+    m_strFirmwareText = o.m_strFirmwareText;
+    m_strSensorText = o.m_strSensorText;
+    m_strDeviceSerial = o.m_strDeviceSerial;
+    m_nFirmwareRevision = o.m_nFirmwareRevision;
+    m_nMinorRevision = o.m_nMinorRevision;
+    m_nXmtrType = o.m_nXmtrType;
+    m_nSensorCode = o.m_nSensorCode;
+    m_nElectronics = o.m_nElectronics;
+    m_wDocFlags = o.m_wDocFlags;
+    m_wOnlineValue = o.m_wOnlineValue;
+    m_wOfflineValue = o.m_wOfflineValue;
+    m_wReserved = o.m_wReserved;
+    m_nDocState = o.m_nDocState;
+    m_byFunctionID = o.m_byFunctionID;
+    // A copy works on the same model and reports into the same error object.
+    m_ownedSet = o.m_ownedSet;
+    m_cmdset = o.m_cmdset;
+    m_appInfo = o.m_appInfo;
+    m_pPO = o.m_pPO;
+    m_commErrorMessage = o.m_commErrorMessage;
+    m_blockingMsgQueue = o.m_blockingMsgQueue;
+}
+
+bool FDTXmtrDoc::LoadDeviceDescription(const char* path, CString* error)
+{
+    auto set = std::make_shared<DevCmdSet>();
+    CString why;
+    if (!set->LoadDescription(path, &why)) {
+        if (error)
+            *error = why;
+        return false;
+    }
+    m_ownedSet = std::move(set);
+    m_cmdset = m_ownedSet.get();
+    return true;
+}
+
+void FDTXmtrDoc::AttachCmdSet(DevCmdSet* cmdset)
+{
+    m_ownedSet.reset();
+    m_cmdset = cmdset;
+}
+
+bool FDTXmtrDoc::Fail(int code, const CString& text) const
+{
+    Error()->_SetError(code, text, true);
+    return false;
+}
+
+DevParam* FDTXmtrDoc::Find(const char* name, const char* access) const
+{
+    const char* n = name ? name : "";
+    CString text;
+    if (!m_cmdset || !m_cmdset->IsLoaded()) {
+        text.Format("Parameter \"%s\" cannot be %s: no device description is loaded.", n, access);
+        Fail(fdtErrNoDescription, text);
+        return nullptr;
+    }
+    DevParam* p = m_cmdset->GetParameter(n);
+    if (!p) {
+        text.Format("Parameter \"%s\" cannot be %s: the device description does not have it.", n, access);
+        Fail(fdtErrUnknownParameter, text);
+    }
+    return p;
+}
+
+// ---------------------------------------------------------------- reads
+
+bool FDTXmtrDoc::ReadNumber(const char* name, const char* target, LONGLONG lo, LONGLONG hi, LONGLONG& out)
+{
+    DevParam* p = Find(name, "read");
+    if (!p)
+        return false;
+    CString text;
+    const VARIANT& v = p->variantvalue();
+    if (v.vt == VT_EMPTY) {
+        text.Format("Parameter \"%s\" holds no value.", name);
+        return Fail(fdtErrNoValue, text);
+    }
+    NumberValue n;
+    if (!NumberFromVariant(v, n)) {
+        text.Format("Parameter \"%s\" (%s) cannot be read as %s.", name, TypeName(p), target);
+        return Fail(fdtErrWrongType, text);
+    }
+    if (!n.integral && (n.d != std::trunc(n.d) || n.d < static_cast<double>(lo) || n.d > static_cast<double>(hi))) {
+        text.Format("The value %g of parameter \"%s\" does not fit %s.", n.d, name, target);
+        return Fail(fdtErrWrongType, text);
+    }
+    const LONGLONG i = n.integral ? n.i : static_cast<LONGLONG>(n.d);
+    if (i < lo || i > hi) {
+        text.Format("The value %lld of parameter \"%s\" does not fit %s.", static_cast<long long>(i), name, target);
+        return Fail(fdtErrWrongType, text);
+    }
+    out = i;
+    return true;
+}
+
+bool FDTXmtrDoc::GetVariable(const char* name, BYTE* value)
+{
+    LONGLONG i = 0;
+    if (!value || !ReadNumber(name, "a byte", 0, UCHAR_MAX, i))
+        return false;
+    *value = static_cast<BYTE>(i);
+    return true;
+}
+
+bool FDTXmtrDoc::GetVariable(const char* name, short* value)
+{
+    LONGLONG i = 0;
+    if (!value || !ReadNumber(name, "a 16-bit integer", SHRT_MIN, SHRT_MAX, i))
+        return false;
+    *value = static_cast<short>(i);
+    return true;
+}
+
+bool FDTXmtrDoc::GetVariable(const char* name, unsigned short* value)
+{
+    LONGLONG i = 0;
+    if (!value || !ReadNumber(name, "an unsigned 16-bit integer", 0, USHRT_MAX, i))
+        return false;
+    *value = static_cast<unsigned short>(i);
+    return true;
+}
+
+bool FDTXmtrDoc::GetVariable(const char* name, int* value)
+{
+    LONGLONG i = 0;
+    if (!value || !ReadNumber(name, "a 32-bit integer", INT32_MIN, INT32_MAX, i))
+        return false;
+    *value = static_cast<int>(i);
+    return true;
+}
+
+bool FDTXmtrDoc::GetVariable(const char* name, long* value)
+{
+    LONGLONG i = 0;
+    if (!value || !ReadNumber(name, "a 32-bit integer", INT32_MIN, INT32_MAX, i))
+        return false;
+    *value = static_cast<long>(i);
+    return true;
+}
+
+bool FDTXmtrDoc::GetVariable(const char* name, DWORD* value)
+{
+    LONGLONG i = 0;
+    if (!value || !ReadNumber(name, "an unsigned 32-bit integer", 0, UINT32_MAX, i))
+        return false;
+    *value = static_cast<DWORD>(i);
+    return true;
+}
+
+bool FDTXmtrDoc::GetVariable(const char* name, float* value)
+{
+    if (!value)
+        return false;
+    DevParam* p = Find(name, "read");
+    if (!p)
+        return false;
+    CString text;
+    const VARIANT& v = p->variantvalue();
+    if (v.vt == VT_EMPTY) {
+        text.Format("Parameter \"%s\" holds no value.", name);
+        return Fail(fdtErrNoValue, text);
+    }
+    NumberValue n;
+    if (!NumberFromVariant(v, n)) {
+        text.Format("Parameter \"%s\" (%s) cannot be read as a number.", name, TypeName(p));
+        return Fail(fdtErrWrongType, text);
+    }
+    if (!std::isfinite(n.d) || std::fabs(n.d) > FLT_MAX) {
+        text.Format("The value %g of parameter \"%s\" does not fit a float.", n.d, name);
+        return Fail(fdtErrWrongType, text);
+    }
+    *value = v.vt == VT_R4 ? v.fltVal : static_cast<float>(n.d);
+    return true;
+}
+
+bool FDTXmtrDoc::GetStringVariable(const char* name, CString& value)
+{
+    DevParam* p = Find(name, "read");
+    if (!p)
+        return false;
+    CString text;
+    const VARIANT& v = p->variantvalue();
+    if (v.vt == VT_EMPTY) {
+        text.Format("Parameter \"%s\" holds no value.", name);
+        return Fail(fdtErrNoValue, text);
+    }
+    if (p->ismodeparam()) {
+        NumberValue n;
+        if (NumberFromVariant(v, n) && n.integral) {
+            value = m_cmdset->FormatModes(static_cast<DWORD>(n.i));
+            return true;
+        }
+    }
+    if (v.vt != VT_BSTR) {
+        text.Format("Parameter \"%s\" (%s) is not a text.", name, TypeName(p));
+        return Fail(fdtErrWrongType, text);
+    }
+    value = CString(orvplat::Utf8FromBstr(v.bstrVal));
+    return true;
+}
+
+bool FDTXmtrDoc::GetStringVariable(const char* name, char* buffer, int capacity)
+{
+    CString s;
+    if (!buffer || capacity <= 0 || !GetStringVariable(name, s))
+        return false;
+    if (s.GetByteLength() >= capacity) {
+        CString text;
+        text.Format("Parameter \"%s\" needs %d bytes; the buffer holds %d.", name, s.GetByteLength() + 1, capacity);
+        return Fail(fdtErrBufferTooSmall, text);
+    }
+    std::memcpy(buffer, s.GetString(), static_cast<size_t>(s.GetByteLength()) + 1);
+    return true;
+}
+
+bool FDTXmtrDoc::GetVariableBuffer(const char* name, BYTE* buffer, int* len)
+{
+    CString text;
+    if (!buffer || !len || *len < 0) {
+        text.Format("Parameter \"%s\" cannot be read: no buffer was given.", name ? name : "");
+        return Fail(fdtErrBufferTooSmall, text);
+    }
+    DevParam* p = Find(name, "read");
+    if (!p)
+        return false;
+    const VARIANT& v = p->variantvalue();
+    std::string bytes;
+    if (v.vt == VT_EMPTY) {
+        text.Format("Parameter \"%s\" holds no value.", name);
+        return Fail(fdtErrNoValue, text);
+    }
+    if (v.vt == VT_BSTR)
+        bytes = orvplat::Utf8FromBstr(v.bstrVal);
+    else if (v.vt == VT_UI1 || v.vt == VT_I1)
+        bytes.assign(1, static_cast<char>(v.bVal));
+    else if (!BytesFromVariant(v, bytes)) {
+        text.Format("Parameter \"%s\" (%s) has no byte form.", name, TypeName(p));
+        return Fail(fdtErrWrongType, text);
+    }
+    if (bytes.size() > static_cast<size_t>(*len)) {
+        text.Format("Parameter \"%s\" needs %zu bytes; the buffer holds %d.", name, bytes.size(), *len);
+        return Fail(fdtErrBufferTooSmall, text);
+    }
+    if (!bytes.empty())
+        std::memcpy(buffer, bytes.data(), bytes.size());
+    *len = static_cast<int>(bytes.size());
+    return true;
+}
+
+bool FDTXmtrDoc::GetVariableBuffer(const char* name, char* buffer, int* len)
+{
+    return GetVariableBuffer(name, reinterpret_cast<BYTE*>(buffer), len);
+}
+
+bool FDTXmtrDoc::GetVariableDate(const char* name, CString& date)
+{
+    DevParam* p = Find(name, "read");
+    if (!p)
+        return false;
+    CString text;
+    const VARIANT& v = p->variantvalue();
+    if (v.vt == VT_EMPTY) {
+        text.Format("Parameter \"%s\" holds no value.", name);
+        return Fail(fdtErrNoValue, text);
+    }
+    int y = 0, m = 0, d = 0;
+    if (v.vt != VT_DATE || !YmdFromDate(v.date, y, m, d)) {
+        text.Format("Parameter \"%s\" (%s) is not a date.", name, TypeName(p));
+        return Fail(fdtErrWrongType, text);
+    }
+    date = FormatLocaleDate(y, m, d);
+    return true;
+}
+
+bool FDTXmtrDoc::getValue(const char* name, VARIANT& value)
+{
+    DevParam* p = Find(name, "read");
+    if (!p)
+        return false;
+    const VARIANT& v = p->variantvalue();
+    if (v.vt == VT_EMPTY) {
+        CString text;
+        text.Format("Parameter \"%s\" holds no value.", name);
+        return Fail(fdtErrNoValue, text);
+    }
+    NumberValue n;
+    if (p->ismodeparam() && NumberFromVariant(v, n) && n.integral) {
+        CComVariant modes(m_cmdset->FormatModes(static_cast<DWORD>(n.i)).GetString());
+        return SUCCEEDED(VariantCopy(&value, &modes));
+    }
+    return SUCCEEDED(VariantCopy(&value, &v));
+}
+
+// ---------------------------------------------------------------- writes
+
+bool FDTXmtrDoc::Store(const char* name, const VARIANT& value)
+{
+    DevParam* p = Find(name, "written");
+    if (!p)
+        return false;
+    CString text;
+    if (p->isreadonly()) {
+        text.Format("Parameter \"%s\" is read-only.", name);
+        return Fail(fdtErrValueRefused, text);
+    }
+    CComVariant in(value);
+    if (p->ismodeparam() && value.vt == VT_BSTR) {
+        DWORD bits = 0;
+        CString why;
+        if (!m_cmdset->ParseModes(CString(value.bstrVal), bits, &why)) {
+            text.Format("Parameter \"%s\" refuses the modes: %s.", name, why.GetString());
+            return Fail(fdtErrValueRefused, text);
+        }
+        in = CComVariant(static_cast<ULONG>(bits));
+    }
+    CComVariant converted;
+    CString why;
+    if (in.vt == VT_EMPTY || !p->ConvertValue(in, converted, &why)) {
+        if (in.vt == VT_EMPTY)
+            why = "no value given";
+        text.Format("Parameter \"%s\" (%s) refuses the value: %s.", name, TypeName(p), why.GetString());
+        return Fail(fdtErrValueRefused, text);
+    }
+    if (SameValue(p->variantvalue(), converted))
+        return true;
+    if (!p->variantvalue(converted)) {
+        text.Format("Parameter \"%s\" refuses the value.", name);
+        return Fail(fdtErrValueRefused, text);
+    }
+    p->setmodified(true);
+    p->setstoragestatus(modified);
+    return true;
+}
+
+bool FDTXmtrDoc::SetVariable(const char* name, float value)
+{
+    return Store(name, CComVariant(value));
+}
+
+bool FDTXmtrDoc::SetVariable(const char* name, double value)
+{
+    return Store(name, CComVariant(value));
+}
+
+bool FDTXmtrDoc::SetVariable(const char* name, int value)
+{
+    return Store(name, CComVariant(value));
+}
+
+bool FDTXmtrDoc::SetVariable(const char* name, BYTE value)
+{
+    return Store(name, CComVariant(value));
+}
+
+bool FDTXmtrDoc::SetVariable(const char* name, unsigned short value)
+{
+    return Store(name, CComVariant(static_cast<USHORT>(value)));
+}
+
+bool FDTXmtrDoc::SetVariable(const char* name, unsigned int value)
+{
+    return Store(name, CComVariant(static_cast<ULONG>(value)));
+}
+
+bool FDTXmtrDoc::SetVariable(const char* name, unsigned long value)
+{
+    if (value > UINT32_MAX) {
+        CString text;
+        text.Format("Parameter \"%s\" refuses the value %lu: it is wider than 32 bits.", name ? name : "", value);
+        return Fail(fdtErrValueRefused, text);
+    }
+    return Store(name, CComVariant(static_cast<ULONG>(value)));
+}
+
+bool FDTXmtrDoc::SetVariable(const char* name, long value)
+{
+    if (value < INT32_MIN || value > INT32_MAX) {
+        CString text;
+        text.Format("Parameter \"%s\" refuses the value %ld: it is wider than 32 bits.", name ? name : "", value);
+        return Fail(fdtErrValueRefused, text);
+    }
+    return Store(name, CComVariant(static_cast<int>(value)));
+}
+
+bool FDTXmtrDoc::SetVariable(const char* name, const CString& value)
+{
+    return Store(name, CComVariant(value.GetString()));
+}
+
+bool FDTXmtrDoc::SetVariable(const char* name, const char* value)
+{
+    return Store(name, CComVariant(value ? value : ""));
+}
+
+bool FDTXmtrDoc::SetVariable(const char* name, char* value)
+{
+    return SetVariable(name, static_cast<const char*>(value));
+}
+
+bool FDTXmtrDoc::SetVariableBuffer(const char* name, const BYTE* data, int len)
+{
+    CString text;
+    if (len < 0 || (!data && len > 0)) {
+        text.Format("Parameter \"%s\" refuses the value: no data was given.", name ? name : "");
+        return Fail(fdtErrValueRefused, text);
+    }
+    DevParam* p = Find(name, "written");
+    if (!p)
+        return false;
+    const ValueClass cls = p->rule().spec.cls;
+    CComVariant v;
+    if (cls == ValueClass::Bytes) {
+        v.vt = VT_ARRAY | VT_UI1;
+        v.parray = NewByteArray(data, static_cast<size_t>(len));
+        if (!v.parray) {
+            v.vt = VT_EMPTY;
+            return Fail(fdtErrValueRefused, "Out of memory.");
+        }
+    } else if (cls == ValueClass::Text) {
+        const char* bytes = reinterpret_cast<const char*>(data);
+        const size_t n = len > 0 ? strnlen(bytes, static_cast<size_t>(len)) : 0;
+        v = CComVariant(orvplat::TextFromBytes(std::string_view(bytes ? bytes : "", n)).c_str());
+    } else if (cls == ValueClass::Integer && len == 1 && p->rule().spec.maxInt <= 255) {
+        v = CComVariant(data[0]);
+    } else {
+        text.Format("Parameter \"%s\" (%s) takes no byte buffer.", name, TypeName(p));
+        return Fail(fdtErrWrongType, text);
+    }
+    return Store(name, v);
+}
+
+bool FDTXmtrDoc::SetVariableDate(const char* name, const CString& date)
+{
+    int y = 0, m = 0, d = 0;
+    DATE value = 0;
+    if (!ParseLocaleDate(date, y, m, d) || !DateFromYmd(y, m, d, value)) {
+        if (!Find(name, "written"))
+            return false;
+        CString text;
+        text.Format("Parameter \"%s\" refuses \"%s\": it is not a date in the form %s.", name, date.GetString(),
+                    FormatLocaleDate(2018, 5, 16).GetString());
+        return Fail(fdtErrValueRefused, text);
+    }
+    return Store(name, CComVariant(value, VT_DATE));
+}
+
+bool FDTXmtrDoc::SetCurrentDateVariable(const char* name)
+{
+    SYSTEMTIME now = {};
+    GetLocalTime(&now);
+    DATE today = 0;
+    DateFromYmd(now.wYear, now.wMonth, now.wDay, today);
+    return Store(name, CComVariant(today, VT_DATE));
+}
+
+bool FDTXmtrDoc::setValue(const char* name, const VARIANT& value)
+{
+    return Store(name, value);
+}
+
+bool FDTXmtrDoc::SetVariableModified(const char* name, bool modified)
+{
+    DevParam* p = Find(name, "marked");
+    if (!p)
+        return false;
+    p->setmodified(modified);
+    return true;
+}
+
+bool FDTXmtrDoc::IsVariableModified(const char* name)
+{
+    DevParam* p = Find(name, "read");
+    return p && p->ismodified();
+}
+
+// ---------------------------------------------------------------- device side
+
+bool FDTXmtrDoc::NotConnected(const char* what)
+{
+    m_commErrorMessage.Format("%s: not connected to the transmitter.", what);
+    if (m_cmdset)
+        m_cmdset->SetCommunicationStatus(0xFFFF);
+    return Fail(fdtErrNotConnected, m_commErrorMessage);
+}
+
+DWORD FDTXmtrDoc::GetCommReturnCode() const
+{
+    return m_cmdset ? static_cast<DWORD>(m_cmdset->GetCommunicationStatus()) : 0xFFFF;
+}
+
+bool FDTXmtrDoc::SaveDeviceParameters(const CStringArray& names, bool flag)
+{
+    (void)names;
+    (void)flag;
+    return NotConnected("Writing parameters to the device");
+}
+
+bool FDTXmtrDoc::LoadDeviceParameters(const CStringArray& names, bool refresh, bool wait)
+{
+    (void)names;
+    (void)refresh;
+    (void)wait;
+    return NotConnected("Reading parameters from the device");
+}
+
+bool FDTXmtrDoc::LoadDeviceParameters(const char* name, bool refresh, bool wait)
+{
+    (void)name;
+    (void)refresh;
+    (void)wait;
+    return NotConnected("Reading parameters from the device");
+}
+
+bool FDTXmtrDoc::SendCommand(eDeviceCommand command, BYTE option, float value, bool flag)
+{
+    (void)command;
+    (void)option;
+    (void)value;
+    (void)flag;
+    return NotConnected("Sending a device command");
+}
+
+bool FDTXmtrDoc::DeviceOffLine(bool, bool, bool, bool)
+{
+    return NotConnected("Switching the device off line");
+}
+
+bool FDTXmtrDoc::DeviceOnLine(bool, bool, bool, bool, bool, bool)
+{
+    return NotConnected("Switching the device on line");
+}
+
+bool FDTXmtrDoc::FactoryDownload(WORD, int, const BYTE*, int)
+{
+    return NotConnected("Writing factory memory");
+}
+
+bool FDTXmtrDoc::FactoryUpload(WORD, int, BYTE*, int)
+{
+    return NotConnected("Reading factory memory");
+}
+
+void FDTXmtrDoc::PauseDynamicMeasurements() {}
+void FDTXmtrDoc::ResumeDynamicMeasurements(bool) {}
+void FDTXmtrDoc::InitialDeviceParametersLoad() {}
+void FDTXmtrDoc::PauseUploadDeviceParameter() {}
+void FDTXmtrDoc::ResumeUploadDeviceParameter() {}
+
+void FDTXmtrDoc::UploadWithBlockingMsgQueueMode(bool blocking)
+{
+    m_blockingMsgQueue = blocking;
+}
+
+void FDTXmtrDoc::IODone(bool) {}
+
+// ---------------------------------------------------------------- protocol and state
+
+bool FDTXmtrDoc::DigitalCommunications()
+{
+    if (!m_cmdset)
+        return false;
+    if (IsRunningWithFFh1())
+        return true;
+    if (DevParam* mode = m_cmdset->GetParameter("LCURRMODE"); mode && mode->hasvalue()) {
+        NumberValue n;
+        return NumberFromVariant(mode->variantvalue(), n) && n.integral && n.i == 0;
+    }
+    if (DevParam* poll = m_cmdset->GetParameter("POLL_ADDR"); poll && poll->hasvalue()) {
+        NumberValue n;
+        return NumberFromVariant(poll->variantvalue(), n) && n.integral && n.i != 0;
+    }
+    return false;
+}
+
+int FDTXmtrDoc::GetProtocolParamLength(eProtocolParamLength which) const
+{
+    return m_cmdset ? m_cmdset->GetProtocolParamLength(which) : 0;
+}
+
+bool FDTXmtrDoc::GetPollingAddress(BYTE& address)
+{
+    if (!m_cmdset || !(IsRunningWithHART() || IsRunningWithBeamlink2()))
+        return Fail(fdtErrNotConnected, "There is no polling address on this bus.");
+    address = m_cmdset->GetPollingAddress();
+    return true;
+}
+
+bool FDTXmtrDoc::SetPollingAddress(BYTE address)
+{
+    if (!m_cmdset || !(IsRunningWithHART() || IsRunningWithBeamlink2()))
+        return Fail(fdtErrNotConnected, "There is no polling address on this bus.");
+    if (address > 63) {
+        CString text;
+        text.Format("The polling address %u is outside 0 to 63.", address);
+        return Fail(fdtErrValueRefused, text);
+    }
+    m_cmdset->SetPollingAddress(address);
+    return true;
+}
+
+bool FDTXmtrDoc::CalculateMilliAmpEquivalent(float pv, float low, float high, const char* fmt, CString& out,
+                                             float minMa, float maxMa)
+{
+    if (low == high || !std::isfinite(pv) || !std::isfinite(low) || !std::isfinite(high))
+        return false;
+    float ma = 4.0f + 16.0f * (pv - low) / (high - low);
+    if (ma < minMa)
+        ma = minMa;
+    if (ma > maxMa)
+        ma = maxMa;
+    out.Format(IsSingleFloatFormat(fmt) ? fmt : "%.3f", static_cast<double>(ma));
+    return true;
+}
+
+}  // namespace OrvFDT

@@ -1,0 +1,216 @@
+// The document base: the parameter cache of one presentation object's DTM instance, its
+// protocol and connection state, and the links to the presentation object and the error
+// object.
+//
+// The cache is a DevCmdSet. A document either owns one it builds from a device
+// description (LoadDeviceDescription: standalone documents and tests) or works on one it
+// is given (AttachCmdSet: the business object's command set). Copies of a document share
+// its command set and its error object.
+//
+// Every accessor is keyed by parameter name and answers true on success. A name the
+// description lacks is never fatal: reads answer false and leave the out value as it was,
+// writes are skipped and answer false; either way an error naming the parameter is left
+// pending in GetFDTAppInfo()->GetErrorInstance(). Successes leave the pending error alone.
+#pragma once
+
+#include <memory>
+
+#include "OrvFdt2.h"
+#include "framework/document/fdtrecords.h"
+#include "framework/errors/fdtappinfo.h"
+#include "framework/model/devcmdset.h"
+#include "platform/com/comvariant.h"
+#include "platform/mfc/collections.h"
+#include "platform/mfc/cstring.h"
+
+namespace OrvFDT {
+
+class DTMPO;
+
+class FDTXmtrDoc {
+public:
+    FDTXmtrDoc();
+    FDTXmtrDoc(const FDTXmtrDoc& other);
+    FDTXmtrDoc& operator=(const FDTXmtrDoc& other);
+
+    // ---- virtual table (this order)
+    // Fills the document's fields from the cache; called after a connect upload.
+    virtual bool InitializeDocument() { return true; }
+    virtual CString GetFamilyString() { return CString(); }
+    virtual bool WriteXmtrCharacteristic() { return false; }
+    virtual CString GetDiagErrParam() { return CString(); }
+    virtual int GetDiagReasonCode() { return 0; }
+    virtual CString DecipherReasonCode(int code)
+    {
+        (void)code;
+        return CString();
+    }
+    virtual int IsWriteProtected() { return 0; }
+    virtual int SetWriteProtection(int state)
+    {
+        (void)state;
+        return 0;
+    }
+    virtual CString GetFBlockName(int block)
+    {
+        (void)block;
+        return CString("Block[x].");
+    }
+    virtual bool CheckFBlockMode(int block, CString mode)
+    {
+        (void)block;
+        (void)mode;
+        return false;
+    }
+    virtual bool CheckFBlockGroupMode(CString list)
+    {
+        (void)list;
+        return false;
+    }
+    virtual ~FDTXmtrDoc();
+
+    // ---- the parameter model
+    // Builds an own command set from a device description; on failure the document keeps
+    // what it had and *error names the file, the line and the fault.
+    bool LoadDeviceDescription(const char* path, CString* error = nullptr);
+    // Works on a command set owned elsewhere, which must outlive the document's use of it;
+    // null leaves the document without a model.
+    void AttachCmdSet(DevCmdSet* cmdset);
+    DevCmdSet* GetCmdSet() const { return m_cmdset; }
+
+    // ---- cache reads (no device access)
+    // Integers convert between widths and to float when the value fits; a float converts to
+    // an integer only when it is a whole number in range. 'long' carries 32-bit values.
+    bool GetVariable(const char* name, BYTE* value);
+    bool GetVariable(const char* name, short* value);
+    bool GetVariable(const char* name, unsigned short* value);
+    bool GetVariable(const char* name, int* value);
+    bool GetVariable(const char* name, long* value);
+    bool GetVariable(const char* name, DWORD* value);
+    bool GetVariable(const char* name, float* value);
+    // Texts; block-mode parameters as their mode names ("OOS | Auto").
+    bool GetStringVariable(const char* name, CString& value);
+    // The text with a terminating zero into buffer[capacity]; false when it does not fit.
+    bool GetStringVariable(const char* name, char* buffer, int capacity);
+    // The raw bytes (texts as UTF-8, byte arrays, one-byte values), no terminator. *len is
+    // the buffer's capacity on entry and the byte count on success; nothing is written past
+    // the capacity: a value that does not fit answers false and writes nothing.
+    bool GetVariableBuffer(const char* name, BYTE* buffer, int* len);
+    bool GetVariableBuffer(const char* name, char* buffer, int* len);
+    // A date in the locale's order and separator (framework/document/localedate.h).
+    bool GetVariableDate(const char* name, CString& date);
+    // The value as a variant; block modes as a BSTR of mode names. 'value' must hold a
+    // valid variant (it is cleared first).
+    bool getValue(const char* name, VARIANT& value);
+
+    // ---- cache writes (no device access). A write that changes the value sets the
+    // parameter's change mark; the same value again leaves it alone.
+    bool SetVariable(const char* name, float value);
+    bool SetVariable(const char* name, double value);
+    bool SetVariable(const char* name, int value);
+    bool SetVariable(const char* name, BYTE value);
+    bool SetVariable(const char* name, unsigned short value);
+    bool SetVariable(const char* name, unsigned int value);
+    bool SetVariable(const char* name, unsigned long value);
+    bool SetVariable(const char* name, long value);
+    bool SetVariable(const char* name, const CString& value);
+    bool SetVariable(const char* name, const char* value);
+    bool SetVariable(const char* name, char* value);
+    // Byte arrays; texts (up to the first zero byte); one-byte values from one byte.
+    bool SetVariableBuffer(const char* name, const BYTE* data, int len);
+    bool SetVariableDate(const char* name, const CString& date);
+    // Numbers of any width, texts, dates and byte arrays; a text into a block-mode
+    // parameter is read as mode names.
+    bool setValue(const char* name, const VARIANT& value);
+    bool SetVariableModified(const char* name, bool modified);
+    bool IsVariableModified(const char* name);
+    // Today (the local date of the platform clock).
+    bool SetCurrentDateVariable(const char* name);
+
+    // ---- device exchanges (the communication comes with the channel work; until then
+    // they answer false with "not connected" pending and GetCommReturnCode 0xFFFF)
+    bool SaveDeviceParameters(const CStringArray& names, bool flag = true);
+    bool LoadDeviceParameters(const CStringArray& names, bool refresh = false, bool wait = true);
+    bool LoadDeviceParameters(const char* name, bool refresh, bool wait = true);
+    // Low 16 bits: transport (0xFFFF none), bits 16-23 response code, 24-31 device status.
+    DWORD GetCommReturnCode() const;
+    CString GetCommErrorMessage() const { return m_commErrorMessage; }
+    bool SendCommand(eDeviceCommand command, BYTE option, float value, bool flag);
+    bool DeviceOffLine(bool b1, bool b2, bool b3, bool b4);
+    bool DeviceOnLine(bool b1, bool b2, bool b3, bool b4, bool b5, bool b6);
+    bool FactoryDownload(WORD address, int length, const BYTE* data, int mode);
+    bool FactoryUpload(WORD address, int length, BYTE* buffer, int mode);
+    void PauseDynamicMeasurements();
+    void ResumeDynamicMeasurements(bool reread);
+    void InitialDeviceParametersLoad();
+    void PauseUploadDeviceParameter();
+    void ResumeUploadDeviceParameter();
+    void UploadWithBlockingMsgQueueMode(bool blocking);
+    bool IOWaiting() const { return false; }
+    void IODone(bool ok);
+
+    // ---- protocol and state
+    bool IsRunningWithHART() const { return Bus() == bcHart; }
+    bool IsRunningWithFFh1() const { return Bus() == bcFFH1; }
+    bool IsRunningWithBeamlink2() const { return Bus() == bcBeamlink2; }
+    bool IsRunningWithOrvCom() const { return Bus() == bcOrvCOM; }
+    bool IsRunningWithOrvProfi() const { return Bus() == bcPBDPV0 || Bus() == bcPBDPV1; }
+    // No analog loop current: fieldbus, or a HART-style loop current mode of 0 (multidrop).
+    bool DigitalCommunications();
+    bool ConnectedToXmtr() const { return m_cmdset && m_cmdset->IsOnline(); }
+    int GetProtocolParamLength(eProtocolParamLength which) const;
+    bool GetPollingAddress(BYTE& address);
+    bool SetPollingAddress(BYTE address);
+    // out = 4 + 16 (pv - low) / (high - low) mA, clamped to [minMa, maxMa], formatted with
+    // fmt (one floating-point conversion). With low == high, out is left alone and false.
+    bool CalculateMilliAmpEquivalent(float pv, float low, float high, const char* fmt, CString& out,
+                                     float minMa = 3.0f, float maxMa = 22.0f);
+
+    // ---- links
+    DTMPO* GetPO() const { return m_pPO; }
+    void ConnectDTMPO(DTMPO* po) { m_pPO = po; }
+    FDTAppInfo* GetFDTAppInfo() const { return m_appInfo.get(); }
+    FDTXmtrDoc* GetXmtrDoc() { return this; }
+
+    void StoreFunctionID(BYTE id) { m_byFunctionID = id; }
+    BYTE GetFunctionID() const { return m_byFunctionID; }
+    WORD OnlineValue() const { return m_wOnlineValue; }
+    WORD OfflineValue() const { return m_wOfflineValue; }
+
+    // ---- the copyable data, in this order
+    CString m_strInfoText;      // emptied by InitializeDocument of the device document
+    CString m_strDateText;      // date written with the date and initials
+    CString m_strFirmwareText;
+    CString m_strSensorText;
+    CString m_strDeviceSerial;
+    int m_nFirmwareRevision = 0;
+    int m_nMinorRevision = 0;
+    int m_nXmtrType = 0;  // device type code
+    int m_nSensorCode = 0;
+    int m_nElectronics = 0;
+    WORD m_wDocFlags = 0;
+    WORD m_wOnlineValue = 0;
+    WORD m_wOfflineValue = 0;
+    WORD m_wReserved = 0;
+    LONG m_nDocState = 0;
+    BYTE m_byFunctionID = 0;
+
+private:
+    BusCategory Bus() const { return m_cmdset ? m_cmdset->buscategory() : bcUnknown; }
+    FDTConfigError* Error() const { return m_appInfo->GetErrorInstance(); }
+    bool Fail(int code, const CString& text) const;
+    DevParam* Find(const char* name, const char* access) const;
+    bool ReadNumber(const char* name, const char* target, LONGLONG lo, LONGLONG hi, LONGLONG& out);
+    bool Store(const char* name, const VARIANT& value);
+    bool NotConnected(const char* what);
+    void CopyData(const FDTXmtrDoc& other);
+
+    std::shared_ptr<DevCmdSet> m_ownedSet;
+    DevCmdSet* m_cmdset = nullptr;
+    std::shared_ptr<FDTAppInfo> m_appInfo;
+    DTMPO* m_pPO = nullptr;
+    CString m_commErrorMessage;
+    bool m_blockingMsgQueue = false;
+};
+
+}  // namespace OrvFDT
