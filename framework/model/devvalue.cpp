@@ -156,9 +156,10 @@ bool ParseDouble(std::string_view text, double& out)
 CString FormatFloat(float f)
 {
     char buf[64];
-    for (int precision = 6; precision <= 9; ++precision) {
+    // The shortest text that reads back (the way Parse reads it) to the same float.
+    for (int precision = 6; precision <= 17; ++precision) {
         std::snprintf(buf, sizeof buf, "%.*g", precision, static_cast<double>(f));
-        if (std::strtof(buf, nullptr) == f)
+        if (static_cast<float>(std::strtod(buf, nullptr)) == f)
             break;
     }
     CString s(buf);
