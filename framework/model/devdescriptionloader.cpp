@@ -566,6 +566,19 @@ private:
                     Fail(c.line(), what + "path " + Quote(*path) + " is not a parameter path");
                 p->m_path = *path;
             }
+            if (m_fieldbus) {
+                // A fieldbus transaction addresses (block, path): the name must say the same.
+                if (!c.Get("block") || !c.Get("path"))
+                    Fail(c.line(), what + "a fieldbus parameter needs block and path");
+                if (p->m_block > 0 && std::none_of(m_d.blocks.begin(), m_d.blocks.end(),
+                                                   [&](const DevBlock& b) { return b.index == p->m_block; }))
+                    Fail(c.line(), what + "block " + std::to_string(p->m_block) + " is not described");
+                const std::string expected =
+                    p->m_block > 0 ? "Block[" + std::to_string(p->m_block) + "]." + p->m_path.Str() : p->m_path.Str();
+                if (name != expected)
+                    Fail(c.line(), what + "block " + std::to_string(p->m_block) + " and path " + Quote(p->m_path.Str()) +
+                                       " name " + Quote(expected));
+            }
 
             const std::string storage = c.Required("storage");
             if (!StorageTypeFromName(storage, p->m_storageType))

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "framework_fixture.h"
@@ -16,15 +18,25 @@ struct ProductCase {
     BusCategory bus;
     const char* protocol;
     BYTE sensorByte;
-    int parameters;
     int tagNameLength;
 };
 
 const ProductCase kProducts[] = {
-    {fwtest::kHart, bcHart, "HART", 12, 242, 16},
-    {fwtest::kBeamlink2, bcBeamlink2, "Beamlink2", 12, 242, 16},
-    {fwtest::kFieldbus, bcFFH1, "FFH1", 76, 410, 32},
+    {fwtest::kHart, bcHart, "HART", 12, 16},
+    {fwtest::kBeamlink2, bcBeamlink2, "Beamlink2", 12, 16},
+    {fwtest::kFieldbus, bcFFH1, "FFH1", 76, 32},
 };
+
+// Parameter elements of a file, counted in its text.
+int ParameterElements(const char* file)
+{
+    std::ifstream in(ProductFile(file));
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    int n = 0;
+    for (size_t pos = text.find("<Parameter "); pos != std::string::npos; pos = text.find("<Parameter ", pos + 1))
+        ++n;
+    return n;
+}
 
 class ProductDescription : public testing::TestWithParam<ProductCase> {};
 
@@ -38,7 +50,8 @@ TEST_P(ProductDescription, LoadsWithItsIdentityAndEveryDefaultRoundTrips)
     EXPECT_EQ(set.description()->protocol, c.protocol);
     EXPECT_EQ(set.version()[9], c.sensorByte);
     EXPECT_EQ(set.version()[4], static_cast<BYTE>(c.bus));
-    EXPECT_EQ(set.GetParameterCount(), c.parameters);
+    EXPECT_EQ(set.GetParameterCount(), ParameterElements(c.file));
+    EXPECT_GT(set.GetParameterCount(), 200);
     EXPECT_EQ(set.GetProtocolParamLength(TAGNAME_LENGTH), c.tagNameLength);
     EXPECT_EQ(set.GetParameter("NO_SUCH_PARAMETER"), nullptr);
     EXPECT_EQ(set.GetParameter(nullptr), nullptr);
@@ -155,12 +168,39 @@ const char* const kSmallDescription = R"(<?xml version="1.0" encoding="UTF-8"?>
 </DeviceParameters>
 )";
 
+const char* const kSmallFieldbus = R"(<?xml version="1.0" encoding="UTF-8"?>
+<DeviceParameters xmlns="urn:orvfdt:devicedescription:1" formatVersion="1" busCategory="3" busCategoryName="bcFFH1" protocol="FFH1">
+  <Device name="T" vendor="V" manufacturerIdText="M" manufacturerId="0xE0F0" deviceTypeId="16135" deviceRevision="1"/>
+  <Version>
+    <Byte position="0" value="1"/><Byte position="1" value="2"/><Byte position="2" value="3"/><Byte position="3" value="4"/>
+    <Byte position="4" value="3"/><Byte position="5" value="8"/><Byte position="6" value="1"/><Byte position="7" value="0"/>
+    <Byte position="8" value="1"/><Byte position="9" value="76"/><Byte position="10" value="1"/><Byte position="11" value="0"/>
+    <Byte position="12" value="7"/><Byte position="13" value="226"/><Byte position="14" value="5"/><Byte position="15" value="16"/>
+  </Version>
+  <ProtocolLengths tagNumber="32" tagName="32" message="32" modelCode="32" bottomLineLabel="16" serialNumber="32"/>
+  <Blocks>
+    <Block index="1" name="RB" kind="resource" tag="RB_1"/>
+  </Blocks>
+  <ModeNames separator=" | ">
+    <Mode name="OOS" mask="0x80"/>
+    <Mode name="Auto" mask="0x08"/>
+  </ModeNames>
+  <Parameters>
+    <Parameter name="Block[1].MODE_BLK.Target" block="1" path="MODE_BLK.Target" storage="dtUi1" size="1" valuekind="number" defaultvalue="8" enum="MODE" writable="true"/>
+  </Parameters>
+  <Aliases>
+    <Alias name="RB_TARGET" target="Block[1].MODE_BLK.Target"/>
+  </Aliases>
+</DeviceParameters>
+)";
+
 struct BrokenCase {
     const char* what;
     const char* from;     // replaced in the small description (every occurrence)
     const char* to;
     const char* lineOf;   // the expected line is the first line holding this text
     const char* message;  // part of the error
+    const char* base = kSmallDescription;
 };
 
 const BrokenCase kBroken[] = {
@@ -204,11 +244,20 @@ const BrokenCase kBroken[] = {
     {"alias to nothing", "</Parameters>", "</Parameters>\n  <Aliases><Alias name=\"DMP\" target=\"NOPE\"/></Aliases>",
      "<Aliases>", "unknown parameter \"NOPE\""},
     {"text in an element", "<Commands>", "<Commands>stray", "<Commands>", "holds text"},
+    {"fieldbus path and name", "path=\"MODE_BLK.Target\"", "path=\"MODE_BLK.Actual\"", "<Parameter ",
+     "name \"Block[1].MODE_BLK.Actual\"", kSmallFieldbus},
+    {"fieldbus block not described", "block=\"1\"", "block=\"2\"", "<Parameter ", "block 2 is not described",
+     kSmallFieldbus},
+    {"mode bit twice", "mask=\"0x08\"", "mask=\"0x88\"", "name=\"Auto\"", "repeats a name or a bit", kSmallFieldbus},
+    {"alias of an alias", "</Aliases>", "<Alias name=\"T2\" target=\"RB_TARGET\"/></Aliases>", "name=\"T2\"",
+     "points at the alias", kSmallFieldbus},
+    {"fieldbus parameter with a command", "writable=\"true\"", "writable=\"true\" read=\"0x100\"", "<Parameter ",
+     "not by command", kSmallFieldbus},
 };
 
 std::string Mutate(const BrokenCase& c)
 {
-    std::string text = kSmallDescription;
+    std::string text = c.base;
     const std::string from = c.from, to = c.to;
     for (size_t pos = text.find(from); pos != std::string::npos; pos = text.find(from, pos + to.size()))
         text.replace(pos, from.size(), to);
@@ -227,6 +276,8 @@ TEST(BrokenDescription, TheSmallFixtureItselfLoads)
     CString error;
     EXPECT_TRUE(set.LoadDescriptionText(kSmallDescription, "small.xml", &error)) << error.GetString();
     EXPECT_EQ(set.version()[9], 12);
+    EXPECT_TRUE(set.LoadDescriptionText(kSmallFieldbus, "small_ff.xml", &error)) << error.GetString();
+    EXPECT_EQ(set.GetParameter("RB_TARGET"), set.GetParameter("Block[1].MODE_BLK.Target"));
 }
 
 class BrokenDescription : public testing::TestWithParam<BrokenCase> {};
@@ -236,7 +287,7 @@ TEST_P(BrokenDescription, IsRefusedNamingFileAndLine)
     const BrokenCase& c = GetParam();
     fwtest::ScratchDir dir;
     const std::string text = Mutate(c);
-    ASSERT_NE(text, kSmallDescription) << "the case changes nothing";
+    ASSERT_NE(text, c.base) << "the case changes nothing";
     const std::string file = dir.Write("broken.xml", text);
     const int line = LineOf(text, c.lineOf);
     ASSERT_GT(line, 0);
