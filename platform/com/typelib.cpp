@@ -974,8 +974,10 @@ HRESULT GetRegisteredTypeInfo(REFGUID libid, WORD major, WORD minor, REFIID iid,
         if (SUCCEEDED(CachedTypeInfo(libid, iid, where, ppTInfo)))
             return S_OK;
     }
-    return Fail(TYPE_E_LIBNOTREGISTERED, wanted + (versions.empty() ? "" : ", and no other registered version of it "
-                                                                          "describes the interface " + GuidToString(iid)));
+    const std::string others = versions.empty() ? std::string()
+                                                : ", and no other registered version of it describes the interface " +
+                                                      GuidToString(iid);
+    return Fail(TYPE_E_LIBNOTREGISTERED, wanted + others);
 }
 
 }  // namespace orvplat

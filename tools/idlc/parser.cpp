@@ -1,6 +1,11 @@
 // Reader of the interface-definition language subset the libraries use: library blocks with
 // importlib, typedef'd enumerations, structures, unions and aliases, interfaces (custom and
 // dual) with member ids and property accessors, dispinterfaces and coclasses.
+//
+// import "x.idl" makes x's types known and includes x.h in the generated header. When x.idl has
+// a library block, its types are referred to as that library's (and importlib may name the
+// library's file); when it has none, x.h declares them in C++ and a library here that uses them,
+// or names one with "interface I;", carries their descriptions (with everything they use).
 #include <cctype>
 #include <cstdlib>
 #include <functional>
