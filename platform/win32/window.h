@@ -492,6 +492,16 @@ typedef const DLGTEMPLATE* LPCDLGTEMPLATE;
 #define SM_CYSMICON 50
 
 // --- Classes ---
+#define CS_VREDRAW 0x0001
+#define CS_HREDRAW 0x0002
+#define CS_DBLCLKS 0x0008
+#define CS_OWNDC 0x0020
+#define CS_CLASSDC 0x0040
+#define CS_PARENTDC 0x0080
+#define CS_NOCLOSE 0x0200
+#define CS_SAVEBITS 0x0800
+#define CS_GLOBALCLASS 0x4000
+
 ATOM RegisterClass(const WNDCLASS* wc);
 ATOM RegisterClassEx(const WNDCLASSEX* wc);
 BOOL UnregisterClass(LPCSTR className, HINSTANCE instance);
