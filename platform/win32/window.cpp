@@ -301,6 +301,20 @@ HWND NextWindowToPaint(HWND filter)
     return nullptr;
 }
 
+void PaintControl(HWND hwnd, UINT ctlColorMessage)
+{
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    Window* w = Find(hwnd);
+    HWND parent = w ? w->parent : nullptr;
+    if (w && parent) {
+        const LRESULT brush = SendMessage(parent, ctlColorMessage, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(hwnd));
+        if ((w = Find(hwnd)) != nullptr)
+            w->brush = reinterpret_cast<HBRUSH>(brush);
+    }
+    EndPaint(hwnd, &ps);
+}
+
 bool IsDialogWindow(Window* w) { return w && w->dialog != nullptr; }
 
 SIZE BaseUnitsOf(HWND hwnd)
@@ -1688,6 +1702,12 @@ int AddDestroyListener(DestroyListener listener)
 void RemoveDestroyListener(int token) { orvplat::detail::T().destroyListeners.erase(token); }
 
 void SetWindowDCProvider(WindowDCProvider* provider) { orvplat::detail::T().dcProvider = provider; }
+
+HBRUSH LastControlBrush(HWND control)
+{
+    Window* w = Find(control);
+    return w ? w->brush : nullptr;
+}
 
 void SetActiveXSiteFactory(ActiveXSiteFactory factory) { orvplat::detail::T().activeX = std::move(factory); }
 

@@ -731,6 +731,9 @@ public:
 };
 void SetWindowDCProvider(WindowDCProvider* provider);
 
+// The brush a built-in control's parent answered its WM_CTLCOLOR* with at its last paint.
+HBRUSH LastControlBrush(HWND control);
+
 // Creates the window that stands for an ActiveX control named in a dialog template; the
 // COM layer installs one. Without it a placeholder window of class "AtlAxWin" holds the
 // class id as its text.

@@ -74,6 +74,7 @@ struct Window {
     std::map<int, LONG_PTR> extra;
     std::map<std::string, HANDLE> props;
     bool invalid = false;
+    HBRUSH brush = nullptr;  // what the parent answered WM_CTLCOLOR* with at the last paint
     bool destroying = false;
     bool destroyed = false;
     ScrollBarState hscroll;
@@ -109,6 +110,10 @@ std::string ToLower(std::string s);
 // Case-insensitive prefix and equality tests used by combo and list boxes.
 bool StartsWithNoCase(const std::string& text, const std::string& prefix);
 bool EqualsNoCase(const std::string& a, const std::string& b);
+
+// A built-in control's paint: asks its parent for colours (WM_CTLCOLOR*), as real controls
+// do before drawing, and keeps the brush answered.
+void PaintControl(HWND hwnd, UINT ctlColorMessage);
 
 // Paint bookkeeping for the queue.
 void MarkInvalid(Window* w);
