@@ -70,7 +70,7 @@ CString CFileDialog::GetFolderPath() const
     return CString(slash == std::string::npos ? std::string() : path.substr(0, slash));
 }
 
-CPrintDialog::CPrintDialog(BOOL bPrintSetupOnly, DWORD dwFlags, CWnd* pParentWnd) : m_bPrintSetupOnly(bPrintSetupOnly)
+CPrintDialog::CPrintDialog(BOOL bPrintSetupOnly, DWORD dwFlags, CWnd* pParentWnd)
 {
     m_pd.lStructSize = sizeof m_pd;
     m_pd.hwndOwner = pParentWnd ? pParentWnd->m_hWnd : nullptr;

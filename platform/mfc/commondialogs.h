@@ -64,5 +64,4 @@ public:
 private:
     bool Ask(bool defaultsOnly);
     orvplat::PrinterChoice m_printer;
-    BOOL m_bPrintSetupOnly;
 };

@@ -37,8 +37,7 @@ void AfxTermExtensionModule(AFX_EXTENSION_MODULE& state, BOOL)
 }
 
 CDynLinkLibrary::CDynLinkLibrary(AFX_EXTENSION_MODULE& state, BOOL bSystem)
-    : m_hModule(state.hModule), m_hResource(state.hResource), m_bSystem(bSystem), m_pState(AfxGetModuleState()),
-      m_pExtension(&state)
+    : m_hModule(state.hModule), m_hResource(state.hResource), m_bSystem(bSystem), m_pState(AfxGetModuleState())
 {
     orvplat::AddExtensionLibrary(m_hResource, m_pState);
     Libraries().push_back(this);

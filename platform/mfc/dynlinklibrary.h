@@ -35,7 +35,6 @@ public:
 
 private:
     AFX_MODULE_STATE* m_pState;
-    AFX_EXTENSION_MODULE* m_pExtension;
 };
 
 // The first holder along the current module state's chain that has the resource; the
