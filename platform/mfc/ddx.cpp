@@ -37,6 +37,16 @@ std::string Text(HWND h)
     return s;
 }
 
+// Numbers are read into a fixed buffer, as the class library does: a control that
+// redefines its text (a coded combo box answering WM_GETTEXT with a code) is read fully
+// whatever its WM_GETTEXTLENGTH says.
+std::string NumberText(HWND h)
+{
+    char buf[64];
+    GetWindowText(h, buf, sizeof buf);
+    return buf;
+}
+
 bool IsSpace(char c) { return c == ' ' || c == '\t'; }
 
 // Whole-text integer: blanks, optional sign, digits, blanks; nothing else, no overflow.
@@ -125,7 +135,7 @@ void ExchangeInteger(CDataExchange* pDX, int nIDC, T& value, long long minVal, l
     HWND h = pDX->PrepareEditCtrl(nIDC);
     if (pDX->m_bSaveAndValidate) {
         long long v;
-        if (!ParseInteger(Text(h), minVal, maxVal, v))
+        if (!ParseInteger(NumberText(h), minVal, maxVal, v))
             FailParse(pDX, prompt);
         value = static_cast<T>(v);
     } else {
@@ -141,7 +151,7 @@ void ExchangeReal(CDataExchange* pDX, int nIDC, T& value, int digits)
     HWND h = pDX->PrepareEditCtrl(nIDC);
     if (pDX->m_bSaveAndValidate) {
         double v;
-        if (!ParseReal(Text(h), v))
+        if (!ParseReal(NumberText(h), v))
             FailParse(pDX, AFX_IDP_PARSE_REAL);
         value = static_cast<T>(v);
     } else {

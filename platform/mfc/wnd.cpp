@@ -138,12 +138,12 @@ LRESULT AfxWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 
 void AfxSetWindowText(HWND hWndCtrl, LPCTSTR lpszNew)
 {
-    const int n = GetWindowTextLength(hWndCtrl);
-    std::string old(static_cast<size_t>(n) + 1, '\0');
-    GetWindowText(hWndCtrl, old.data(), n + 1);
-    old.resize(static_cast<size_t>(n));
-    if (old != (lpszNew ? lpszNew : ""))
-        SetWindowText(hWndCtrl, lpszNew);
+    const std::string wanted = lpszNew ? lpszNew : "";
+    char old[256];
+    // Texts that do not fit the comparison buffer are always set.
+    if (wanted.size() >= sizeof old || GetWindowText(hWndCtrl, old, sizeof old) != static_cast<int>(wanted.size()) ||
+        wanted != old)
+        SetWindowText(hWndCtrl, wanted.c_str());
 }
 
 void AfxEnableControlContainer() { g_controlContainer = true; }

@@ -1,4 +1,4 @@
-// Resource holders, the per-module-state lookup chain and the Win32 resource calls.
+// Resource holders, the per-module-state lookup chain and the resource calls of the platform.
 #include <algorithm>
 #include <cstring>
 #include <mutex>

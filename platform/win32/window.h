@@ -657,7 +657,7 @@ namespace orvplat {
 struct DialogTemplate;
 
 // Called with a new window's handle before it receives any message, so a class library
-// can attach its object and subclass the window (CWnd, ATL windows).
+// can attach its object and subclass the window (CWnd, template-library windows).
 using CreateHook = std::function<void(HWND)>;
 
 HWND CreateWindowWithHook(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,

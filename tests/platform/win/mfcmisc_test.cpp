@@ -169,7 +169,7 @@ public:
     orvplat::FileDialogAnswer FileDialog(const orvplat::FileDialogRequest& request) override
     {
         file = request;
-        return {true, "/tmp/spec/sheet", 0};
+        return {true, "/tmp/sheets/sheet", 0};
     }
     orvplat::PrinterChoice PrintDialog(const orvplat::PrintDialogRequest& request) override
     {
@@ -177,7 +177,7 @@ public:
         orvplat::PrinterChoice p;
         p.accepted = true;
         p.printerName = "PDF";
-        p.outputFile = "/tmp/spec.pdf";
+        p.outputFile = "/tmp/sheet.pdf";
         p.copies = 2;
         return p;
     }
@@ -200,11 +200,11 @@ TEST_F(ClassLibraryTest, FileDialogUsesTheCallersFlagsAndFilter)
     EXPECT_EQ(dialogs.file.title, "Save Sheet");
     ASSERT_EQ(dialogs.file.filters.size(), 2u);
     EXPECT_EQ(dialogs.file.filters[1].first, "All Files (*.*)");
-    EXPECT_EQ(save.GetPathName(), "/tmp/spec/sheet.txt");
+    EXPECT_EQ(save.GetPathName(), "/tmp/sheets/sheet.txt");
     EXPECT_EQ(save.GetFileName(), "sheet.txt");
     EXPECT_EQ(save.GetFileExt(), "txt");
     EXPECT_EQ(save.GetFileTitle(), "sheet");
-    EXPECT_EQ(save.GetFolderPath(), "/tmp/spec");
+    EXPECT_EQ(save.GetFolderPath(), "/tmp/sheets");
 }
 
 TEST_F(ClassLibraryTest, PrintDefaultsComeFromTheAgentAndPrinterContextsFromTheDrawingLayer)
@@ -223,7 +223,7 @@ TEST_F(ClassLibraryTest, PrintDefaultsComeFromTheAgentAndPrinterContextsFromTheD
     EXPECT_EQ(pd.GetDeviceName(), "PDF");
     EXPECT_EQ(pd.GetCopies(), 2);
     orvplat::SetPrinterDCFactory([](const orvplat::PrinterChoice& p) {
-        return p.outputFile == "/tmp/spec.pdf" ? reinterpret_cast<HDC>(0x99) : nullptr;
+        return p.outputFile == "/tmp/sheet.pdf" ? reinterpret_cast<HDC>(0x99) : nullptr;
     });
     EXPECT_EQ(pd.CreatePrinterDC(), reinterpret_cast<HDC>(0x99));
     EXPECT_EQ(pd.GetPrinterDC(), reinterpret_cast<HDC>(0x99));
@@ -270,6 +270,35 @@ TEST_F(ClassLibraryTest, ExtensionLibraryJoinsTheResourceChainOfTheCurrentModule
     AfxTermExtensionModule(module);
     EXPECT_EQ(AfxFindResourceHandle(MAKEINTRESOURCE(850), RT_DIALOG), AfxGetResourceHandle());
     orvplat::FreeResourceFile(ext);
+}
+
+}  // namespace
+
+namespace {
+
+class CCycleForm : public CFormView {
+public:
+    CCycleForm() : CFormView(1101) {}
+    int m_cycle = 15;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override { DDX_Text(pDX, 4330, m_cycle); }
+};
+
+TEST_F(ClassLibraryTest, FormViewShowsItsTemplateAndExchangesData)
+{
+    wintest::Recorder host;
+    auto* form = new CCycleForm;
+    ASSERT_TRUE(form->Create(nullptr, nullptr, WS_VISIBLE, CRect(0, 0, 0, 0), CWnd::FromHandle(host.hwnd()), 1036));
+    form->OnInitialUpdate();
+    CString text;
+    form->GetDlgItemText(4330, text);
+    EXPECT_EQ(text, "15");
+    EXPECT_EQ(form->GetTotalSize(), CSize(180, 146));  // 120 x 90 dialog units
+    const std::string tree = orvplat::DescribeWindowTree(host.hwnd());
+    EXPECT_NE(tree.find("Edit id=4330 \"15\""), std::string::npos) << tree;
+    EXPECT_NE(tree.find("dlu=(10,10,60,12)"), std::string::npos) << tree;
+    form->DestroyWindow();
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "mfchelpers.h"
 #include "platform/mfc/controls.h"
 #include "platform/mfc/ddx.h"
@@ -229,6 +232,66 @@ TEST_F(MessageMapTest, WindowMessagesReachTheirHandlers)
     EXPECT_EQ(canvas.trail, (std::vector<std::string>{"create BlockView", "size 300x200", "size 640x480", "click 12,34",
                                                       "gone"}));
     EXPECT_FALSE(canvas.m_hWnd);
+}
+
+}  // namespace
+
+namespace {
+
+// A combo box whose window text is the code of its selection, so integer exchange moves codes.
+class CCodedCombo : public CComboBox {
+public:
+    std::vector<int> codes{0, 1342, 57};
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_GETTEXT) {
+            const int sel = GetCurSel();
+            const std::string code = std::to_string(sel >= 0 ? codes[sel] : -1);
+            return std::snprintf(reinterpret_cast<char*>(lParam), wParam, "%s", code.c_str());
+        }
+        if (message == WM_SETTEXT) {
+            const int code = std::atoi(reinterpret_cast<const char*>(lParam));
+            for (size_t i = 0; i < codes.size(); ++i) {
+                if (codes[i] == code)
+                    SetCurSel(static_cast<int>(i));
+            }
+            return TRUE;
+        }
+        return CComboBox::WindowProc(message, wParam, lParam);
+    }
+};
+
+class CCodeDialog : public CDialog {
+public:
+    CCodeDialog() : CDialog(1009) {}
+    CCodedCombo m_box;
+    int m_code = 57;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override
+    {
+        DDX_Control(pDX, 3752, m_box);
+        DDX_Text(pDX, 3752, m_code);
+    }
+    BOOL OnInitDialog() override
+    {
+        for (const char* text : {"inH2O", "N", "%"})
+            SendDlgItemMessage(3752, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+        return CDialog::OnInitDialog();
+    }
+};
+
+TEST_F(MessageMapTest, IntegerExchangeReadsACodedComboThroughItsWindowProcedure)
+{
+    CCodeDialog dlg;
+    ASSERT_TRUE(dlg.Create(1009));
+    EXPECT_EQ(dlg.m_box.GetCurSel(), 2);  // code 57 selected its item
+    ASSERT_TRUE(orvplat::user::SelectCombo(dlg.m_box.m_hWnd, 1));
+    ASSERT_TRUE(dlg.UpdateData(TRUE));
+    EXPECT_EQ(dlg.m_code, 1342);  // four digits although the item text is one character
+    dlg.DestroyWindow();
 }
 
 }  // namespace
