@@ -92,6 +92,75 @@ void ButtonClicked(HWND hwnd)
     NotifyParent(hwnd, BN_CLICKED);
 }
 
+UINT TextFormat(DWORD style, bool singleLine)
+{
+    UINT f = singleLine ? (DT_SINGLELINE | DT_VCENTER) : DT_WORDBREAK;
+    if ((style & BS_CENTER) == BS_CENTER)
+        f |= DT_CENTER;
+    else if (style & BS_RIGHT)
+        f |= DT_RIGHT;
+    return f;
+}
+
+// Push buttons as raised faces with their text (or bitmap) centred; check boxes and radio
+// buttons as their mark and text; group boxes as an etched frame under their text.
+void PaintButton(HWND hwnd, HDC dc, const RECT& client, HBRUSH brush)
+{
+    Window* w = Find(hwnd);
+    auto* s = StateOf<ButtonState>(hwnd);
+    if (!w || !s)
+        return;
+    const DWORD type = w->style & BS_TYPEMASK;
+    const bool multi = (w->style & BS_MULTILINE) != 0;
+    if (type == BS_GROUPBOX) {
+        const int h = TextRowHeight(dc);
+        RECT frame{client.left, client.top + h / 2, client.right, client.bottom};
+        DrawEdge(dc, &frame, EDGE_ETCHED, BF_RECT);
+        if (!w->text.empty()) {
+            RECT text{client.left + 8, client.top, client.right - 8, client.top + h};
+            RECT extent = text;
+            DrawText(dc, w->text.c_str(), -1, &extent, DT_SINGLELINE | DT_CALCRECT);
+            text.right = std::min(text.right, extent.right + 4);
+            FillRect(dc, &text, brush);
+            text.left += 2;
+            PaintText(dc, w->text, text, DT_SINGLELINE | DT_VCENTER);
+        }
+        return;
+    }
+    if (!IsCheckType(type) || (w->style & BS_PUSHLIKE)) {
+        const bool pushed = s->pushed || ((w->style & BS_PUSHLIKE) && s->check == BST_CHECKED);
+        RECT face = PaintButtonFace(dc, client, pushed, type == BS_DEFPUSHBUTTON);
+        if ((w->style & BS_BITMAP) && s->bitmap) {
+            PaintBitmap(dc, static_cast<HBITMAP>(s->bitmap), face, true);
+            return;
+        }
+        if (pushed)
+            OffsetRect(&face, 1, 1);
+        UINT format = TextFormat(w->style, !multi);
+        if (!(w->style & (BS_LEFT | BS_RIGHT)))
+            format |= DT_CENTER;
+        PaintText(dc, w->text, face, format);
+        return;
+    }
+    FillRect(dc, &client, brush);
+    constexpr int kBox = 13;
+    const bool leftText = (w->style & BS_LEFTTEXT) != 0;
+    const int top = client.top + (client.bottom - client.top - kBox) / 2;
+    RECT box{leftText ? client.right - kBox : client.left, top, 0, top + kBox};
+    box.right = box.left + kBox;
+    const bool radio = type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON;
+    UINT state = radio ? DFCS_BUTTONRADIO : DFCS_BUTTONCHECK;
+    if (s->check == BST_CHECKED)
+        state |= DFCS_CHECKED;
+    if (s->check == BST_INDETERMINATE)
+        state |= DFCS_BUTTON3STATE | DFCS_CHECKED;
+    if (w->style & WS_DISABLED)
+        state |= DFCS_INACTIVE;
+    DrawFrameControl(dc, &box, DFC_BUTTON, state);
+    RECT text{leftText ? client.left : box.right + 4, client.top, leftText ? box.left - 4 : client.right, client.bottom};
+    PaintText(dc, w->text, text, TextFormat(w->style, !multi));
+}
+
 LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     Window* w = Find(hwnd);
@@ -193,7 +262,8 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_PAINT: {
         const DWORD type = ButtonType(hwnd);
-        PaintControl(hwnd, type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON ? WM_CTLCOLORBTN : WM_CTLCOLORSTATIC);
+        PaintControl(hwnd, type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON ? WM_CTLCOLORBTN : WM_CTLCOLORSTATIC,
+                     [hwnd](HDC dc, const RECT& client, HBRUSH brush) { PaintButton(hwnd, dc, client, brush); });
         return 0;
     }
     default:
@@ -251,6 +321,33 @@ bool EditReplaceSelection(HWND hwnd, const std::u32string& insert, bool user)
     MarkInvalid(w);
     EditChanged(hwnd);
     return true;
+}
+
+bool HasFrame(const Window* w) { return (w->style & WS_BORDER) || (w->exStyle & (WS_EX_CLIENTEDGE | WS_EX_STATICEDGE)); }
+
+// A field with the text; passwords as stars.
+void PaintEdit(HWND hwnd, HDC dc, const RECT& client, HBRUSH brush)
+{
+    Window* w = Find(hwnd);
+    if (!w)
+        return;
+    RECT inner = PaintField(dc, client, brush, HasFrame(w));
+    InflateRect(&inner, -2, 0);
+    std::string text = w->text;
+    if (w->style & ES_PASSWORD)
+        text = std::string(ToU32(text).size(), '*');
+    UINT format = DT_NOPREFIX;
+    if (w->style & ES_MULTILINE) {
+        format |= DT_WORDBREAK | DT_EDITCONTROL;
+        inner.top += 1;
+    } else {
+        format |= DT_SINGLELINE | DT_VCENTER;
+    }
+    if (w->style & ES_CENTER)
+        format |= DT_CENTER;
+    else if (w->style & ES_RIGHT)
+        format |= DT_RIGHT;
+    PaintText(dc, text, inner, format);
 }
 
 LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
@@ -364,7 +461,8 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_PAINT:
         // Read-only and disabled edits are coloured as statics.
-        PaintControl(hwnd, (w->style & (ES_READONLY | WS_DISABLED)) ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT);
+        PaintControl(hwnd, (w->style & (ES_READONLY | WS_DISABLED)) ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT,
+                     [hwnd](HDC dc, const RECT& client, HBRUSH brush) { PaintEdit(hwnd, dc, client, brush); });
         return 0;
     default:
         return DefWindowProc(hwnd, msg, wParam, lParam);
@@ -377,6 +475,57 @@ struct StaticState : ControlState {
     HANDLE icon = nullptr;
     HANDLE bitmap = nullptr;
 };
+
+// Text, rectangles and frames, bitmaps and the places of icons.
+void PaintStatic(HWND hwnd, HDC dc, const RECT& client, HBRUSH brush)
+{
+    Window* w = Find(hwnd);
+    auto* s = StateOf<StaticState>(hwnd);
+    if (!w || !s)
+        return;
+    RECT r = client;
+    const DWORD type = w->style & SS_TYPEMASK;
+    auto solid = [&](int color) { FillRect(dc, &r, GetSysColorBrush(color)); };
+    auto frame = [&](int color) { FrameRect(dc, &r, GetSysColorBrush(color)); };
+    switch (type) {
+    case SS_BLACKRECT: solid(COLOR_WINDOWFRAME); return;
+    case SS_GRAYRECT: solid(COLOR_BTNSHADOW); return;
+    case SS_WHITERECT: solid(COLOR_WINDOW); return;
+    case SS_BLACKFRAME: frame(COLOR_WINDOWFRAME); return;
+    case SS_GRAYFRAME: frame(COLOR_BTNSHADOW); return;
+    case SS_WHITEFRAME: frame(COLOR_WINDOW); return;
+    case SS_ETCHEDHORZ: DrawEdge(dc, &r, EDGE_ETCHED, BF_TOP); return;
+    case SS_ETCHEDVERT: DrawEdge(dc, &r, EDGE_ETCHED, BF_LEFT); return;
+    case SS_ETCHEDFRAME: DrawEdge(dc, &r, EDGE_ETCHED, BF_RECT); return;
+    default: break;
+    }
+    FillRect(dc, &r, brush);
+    if (w->style & SS_SUNKEN)
+        DrawEdge(dc, &r, BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
+    if (type == SS_BITMAP) {
+        PaintBitmap(dc, static_cast<HBITMAP>(s->bitmap), r, (w->style & SS_CENTERIMAGE) != 0);
+        return;
+    }
+    if (type == SS_ICON) {
+        if (s->icon)
+            PaintIconPlaceholder(dc, r);
+        return;
+    }
+    UINT format = DT_WORDBREAK | DT_EXPANDTABS;
+    if (type == SS_CENTER)
+        format |= DT_CENTER;
+    else if (type == SS_RIGHT)
+        format |= DT_RIGHT;
+    else if (type == SS_SIMPLE || type == SS_LEFTNOWORDWRAP)
+        format = DT_SINGLELINE;
+    if (w->style & SS_CENTERIMAGE)
+        format = (format & ~DT_WORDBREAK) | DT_SINGLELINE | DT_VCENTER;
+    if (w->style & SS_NOPREFIX)
+        format |= DT_NOPREFIX;
+    if ((w->style & SS_WORDELLIPSIS) == SS_ENDELLIPSIS)
+        format |= DT_END_ELLIPSIS;
+    PaintText(dc, w->text, r, format);
+}
 
 LRESULT CALLBACK StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
@@ -415,7 +564,8 @@ LRESULT CALLBACK StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_GETDLGCODE:
         return DLGC_STATIC;
     case WM_PAINT:
-        PaintControl(hwnd, WM_CTLCOLORSTATIC);
+        PaintControl(hwnd, WM_CTLCOLORSTATIC,
+                     [hwnd](HDC dc, const RECT& client, HBRUSH brush) { PaintStatic(hwnd, dc, client, brush); });
         return 0;
     default:
         return DefWindowProc(hwnd, msg, wParam, lParam);
@@ -472,6 +622,45 @@ void ComboSetEditText(HWND edit, ComboState& s, const std::string& text)
         --again->quiet;
 }
 
+// The closed combo box is a field of one line with its drop-down button; a template's
+// height includes the list, which shows only when dropped.
+constexpr int kComboFieldHeight = 21;
+constexpr int kComboButtonWidth = 17;
+
+// Where the edit of a combo box with one sits: inside the field's frame, left of the button.
+RECT ComboEditRect(int cx, int cy)
+{
+    const int h = std::min(cy, kComboFieldHeight);
+    return RECT{2, 2, std::max(cx - kComboButtonWidth, 2), std::max(h - 2, 2)};
+}
+
+void PaintCombo(HWND hwnd, HDC dc, const RECT& client, HBRUSH brush)
+{
+    Window* w = Find(hwnd);
+    auto* s = StateOf<ComboState>(hwnd);
+    if (!w || !s)
+        return;
+    const int fieldHeight = std::min<int>(client.bottom - client.top, kComboFieldHeight);
+    const RECT field{client.left, client.top, client.right, client.top + fieldHeight};
+    RECT inner = PaintField(dc, field, brush, true);
+    RECT button{std::max(inner.left, inner.right - kComboButtonWidth + 2), inner.top, inner.right, inner.bottom};
+    DrawFrameControl(dc, &button, DFC_SCROLL,
+                     DFCS_SCROLLCOMBOBOX | ((w->style & WS_DISABLED) ? DFCS_INACTIVE : 0) | (s->dropped ? DFCS_PUSHED : 0));
+    if (!s->edit && s->sel >= 0 && s->sel < static_cast<int>(s->items.size())) {
+        RECT text{inner.left + 2, inner.top, button.left - 1, inner.bottom};
+        PaintText(dc, s->items[s->sel].text, text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    }
+    if (!s->dropped || client.bottom <= field.bottom)
+        return;
+    // The dropped list below the field, as far as the window reaches.
+    const RECT list{client.left, field.bottom, client.right, client.bottom};
+    RECT rows = PaintField(dc, list, GetSysColorBrush(COLOR_WINDOW), true);
+    std::vector<PaintRow> items;
+    for (size_t i = 0; i < s->items.size(); ++i)
+        items.push_back(PaintRow{{s->items[i].text}, static_cast<int>(i) == s->sel, GetTextColor(dc), CLR_INVALID, 0});
+    PaintRows(dc, rows, TextRowHeight(dc), {}, items);
+}
+
 LRESULT CALLBACK ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     Window* w = Find(hwnd);
@@ -488,9 +677,10 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         const DWORD type = w->style & 3;
         if (type == CBS_DROPDOWN || type == CBS_SIMPLE) {
             const int cx = w->rect.right - w->rect.left, cy = w->rect.bottom - w->rect.top;
+            const RECT r = ComboEditRect(cx, cy);
             HWND edit = CreateWindowEx(0, WC_EDIT, w->text.c_str(),
-                                       WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL | (w->style & WS_DISABLED), 0, 0,
-                                       std::max(cx - 17, 0), std::min(cy, 21), hwnd,
+                                       WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL | (w->style & WS_DISABLED), r.left,
+                                       r.top, r.right - r.left, r.bottom - r.top, hwnd,
                                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(ORV_COMBO_EDIT_ID)),
                                        w->instance, nullptr);
             if (auto* again = StateOf<ComboState>(hwnd))
@@ -680,12 +870,17 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         MarkInvalid(w);
         return 0;
     case WM_SIZE:
-        if (s->edit)
-            SetWindowPos(s->edit, nullptr, 0, 0, std::max(LOWORD(lParam) - 17, 0), std::min<int>(HIWORD(lParam), 21),
-                         SWP_NOZORDER | SWP_NOMOVE);
+        if (s->edit) {
+            const RECT r = ComboEditRect(LOWORD(lParam), HIWORD(lParam));
+            SetWindowPos(s->edit, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER);
+        }
         return 0;
     case WM_GETDLGCODE:
         return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_PAINT:
+        PaintControl(hwnd, s->edit ? WM_CTLCOLOREDIT : WM_CTLCOLORLISTBOX,
+                     [hwnd](HDC dc, const RECT& client, HBRUSH brush) { PaintCombo(hwnd, dc, client, brush); });
+        return 0;
     default:
         return DefWindowProc(hwnd, msg, wParam, lParam);
     }
@@ -699,6 +894,22 @@ struct ListBoxState : ControlState {
 };
 
 bool MultiSelect(Window* w) { return (w->style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0; }
+
+void PaintListBox(HWND hwnd, HDC dc, const RECT& client, HBRUSH brush)
+{
+    Window* w = Find(hwnd);
+    auto* s = StateOf<ListBoxState>(hwnd);
+    if (!w || !s)
+        return;
+    const RECT inner = PaintField(dc, client, brush, HasFrame(w));
+    const bool multi = MultiSelect(w);
+    std::vector<PaintRow> rows;
+    for (size_t i = std::max(s->top, 0); i < s->items.size(); ++i) {
+        const bool selected = multi ? (i < s->selected.size() && s->selected[i]) : static_cast<int>(i) == s->sel;
+        rows.push_back(PaintRow{{s->items[i].text}, selected, GetTextColor(dc), CLR_INVALID, 0});
+    }
+    PaintRows(dc, inner, TextRowHeight(dc), {}, rows);
+}
 
 LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
@@ -841,16 +1052,61 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_GETDLGCODE:
         return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_PAINT:
-        PaintControl(hwnd, WM_CTLCOLORLISTBOX);
+        PaintControl(hwnd, WM_CTLCOLORLISTBOX,
+                     [hwnd](HDC dc, const RECT& client, HBRUSH brush) { PaintListBox(hwnd, dc, client, brush); });
         return 0;
     default:
         return DefWindowProc(hwnd, msg, wParam, lParam);
     }
 }
 
+// Arrow buttons at both ends and the thumb at its position in the trough.
+void PaintScrollBar(HWND hwnd, HDC dc, const RECT& client, HBRUSH brush)
+{
+    const bool vertical = (GetWindowLong(hwnd, GWL_STYLE) & SBS_VERT) != 0;
+    FillRect(dc, &client, brush);
+    const int along = vertical ? client.bottom - client.top : client.right - client.left;
+    const int across = vertical ? client.right - client.left : client.bottom - client.top;
+    const int arrow = std::min(across, along / 2);
+    RECT first = client, second = client;
+    if (vertical) {
+        first.bottom = first.top + arrow;
+        second.top = second.bottom - arrow;
+    } else {
+        first.right = first.left + arrow;
+        second.left = second.right - arrow;
+    }
+    DrawFrameControl(dc, &first, DFC_SCROLL, vertical ? DFCS_SCROLLUP : DFCS_SCROLLLEFT);
+    DrawFrameControl(dc, &second, DFC_SCROLL, vertical ? DFCS_SCROLLDOWN : DFCS_SCROLLRIGHT);
+    SCROLLINFO si{sizeof si, SIF_ALL, 0, 0, 0, 0, 0};
+    GetScrollInfo(hwnd, SB_CTL, &si);
+    const int trough = along - 2 * arrow;
+    const int span = si.nMax - si.nMin + 1;
+    if (trough <= 0 || span <= 0)
+        return;
+    const int thumb = std::max(8, si.nPage ? static_cast<int>(static_cast<long long>(trough) * si.nPage / span) : across);
+    if (thumb >= trough)
+        return;
+    const int range = std::max(1, span - static_cast<int>(std::max<UINT>(si.nPage, 1)));
+    const int at = arrow + static_cast<int>(static_cast<long long>(trough - thumb) * std::clamp(si.nPos - si.nMin, 0, range) / range);
+    RECT box = client;
+    if (vertical) {
+        box.top = client.top + at;
+        box.bottom = box.top + thumb;
+    } else {
+        box.left = client.left + at;
+        box.right = box.left + thumb;
+    }
+    DrawEdge(dc, &box, EDGE_RAISED, BF_RECT | BF_MIDDLE);
+}
+
 LRESULT CALLBACK ScrollBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
+    case WM_PAINT:
+        PaintControl(hwnd, WM_CTLCOLORSCROLLBAR,
+                     [hwnd](HDC dc, const RECT& client, HBRUSH brush) { PaintScrollBar(hwnd, dc, client, brush); });
+        return 0;
     case SBM_SETPOS:
         return SetScrollPos(hwnd, SB_CTL, static_cast<int>(wParam), static_cast<BOOL>(lParam));
     case SBM_GETPOS:
@@ -872,6 +1128,25 @@ LRESULT CALLBACK ScrollBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
     }
 }
 
+// The stand-in of an ActiveX control nobody created: a framed box with its class id.
+LRESULT CALLBACK ActiveXSiteProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg != WM_PAINT)
+        return DefWindowProc(hwnd, msg, wParam, lParam);
+    PaintControl(hwnd, WM_CTLCOLORSTATIC, [hwnd](HDC dc, const RECT& client, HBRUSH) {
+        Window* w = Find(hwnd);
+        if (!w)
+            return;
+        RECT r = client;
+        FillRect(dc, &r, GetSysColorBrush(COLOR_WINDOW));
+        FrameRect(dc, &r, GetSysColorBrush(COLOR_BTNSHADOW));
+        SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
+        InflateRect(&r, -4, -4);
+        PaintText(dc, w->text, r, DT_CENTER | DT_WORDBREAK | DT_NOPREFIX);
+    });
+    return 0;
+}
+
 }  // namespace
 
 void RegisterControlClasses()
@@ -882,7 +1157,7 @@ void RegisterControlClasses()
     RegisterBuiltInClass(WC_COMBOBOX, ComboProc, ControlKind::ComboBox);
     RegisterBuiltInClass(WC_LISTBOX, ListBoxProc, ControlKind::ListBox);
     RegisterBuiltInClass(WC_SCROLLBAR, ScrollBarProc, ControlKind::ScrollBar);
-    RegisterBuiltInClass("AtlAxWin", DefWindowProc, ControlKind::ActiveXSite);
+    RegisterBuiltInClass("AtlAxWin", ActiveXSiteProc, ControlKind::ActiveXSite);
 }
 
 // --- What the user's clicks and keys do ---

@@ -127,15 +127,68 @@ void SetItemState(HWND hwnd, int index, UINT state, UINT mask)
     }
 }
 
+bool HasEdge(const Window* w) { return (w->style & WS_BORDER) || (w->exStyle & (WS_EX_CLIENTEDGE | WS_EX_STATICEDGE)); }
+
+// Columns of a report view (one column of the whole width otherwise).
+std::vector<int> ColumnWidths(const ListViewState& s, int width, bool report)
+{
+    std::vector<int> widths;
+    if (report)
+        for (const LvColumn& c : s.columns)
+            widths.push_back(c.cx);
+    if (widths.empty())
+        widths.push_back(width);
+    return widths;
+}
+
+void PaintListHeader(HDC dc, const ListViewState& s, const std::vector<int>& widths, int top, int right)
+{
+    int x = 0;
+    for (size_t c = 0; c < widths.size() && x < right; ++c) {
+        RECT cell{x, top, x + widths[c], top + kHeaderHeight};
+        DrawEdge(dc, &cell, EDGE_RAISED, BF_RECT | BF_MIDDLE | BF_ADJUST);
+        if (c < s.columns.size()) {
+            UINT format = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS;
+            if (s.columns[c].fmt & LVCFMT_CENTER)
+                format |= DT_CENTER;
+            else if (s.columns[c].fmt & LVCFMT_RIGHT)
+                format |= DT_RIGHT;
+            InflateRect(&cell, -4, 0);
+            PaintText(dc, s.columns[c].text, cell, format);
+        }
+        x += widths[c];
+    }
+    if (x < right) {
+        RECT rest{x, top, right, top + kHeaderHeight};
+        DrawEdge(dc, &rest, EDGE_RAISED, BF_RECT | BF_MIDDLE);
+    }
+}
+
+COLORREF Resolved(COLORREF c, COLORREF fallback) { return c == CLR_DEFAULT || c == CLR_NONE ? fallback : c; }
+
+// The rows on the page, in the colours custom drawing gave them, under the column header
+// of a report view. The parent may draw a row itself (CDRF_SKIPDEFAULT).
 void PaintListView(HWND hwnd)
 {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd, &ps);
     auto* s = StateOf<ListViewState>(hwnd);
-    if (!s) {
+    Window* w = Find(hwnd);
+    if (!s || !w) {
         EndPaint(hwnd, &ps);
         return;
     }
+    SelectObject(dc, w->font ? static_cast<HGDIOBJ>(w->font) : GetStockObject(DEFAULT_GUI_FONT));
+    SetBkMode(dc, TRANSPARENT);
+    RECT client;
+    GetClientRect(hwnd, &client);
+    {
+        HBRUSH bk = CreateSolidBrush(Resolved(s->bk, GetSysColor(COLOR_WINDOW)));
+        FillRect(dc, &client, bk);
+        DeleteObject(bk);
+    }
+    const bool report = (w->style & LVS_TYPEMASK) == LVS_REPORT;
+    const std::vector<int> widths = ColumnWidths(*s, client.right, report);
     s->drawn.clear();
     NMLVCUSTOMDRAW cd{};
     cd.nmcd.dwDrawStage = CDDS_PREPAINT;
@@ -149,6 +202,8 @@ void PaintListView(HWND hwnd)
         EndPaint(hwnd, &ps);
         return;
     }
+    if (report && HeaderHeight(hwnd))
+        PaintListHeader(dc, *s, widths, 0, client.right);
     const int n = static_cast<int>(s->items.size());
     const int last = std::min(n, s->top + PerPage(hwnd));
     const int columns = std::max<int>(1, static_cast<int>(s->columns.size()));
@@ -156,6 +211,8 @@ void PaintListView(HWND hwnd)
         s = StateOf<ListViewState>(hwnd);
         if (!s || i >= static_cast<int>(s->items.size()))
             break;
+        const RECT rowRect{0, HeaderHeight(hwnd) + (i - s->top) * kRowHeight, client.right,
+                           HeaderHeight(hwnd) + (i - s->top + 1) * kRowHeight};
         COLORREF text = s->textColor, bk = s->textBk;
         LRESULT itemResult = CDRF_DODEFAULT;
         if (pre & CDRF_NOTIFYITEMDRAW) {
@@ -166,14 +223,14 @@ void PaintListView(HWND hwnd)
             item.nmcd.uItemState = ((s->items[i].state & LVIS_SELECTED) ? CDIS_SELECTED : 0) |
                                    ((s->items[i].state & LVIS_FOCUSED) ? CDIS_FOCUS : 0);
             item.nmcd.lItemlParam = s->items[i].data;
-            item.nmcd.rc = RECT{0, HeaderHeight(hwnd) + (i - s->top) * kRowHeight, ps.rcPaint.right,
-                                HeaderHeight(hwnd) + (i - s->top + 1) * kRowHeight};
+            item.nmcd.rc = RECT{0, rowRect.top, ps.rcPaint.right, rowRect.bottom};
             item.clrText = text;
             item.clrTextBk = bk;
             itemResult = NotifyParent(hwnd, item.nmcd.hdr, NM_CUSTOMDRAW);
             text = item.clrText;
             bk = item.clrTextBk;
         }
+        int x = 0;
         for (int sub = 0; sub < columns; ++sub) {
             COLORREF t = text, b = bk;
             if (itemResult & CDRF_NOTIFYSUBITEMDRAW) {
@@ -190,8 +247,26 @@ void PaintListView(HWND hwnd)
                 t = cell.clrText;
                 b = cell.clrTextBk;
             }
-            if (auto* cur = StateOf<ListViewState>(hwnd))
-                cur->drawn[{i, sub}] = {t, b};
+            auto* cur = StateOf<ListViewState>(hwnd);
+            if (!cur || i >= static_cast<int>(cur->items.size()))
+                break;
+            cur->drawn[{i, sub}] = {t, b};
+            if (!(pre & CDRF_SKIPDEFAULT) && !(itemResult & CDRF_SKIPDEFAULT) && static_cast<size_t>(sub) < widths.size()) {
+                const bool selected = (cur->items[i].state & LVIS_SELECTED) &&
+                                      (sub == 0 || (cur->exStyle & LVS_EX_FULLROWSELECT));
+                const RECT cellRect{x, rowRect.top, x + widths[sub], rowRect.bottom};
+                const std::string& label =
+                    static_cast<size_t>(sub) < cur->items[i].texts.size() ? cur->items[i].texts[sub] : std::string();
+                PaintRows(dc, cellRect, kRowHeight, {},
+                          {PaintRow{{label}, selected, Resolved(t, GetSysColor(COLOR_WINDOWTEXT)),
+                                    b == CLR_DEFAULT || b == CLR_NONE ? CLR_INVALID : b, 0}});
+                if (cur->exStyle & LVS_EX_GRIDLINES) {
+                    RECT grid = cellRect;
+                    FrameRect(dc, &grid, GetSysColorBrush(COLOR_3DLIGHT));
+                }
+            }
+            if (static_cast<size_t>(sub) < widths.size())
+                x += widths[sub];
         }
         if (itemResult & CDRF_NOTIFYPOSTPAINT) {
             NMLVCUSTOMDRAW post{};
@@ -207,6 +282,8 @@ void PaintListView(HWND hwnd)
         post.nmcd.hdc = dc;
         NotifyParent(hwnd, post.nmcd.hdr, NM_CUSTOMDRAW);
     }
+    if ((w = Find(hwnd)) != nullptr && HasEdge(w))
+        DrawEdge(dc, &client, (w->exStyle & WS_EX_CLIENTEDGE) ? EDGE_SUNKEN : BDR_SUNKENOUTER, BF_RECT);
     EndPaint(hwnd, &ps);
 }
 
@@ -692,6 +769,53 @@ bool ExpandNode(TreeState& s, HTREEITEM item, UINT code, bool& changed)
     return true;
 }
 
+// The expanded items from the first visible one, indented by level, with a "+" or "-"
+// before items that have children.
+void PaintTreeView(HWND hwnd, HDC dc, const RECT& client, HBRUSH brush)
+{
+    Window* w = Find(hwnd);
+    auto* s = StateOf<TreeState>(hwnd);
+    if (!w || !s)
+        return;
+    if (s->bk != static_cast<COLORREF>(-1)) {
+        HBRUSH own = CreateSolidBrush(s->bk);
+        FillRect(dc, &client, own);
+        DeleteObject(own);
+    } else {
+        FillRect(dc, &client, brush);
+    }
+    const COLORREF ink = s->text != static_cast<COLORREF>(-1) ? s->text : GetTextColor(dc);
+    std::vector<HTREEITEM> items;
+    VisibleItems(*s, s->roots, items);
+    auto first = std::find(items.begin(), items.end(), s->firstVisible);
+    if (first == items.end())
+        first = items.begin();
+    const int rowHeight = TextRowHeight(dc);
+    int y = client.top + 1;
+    for (auto it = first; it != items.end() && y < client.bottom; ++it, y += rowHeight) {
+        const TvNode& n = s->nodes[*it];
+        int depth = 0;
+        for (HTREEITEM p = n.parent; p && s->nodes.count(p); p = s->nodes[p].parent)
+            ++depth;
+        if (w->style & TVS_LINESATROOT)
+            ++depth;
+        const int x = client.left + 2 + depth * s->indent;
+        const bool hasChildren = n.childrenFlag > 0 || (n.childrenFlag < 0 && !n.children.empty());
+        if (hasChildren && (w->style & TVS_HASBUTTONS)) {
+            SetTextColor(dc, ink);
+            RECT mark{x - s->indent, y, x, y + rowHeight};
+            PaintText(dc, (n.state & TVIS_EXPANDED) ? "-" : "+", mark, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
+        }
+        RECT area{x, y, client.right, y + rowHeight};
+        const bool selected = *it == s->selected || *it == s->dropHilite;
+        PaintRows(dc, area, rowHeight, {}, {PaintRow{{n.text}, selected, ink, CLR_INVALID, 0}});
+    }
+    if (HasEdge(w)) {
+        RECT edge = client;
+        DrawEdge(dc, &edge, (w->exStyle & WS_EX_CLIENTEDGE) ? EDGE_SUNKEN : BDR_SUNKENOUTER, BF_RECT);
+    }
+}
+
 LRESULT CALLBACK TreeProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     Window* w = Find(hwnd);
@@ -968,6 +1092,10 @@ LRESULT CALLBACK TreeProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     }
     case WM_GETDLGCODE:
         return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_PAINT:
+        PaintControl(hwnd, WM_CTLCOLOREDIT,
+                     [hwnd](HDC dc, const RECT& client, HBRUSH brush) { PaintTreeView(hwnd, dc, client, brush); });
+        return 0;
     default:
         return DefWindowProc(hwnd, msg, wParam, lParam);
     }
@@ -1125,6 +1253,18 @@ LRESULT CALLBACK UpDownProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             a[i] = s->accel[i];
         return static_cast<LRESULT>(s->accel.size());
     }
+    case WM_PAINT:
+        PaintControl(hwnd, WM_CTLCOLORBTN, [hwnd](HDC dc, const RECT& client, HBRUSH) {
+            const bool horz = (GetWindowLong(hwnd, GWL_STYLE) & UDS_HORZ) != 0;
+            RECT first = client, second = client;
+            if (horz)
+                first.right = second.left = (client.left + client.right) / 2;
+            else
+                first.bottom = second.top = (client.top + client.bottom) / 2;
+            DrawFrameControl(dc, &first, DFC_SCROLL, horz ? DFCS_SCROLLLEFT : DFCS_SCROLLUP);
+            DrawFrameControl(dc, &second, DFC_SCROLL, horz ? DFCS_SCROLLRIGHT : DFCS_SCROLLDOWN);
+        });
+        return 0;
     default:
         return DefWindowProc(hwnd, msg, wParam, lParam);
     }
@@ -1204,6 +1344,28 @@ LRESULT CALLBACK ProgressProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         s->bar = static_cast<COLORREF>(lParam);
         return old;
     }
+    case WM_PAINT:
+        PaintControl(hwnd, WM_CTLCOLORSTATIC, [hwnd](HDC dc, const RECT& client, HBRUSH brush) {
+            auto* st = StateOf<ProgressState>(hwnd);
+            if (!st)
+                return;
+            RECT inner = client;
+            FillRect(dc, &inner, brush);
+            DrawEdge(dc, &inner, BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
+            const int span = st->high - st->low;
+            if (span <= 0)
+                return;
+            const long long done = std::clamp(st->pos - st->low, 0, span);
+            RECT bar = inner;
+            if (GetWindowLong(hwnd, GWL_STYLE) & PBS_VERTICAL)
+                bar.top = bar.bottom - static_cast<int>((bar.bottom - bar.top) * done / span);
+            else
+                bar.right = bar.left + static_cast<int>((bar.right - bar.left) * done / span);
+            HBRUSH fill = CreateSolidBrush(st->bar == CLR_DEFAULT ? GetSysColor(COLOR_HIGHLIGHT) : st->bar);
+            FillRect(dc, &bar, fill);
+            DeleteObject(fill);
+        });
+        return 0;
     default:
         return DefWindowProc(hwnd, msg, wParam, lParam);
     }
@@ -1273,6 +1435,29 @@ LRESULT CALLBACK TrackBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     }
     case TBM_GETLINESIZE:
         return s->line;
+    case WM_PAINT:
+        PaintControl(hwnd, WM_CTLCOLORSTATIC, [hwnd](HDC dc, const RECT& client, HBRUSH brush) {
+            auto* st = StateOf<TrackBarState>(hwnd);
+            if (!st)
+                return;
+            FillRect(dc, &client, brush);
+            const bool vert = (GetWindowLong(hwnd, GWL_STYLE) & TBS_VERT) != 0;
+            constexpr int kThumbLength = 10, kMargin = 8;
+            const int length = vert ? client.bottom - client.top : client.right - client.left;
+            const int across = vert ? client.right - client.left : client.bottom - client.top;
+            const int mid = across / 2;
+            RECT channel = vert ? RECT{mid - 2, kMargin, mid + 2, length - kMargin}
+                                : RECT{kMargin, mid - 2, length - kMargin, mid + 2};
+            DrawEdge(dc, &channel, EDGE_SUNKEN, BF_RECT);
+            const int span = std::max(st->max - st->min, 1);
+            const int travel = std::max(length - 2 * kMargin - kThumbLength, 0);
+            const int at = kMargin + travel * std::clamp(st->pos - st->min, 0, span) / span;
+            const int half = std::min(across / 2 - 1, 10);
+            RECT thumb = vert ? RECT{mid - half, at, mid + half, at + kThumbLength}
+                              : RECT{at, mid - half, at + kThumbLength, mid + half};
+            DrawEdge(dc, &thumb, EDGE_RAISED, BF_RECT | BF_MIDDLE);
+        });
+        return 0;
     default:
         return DefWindowProc(hwnd, msg, wParam, lParam);
     }
@@ -1377,6 +1562,18 @@ LRESULT CALLBACK DateTimeProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     }
     case WM_GETDLGCODE:
         return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_PAINT:
+        PaintControl(hwnd, WM_CTLCOLOREDIT, [hwnd](HDC dc, const RECT& client, HBRUSH brush) {
+            Window* win = Find(hwnd);
+            if (!win)
+                return;
+            RECT inner = PaintField(dc, client, brush, true);
+            RECT button{std::max(inner.left, inner.right - 15), inner.top, inner.right, inner.bottom};
+            DrawFrameControl(dc, &button, DFC_SCROLL, DFCS_SCROLLCOMBOBOX);
+            RECT text{inner.left + 2, inner.top, button.left - 1, inner.bottom};
+            PaintText(dc, win->text, text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+        });
+        return 0;
     default:
         return DefWindowProc(hwnd, msg, wParam, lParam);
     }
@@ -1395,6 +1592,28 @@ struct TabState : ControlState {
     int cur = -1;
     HIMAGELIST images = nullptr;
 };
+
+// The tabs in a row at the top, the current one raised onto the page below them.
+void PaintTab(HWND hwnd, HDC dc, const RECT& client, HBRUSH brush)
+{
+    auto* s = StateOf<TabState>(hwnd);
+    if (!s)
+        return;
+    FillRect(dc, &client, brush);
+    RECT page{client.left, client.top + 23, client.right, client.bottom};
+    DrawEdge(dc, &page, EDGE_RAISED, BF_RECT);
+    int x = 2;
+    for (size_t i = 0; i < s->items.size(); ++i) {
+        const int width = TextWidth(s->items[i].text) + 12;
+        const bool current = static_cast<int>(i) == s->cur;
+        RECT tab{x - (current ? 2 : 0), current ? 0 : 2, x + width + (current ? 2 : 0), 24};
+        FillRect(dc, &tab, brush);
+        DrawEdge(dc, &tab, EDGE_RAISED, BF_LEFT | BF_TOP | BF_RIGHT);
+        RECT text{x, tab.top + 2, x + width, 23};
+        PaintText(dc, s->items[i].text, text, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
+        x += width;
+    }
+}
 
 LRESULT CALLBACK TabProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
@@ -1499,6 +1718,9 @@ LRESULT CALLBACK TabProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     }
     case TCM_GETIMAGELIST:
         return reinterpret_cast<LRESULT>(s->images);
+    case WM_PAINT:
+        PaintControl(hwnd, WM_CTLCOLORSTATIC, [hwnd](HDC dc, const RECT& client, HBRUSH brush) { PaintTab(hwnd, dc, client, brush); });
+        return 0;
     default:
         return DefWindowProc(hwnd, msg, wParam, lParam);
     }
@@ -1552,6 +1774,33 @@ bool ButtonRect(HWND hwnd, const ToolBarState& s, int index, RECT& r)
         x += width;
     }
     return false;
+}
+
+// Buttons as flat faces with their strings (images are not drawn), pressed or checked
+// ones sunken; separators as etched lines.
+void PaintToolBar(HWND hwnd, HDC dc, const RECT& client, HBRUSH brush)
+{
+    auto* s = StateOf<ToolBarState>(hwnd);
+    if (!s)
+        return;
+    if (!(GetWindowLong(hwnd, GWL_STYLE) & TBSTYLE_TRANSPARENT))
+        FillRect(dc, &client, brush);
+    for (size_t i = 0; i < s->buttons.size(); ++i) {
+        const TBBUTTON& b = s->buttons[i];
+        RECT r;
+        if ((b.fsState & TBSTATE_HIDDEN) || !ButtonRect(hwnd, *s, static_cast<int>(i), r))
+            continue;
+        if (b.fsStyle & BTNS_SEP) {
+            RECT line{(r.left + r.right) / 2 - 1, r.top + 2, (r.left + r.right) / 2 + 1, r.bottom - 2};
+            DrawEdge(dc, &line, EDGE_ETCHED, BF_LEFT);
+            continue;
+        }
+        const bool down = (b.fsState & (TBSTATE_PRESSED | TBSTATE_CHECKED)) != 0;
+        DrawEdge(dc, &r, down ? BDR_SUNKENOUTER : BDR_RAISEDINNER, BF_RECT | BF_ADJUST);
+        SetTextColor(dc, GetSysColor((b.fsState & TBSTATE_ENABLED) ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
+        if (b.iString >= 0 && static_cast<size_t>(b.iString) < s->strings.size())
+            PaintText(dc, s->strings[static_cast<size_t>(b.iString)], r, DT_SINGLELINE | DT_VCENTER | DT_CENTER | DT_NOPREFIX);
+    }
 }
 
 LRESULT CALLBACK ToolBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
@@ -1675,6 +1924,9 @@ LRESULT CALLBACK ToolBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     case TB_GETTOOLTIPS:
         return reinterpret_cast<LRESULT>(s->toolTips);
+    case WM_PAINT:
+        PaintControl(hwnd, WM_CTLCOLORBTN, [hwnd](HDC dc, const RECT& client, HBRUSH brush) { PaintToolBar(hwnd, dc, client, brush); });
+        return 0;
     default:
         return DefWindowProc(hwnd, msg, wParam, lParam);
     }

@@ -122,6 +122,32 @@ void PaintControl(HWND hwnd, UINT ctlColorMessage, const ControlPainter& draw = 
 // Frees a window's backing store (the window is going).
 void ReleaseSurface(Window* w);
 
+// Plain drawing for the controls' paints (controlpaint.cpp).
+// A field (edit, list) filled with 'fill', with a sunken frame if asked; answers its inside.
+RECT PaintField(HDC dc, const RECT& r, HBRUSH fill, bool frame);
+// A raised (or pushed) button face, framed black for the default button; answers the
+// rectangle left for its text.
+RECT PaintButtonFace(HDC dc, const RECT& r, bool pushed, bool isDefault);
+// Text in the DC's font and colour (DrawText formats).
+void PaintText(HDC dc, const std::string& text, RECT r, UINT format);
+// Height of a row of text in the DC's font.
+int TextRowHeight(HDC dc);
+// Rows of cells from the top of 'area'; selected rows in the highlight colours, other rows
+// in their own colours (bk CLR_INVALID: not filled).
+struct PaintRow {
+    std::vector<std::string> cells;
+    bool selected = false;
+    COLORREF text = 0;
+    COLORREF bk = CLR_INVALID;
+    int indent = 0;
+};
+void PaintRows(HDC dc, const RECT& area, int rowHeight, const std::vector<int>& columnWidths,
+               const std::vector<PaintRow>& rows);
+// A bitmap at the top left of r, or centred in it.
+void PaintBitmap(HDC dc, HBITMAP bitmap, const RECT& r, bool center);
+// Where an icon shows (icons are not drawn).
+void PaintIconPlaceholder(HDC dc, const RECT& r);
+
 // Paint bookkeeping for the queue.
 void MarkInvalid(Window* w);
 void ClearInvalid(HWND hwnd);
