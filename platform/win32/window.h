@@ -14,9 +14,6 @@
 #include "platform/win32/geometry.h"
 #include "platform/win32/types.h"
 
-#define CALLBACK
-#define WINAPI
-#define PASCAL
 #define CW_USEDEFAULT ((int)0x80000000)
 
 typedef WORD ATOM;
