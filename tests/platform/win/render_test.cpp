@@ -8,6 +8,7 @@
 
 #include "mfchelpers.h"
 #include "platform/gdi/gdi.h"
+#include "platform/mfc/dialog.h"
 #include "platform/mfc/views.h"
 #include "platform/win32/resources.h"
 
@@ -42,31 +43,32 @@ public:
         DeleteObject(m_bitmap);
     }
     COLORREF At(int x, int y) const { return GetPixel(m_dc, x, y); }
-    // Pixels of a colour, or of ink (dark pixels, as text is drawn) in a rectangle.
-    int Count(const RECT& r, COLORREF color) const
-    {
-        int n = 0;
-        for (int y = r.top; y < r.bottom; ++y)
-            for (int x = r.left; x < r.right; ++x)
-                n += At(x, y) == color;
-        return n;
-    }
-    int Ink(const RECT& r, RECT* box = nullptr) const
+    // Pixels in a rectangle that match, with the box they fill.
+    template <class Match>
+    int Matching(const RECT& r, Match match, RECT* box = nullptr) const
     {
         int n = 0;
         RECT found{r.right, r.bottom, r.left, r.top};
         for (int y = r.top; y < r.bottom; ++y)
             for (int x = r.left; x < r.right; ++x) {
-                const COLORREF c = At(x, y);
-                if (GetRValue(c) < 96 && GetGValue(c) < 96 && GetBValue(c) < 96) {
-                    ++n;
-                    found = RECT{std::min(found.left, x), std::min(found.top, y), std::max(found.right, x + 1),
-                                 std::max(found.bottom, y + 1)};
-                }
+                if (!match(At(x, y)))
+                    continue;
+                ++n;
+                found = RECT{std::min(found.left, x), std::min(found.top, y), std::max(found.right, x + 1),
+                             std::max(found.bottom, y + 1)};
             }
         if (box)
             *box = found;
         return n;
+    }
+    int Count(const RECT& r, COLORREF color) const
+    {
+        return Matching(r, [color](COLORREF c) { return c == color; });
+    }
+    // Dark pixels, as text is drawn in the default colours (smoothed at its edges).
+    int Ink(const RECT& r, RECT* box = nullptr) const
+    {
+        return Matching(r, [](COLORREF c) { return GetRValue(c) < 96 && GetGValue(c) < 96 && GetBValue(c) < 96; }, box);
     }
 
 private:
@@ -82,9 +84,11 @@ protected:
         std::string error;
         holder_ = orvplat::LoadResourceText(kTemplate, "render.xml", &error);
         ASSERT_TRUE(holder_) << error;
+        orvplat::AttachResourceLibrary(holder_);
     }
     void TearDown() override
     {
+        orvplat::DetachResourceLibrary(holder_);
         orvplat::FreeResourceFile(holder_);
         mfctest::MfcTest::TearDown();
     }
@@ -170,6 +174,18 @@ TEST_F(RenderTest, WindowsPaintParentsFirstIntoTheirBackingStore)
     EXPECT_EQ(GetPixel(dc, 75, 7), GetSysColor(COLOR_BTNSHADOW));
     EXPECT_EQ(GetPixel(dc, 4, 4), GetSysColor(COLOR_3DFACE));
     ReleaseDC(dialog, dc);
+    // A capture of the client area through a memory DC, as pages take pictures of themselves.
+    dc = GetDC(dialog);
+    HDC mem = CreateCompatibleDC(dc);
+    HBITMAP capture = CreateCompatibleBitmap(dc, 180, 130 - 46);
+    HGDIOBJ old = SelectObject(mem, capture);
+    EXPECT_TRUE(BitBlt(mem, 0, 0, 180, 130 - 46, dc, 0, 0, SRCCOPY));
+    EXPECT_EQ(GetPixel(mem, 75, 7), GetSysColor(COLOR_BTNSHADOW));
+    EXPECT_EQ(GetPixel(mem, 160, 16), RGB(255, 255, 255));
+    SelectObject(mem, old);
+    DeleteObject(capture);
+    DeleteDC(mem);
+    ReleaseDC(dialog, dc);
     // A repaint of the dialog alone brings its children back on top.
     RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
     orvplat::PumpUntilIdle();
@@ -182,6 +198,57 @@ TEST_F(RenderTest, WindowsPaintParentsFirstIntoTheirBackingStore)
     EXPECT_FALSE(orvplat::RenderWindowPng(reinterpret_cast<HWND>(0x4242), "/tmp/none.png", &error));
     EXPECT_FALSE(error.empty());
     DestroyWindow(dialog);
+}
+
+// A dialog that colours itself and one of its statics, as pages do in OnCtlColor.
+class CColouredDialog : public CDialog {
+public:
+    CColouredDialog() : CDialog(700) {}
+    CBrush m_sky{RGB(200, 220, 255)};
+    CBrush m_yellow{RGB(255, 255, 0)};
+
+protected:
+    afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor)
+    {
+        if (nCtlColor == CTLCOLOR_DLG)
+            return m_sky;
+        if (nCtlColor == CTLCOLOR_STATIC && pWnd->GetDlgCtrlID() == 701) {
+            pDC->SetTextColor(RGB(255, 0, 0));
+            return m_yellow;
+        }
+        return CDialog::OnCtlColor(pDC, pWnd, nCtlColor);
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CColouredDialog, CDialog)
+    ON_WM_CTLCOLOR()
+END_MESSAGE_MAP()
+
+TEST_F(RenderTest, ControlsTakeTheColoursTheirParentAnswersAndTheDialogFont)
+{
+    CColouredDialog dlg;
+    ASSERT_TRUE(dlg.Create(700));
+    Picture p(orvplat::RenderWindow(dlg.m_hWnd));
+    EXPECT_EQ(p.At(4, 4), RGB(200, 220, 255));   // the dialog's own brush
+    EXPECT_EQ(p.At(66, 24), RGB(255, 255, 0));   // the static's brush
+    auto red = [](COLORREF c) { return GetRValue(c) > 200 && GetGValue(c) < 64 && GetBValue(c) < 64; };
+    EXPECT_GT(p.Matching(RECT{9, 10, 69, 26}, red), 10);  // and its text colour
+    EXPECT_EQ(p.At(160, 16), RGB(255, 255, 255));  // the edit keeps its own
+
+    // Every control has the template's font; GetDC draws where the picture shows the window.
+    CFont* font = dlg.GetDlgItem(702)->GetFont();
+    ASSERT_NE(font, nullptr);
+    LOGFONT lf{};
+    font->GetLogFont(&lf);
+    EXPECT_STREQ(lf.lfFaceName, "MS Shell Dlg");
+    EXPECT_EQ(lf.lfHeight, -11);  // 8 points at 96 dots per inch
+    EXPECT_EQ(font->m_hObject, dlg.GetFont()->m_hObject);
+    CDC* dc = dlg.GetDlgItem(702)->GetDC();
+    ASSERT_NE(dc, nullptr);
+    EXPECT_EQ(dc->GetDeviceCaps(LOGPIXELSY), 96);
+    EXPECT_EQ(dlg.GetDlgItem(702)->ReleaseDC(dc), 1);
+    dlg.DestroyWindow();
 }
 
 class CBarView : public CScrollView {
