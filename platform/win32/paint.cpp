@@ -16,8 +16,8 @@ namespace orvplat::detail {
 namespace {
 
 // Larger windows get no backing store; their DCs draw nowhere.
-constexpr int kMaxSurfaceSide = 16384;
-constexpr long long kMaxSurfacePixels = 64LL << 20;
+constexpr int kMaxSurfaceSide = 8192;
+constexpr long long kMaxSurfacePixels = 16LL << 20;
 
 // While a picture is taken, the windows of its tree draw into the picture instead.
 struct Picture {
@@ -25,6 +25,14 @@ struct Picture {
     HBITMAP bitmap = nullptr;
 };
 Picture g_picture;
+
+// Ends a picture however its paints end.
+struct PictureScope {
+    PictureScope(HWND root, HBITMAP bitmap) { g_picture = Picture{root, bitmap}; }
+    ~PictureScope() { g_picture = Picture{}; }
+    PictureScope(const PictureScope&) = delete;
+    PictureScope& operator=(const PictureScope&) = delete;
+};
 
 SIZE SizeOf(const Window* w) { return SIZE{w->rect.right - w->rect.left, w->rect.bottom - w->rect.top}; }
 
@@ -255,18 +263,16 @@ HBITMAP RenderWindow(HWND hwnd)
     Window* w = Find(hwnd);
     if (!w || g_picture.root)
         return nullptr;
-    const SIZE size{w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
-    if (size.cx <= 0 || size.cy <= 0 || size.cx > kMaxSurfaceSide || size.cy > kMaxSurfaceSide ||
-        static_cast<long long>(size.cx) * size.cy > kMaxSurfacePixels)
+    const SIZE size = SizeOf(w);
+    if (!UsableSize(size))
         return nullptr;
     CallScope scope;
     FlushPaints(hwnd);
     HBITMAP picture = CreateColorBitmap(size.cx, size.cy, GetSysColor(COLOR_WINDOW));
     if (!picture)
         return nullptr;
-    g_picture = Picture{hwnd, picture};
+    PictureScope taking(hwnd, picture);
     PaintTree(hwnd, true);
-    g_picture = Picture{};
     return picture;
 }
 

@@ -548,7 +548,8 @@ int MulDiv(int number, int numerator, int denominator);
 // Painting. A top-level window keeps a picture of itself (its backing store, in its own
 // size) that stands for the screen: the device contexts of the window and of its
 // descendants (GetDC, GetWindowDC, BeginPaint) draw into it at the window's place, clipped
-// to the window and its ancestors; a hidden window's DC draws nowhere. Headless windows
+// to the window and its ancestors; a hidden window's DC draws nowhere, as do those of a
+// top-level window larger than a picture holds (see RenderWindow). Headless windows
 // have no non-client area, so GetWindowDC draws where GetDC does. BeginPaint erases the
 // background (WM_ERASEBKGND: the class brush; dialogs their WM_CTLCOLORDLG brush) and
 // marks the window's visible children for painting again, since the paint covered them:
@@ -682,7 +683,8 @@ void RemoveDestroyListener(int token);
 // A picture of a window as it shows now: the pending paints of its tree are done, then the
 // window and its visible descendants paint afresh (WM_ERASEBKGND and WM_PAINT, parents
 // before children) into a new colour bitmap of the window's size, which the caller deletes.
-// The window itself need not be visible. Null when there is no such window or it has no area.
+// The window itself need not be visible. Null when there is no such window, or it has no
+// area or more than a picture holds (8192 pixels a side, 16 Mpixels).
 HBITMAP RenderWindow(HWND hwnd);
 // The same picture as a PNG file (written atomically); false and *error on failure.
 bool RenderWindowPng(HWND hwnd, const std::string& path, std::string* error = nullptr);
