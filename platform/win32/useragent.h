@@ -1,7 +1,8 @@
 // The user agent: whoever answers the questions a program puts to its user. The frame
 // provides one (its command-line options and defaults), tests script one; with none
-// installed every question gets the safe answer (Cancel/No/none) and one line in the
-// platform log, so nothing ever waits for a person who is not there.
+// installed every question gets the safe answer (Cancel/No/none; the print dialog the
+// default printer) and one line in the platform log, so nothing ever waits for a person
+// who is not there.
 //
 // Questions that reach it: file open and save dialogs, print dialogs, message boxes, the
 // FDT user dialog, help requests, popup-menu choices and idle moments of modal dialogs;
