@@ -2,6 +2,7 @@
 // It serves no class.
 #include "platform/com/atlobject.h"
 #include "platform/mfc/modulestate.h"
+#include "platform/mfc/winapp.h"
 
 ORV_DEFINE_MODULE_ANCHOR();
 
@@ -12,19 +13,17 @@ CComModule _Module;
 BEGIN_OBJECT_MAP(ObjectMap)
 END_OBJECT_MAP()
 
-// The module's application object; joins the class library's application class once that
-// exists, keeping these two overrides.
-class COrvFDT2App {
+class COrvFDT2App : public CWinApp {
 public:
-    BOOL InitInstance()
+    BOOL InitInstance() override
     {
         _Module.Init(ObjectMap, AfxGetStaticModuleState()->m_hCurrentInstanceHandle);
-        return TRUE;
+        return CWinApp::InitInstance();
     }
-    int ExitInstance()
+    int ExitInstance() override
     {
         _Module.Term();
-        return 0;
+        return CWinApp::ExitInstance();
     }
 };
 
@@ -32,8 +31,8 @@ COrvFDT2App theApp;
 
 // Load and unload of the module run the application's start and end.
 struct ModuleEntry {
-    ModuleEntry() { theApp.InitInstance(); }
-    ~ModuleEntry() { theApp.ExitInstance(); }
+    ModuleEntry() { orvplat::StartModuleApp(AfxGetStaticModuleState()); }
+    ~ModuleEntry() { orvplat::StopModuleApp(AfxGetStaticModuleState()); }
 } s_entry;
 
 }  // namespace

@@ -14,23 +14,11 @@
 #include <string>
 
 #include "platform/mfc/cstring.h"
+#include "platform/win32/locale.h"
 #include "platform/win32/types.h"
 
-typedef double DATE;
-typedef DWORD LCID;
+typedef double DATE;  // days since 1899-12-30
 
-#ifndef LANG_NEUTRAL
-#define LANG_NEUTRAL 0x00
-#endif
-#ifndef LANG_ENGLISH
-#define LANG_ENGLISH 0x09
-#endif
-#ifndef LANG_USER_DEFAULT
-#define LANG_USER_DEFAULT 0x0400
-#endif
-#ifndef LOCALE_USER_DEFAULT
-#define LOCALE_USER_DEFAULT 0x0400
-#endif
 #ifndef VAR_TIMEVALUEONLY
 #define VAR_TIMEVALUEONLY ((DWORD)0x00000001)
 #endif

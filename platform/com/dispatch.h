@@ -16,9 +16,6 @@ struct ITypeInfo;
 #define DISPID_NEWENUM (-4)
 #define DISPID_EVALUATE (-5)
 
-#define LOCALE_SYSTEM_DEFAULT 0x0800
-#define LOCALE_USER_DEFAULT 0x0400
-#define LOCALE_NEUTRAL 0x0000
 
 struct DISPPARAMS {
     VARIANTARG* rgvarg;  // arguments in reverse order

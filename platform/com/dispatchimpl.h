@@ -1,5 +1,7 @@
 // IDispatchImpl: the IDispatch side of a dual interface, answered from the interface's type
-// information in a registered type library and the interface's generated call table.
+// information in a registered type library (orvplat::GetRegisteredTypeInfo: the requested
+// version of plibid, else its newest registered version that describes the interface) and the
+// interface's generated call table.
 #pragma once
 
 #include "platform/com/dispatchtable.h"

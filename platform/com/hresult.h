@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "platform/win32/errors.h"
 #include "platform/win32/types.h"
 
 typedef LONG SCODE;
@@ -71,25 +72,6 @@ constexpr HRESULT HRESULT_FROM_WIN32(unsigned long x)
 #define STG_E_INVALIDPOINTER ORV_HR(0x80030009)
 #define STG_E_MEDIUMFULL ORV_HR(0x80030070)
 #define STG_E_INVALIDPARAMETER ORV_HR(0x80030057)
-
-// Win32 error codes the registry and the module loader answer.
-#define ERROR_SUCCESS 0L
-#define ERROR_FILE_NOT_FOUND 2L
-#define ERROR_ACCESS_DENIED 5L
-#define ERROR_INVALID_HANDLE 6L
-#define ERROR_NOT_ENOUGH_MEMORY 8L
-#define ERROR_INVALID_DATA 13L
-#define ERROR_INVALID_PARAMETER 87L
-#define ERROR_MOD_NOT_FOUND 126L
-#define ERROR_PROC_NOT_FOUND 127L
-#define ERROR_MORE_DATA 234L
-#define ERROR_NO_MORE_ITEMS 259L
-#define ERROR_BADDB 1009L
-#define ERROR_CANTREAD 1012L
-#define ERROR_CANTWRITE 1013L
-#define ERROR_REGISTRY_CORRUPT 1015L
-#define ERROR_KEY_DELETED 1018L
-#define ERROR_RESOURCE_NAME_NOT_FOUND 1814L
 
 namespace orvplat {
 

@@ -1,6 +1,7 @@
 // OLE automation data: BSTR, VARIANT and one-dimensional SAFEARRAY.
 #pragma once
 
+#include "platform/com/datetime.h"
 #include "platform/com/unknown.h"
 
 struct IDispatch;
@@ -25,7 +26,6 @@ std::string Utf8FromBstr(BSTR bstr);  // every unit, embedded NULs included
 
 typedef unsigned short VARTYPE;
 typedef short VARIANT_BOOL;
-typedef double DATE;  // days since 1899-12-30
 #define VARIANT_TRUE ((VARIANT_BOOL)-1)
 #define VARIANT_FALSE ((VARIANT_BOOL)0)
 

@@ -228,7 +228,13 @@ HRESULT UnRegisterTypeLib(REFGUID libID, WORD wVerMajor, WORD wVerMinor, LCID lc
 HRESULT UnRegisterTypeLibForUser(REFGUID libID, WORD wMajorVerNum, WORD wMinorVerNum, LCID lcid, SYSKIND syskind);
 
 namespace orvplat {
-// The dispatch type information of an interface in a registered library, loaded once.
+// The dispatch type information of an interface in a registered library, loaded once per
+// registered path. The requested version is used when it is registered (that major version with
+// the highest minor version >= minor, as LoadRegTypeLib); otherwise the newest registered
+// version of the LIBID that describes the interface, so that a caller built against an older
+// version number finds the library it names (LIBID_ORVFDT 1.0 finds OrvFdt2 3.0).
+// TYPE_E_LIBNOTREGISTERED when no registered version describes it, TYPE_E_ELEMENTNOTFOUND when
+// the requested version is registered without it.
 HRESULT GetRegisteredTypeInfo(REFGUID libid, WORD major, WORD minor, REFIID iid, ITypeInfo** ppTInfo);
 // A library from type-library text (the .tlb form), named 'source' in messages.
 HRESULT LoadTypeLibFromText(std::string_view text, const std::string& source, ITypeLib** pptlib);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -903,39 +904,80 @@ HRESULT LoadTypeLibFromText(std::string_view text, const std::string& source, IT
     return S_OK;
 }
 
-HRESULT GetRegisteredTypeInfo(REFGUID libid, WORD major, WORD minor, REFIID iid, ITypeInfo** ppTInfo)
+namespace {
+
+// The type information of iid in the library registered at 'where', loaded once per path.
+HRESULT CachedTypeInfo(REFGUID libid, REFIID iid, const std::string& where, ITypeInfo** ppTInfo)
 {
-    if (!ppTInfo)
-        return E_POINTER;
-    *ppTInfo = nullptr;
-    // Keyed by the registered path too, so a library registered anew is read anew.
-    BSTR path = nullptr;
-    HRESULT hr = QueryPathOfRegTypeLib(libid, major, minor, LOCALE_USER_DEFAULT, &path);
-    if (FAILED(hr))
-        return hr;
-    const std::string where = Utf8FromBstr(path);
-    SysFreeString(path);
-    using Key = std::tuple<std::string, WORD, WORD, std::string, std::string>;
+    using Key = std::tuple<std::string, std::string, std::string>;
     static std::mutex m;
     static auto* cache = new std::map<Key, ITypeInfo*>();  // kept for the process
-    const Key key{GuidToString(libid), major, minor, GuidToString(iid), where};
+    // Keyed by the registered path, so a library registered anew is read anew.
+    const Key key{GuidToString(libid), GuidToString(iid), where};
     std::lock_guard<std::mutex> lock(m);
     auto it = cache->find(key);
     if (it == cache->end()) {
         ITypeLib* lib = nullptr;
-        hr = LoadTypeLib(Utf8ToUtf16(where).c_str(), &lib);
+        HRESULT hr = LoadTypeLib(Utf8ToUtf16(where).c_str(), &lib);
         if (FAILED(hr))
             return hr;
         ITypeInfo* info = nullptr;
         hr = lib->GetTypeInfoOfGuid(iid, &info);
         lib->Release();
         if (FAILED(hr))
-            return Fail(hr, "the type library " + GuidToString(libid) + " has no interface " + GuidToString(iid));
+            return Fail(hr, "the type library " + GuidToString(libid) + " at " + where + " has no interface " +
+                                GuidToString(iid));
         it = cache->emplace(key, info).first;
     }
     *ppTInfo = it->second;
     it->second->AddRef();
     return S_OK;
+}
+
+HRESULT RegisteredPath(REFGUID libid, WORD major, WORD minor, std::string& where)
+{
+    BSTR path = nullptr;
+    HRESULT hr = QueryPathOfRegTypeLib(libid, major, minor, LOCALE_USER_DEFAULT, &path);
+    if (SUCCEEDED(hr))
+        where = Utf8FromBstr(path);
+    SysFreeString(path);
+    return hr;
+}
+
+}  // namespace
+
+HRESULT GetRegisteredTypeInfo(REFGUID libid, WORD major, WORD minor, REFIID iid, ITypeInfo** ppTInfo)
+{
+    if (!ppTInfo)
+        return E_POINTER;
+    *ppTInfo = nullptr;
+    std::string where;
+    HRESULT hr = RegisteredPath(libid, major, minor, where);
+    if (SUCCEEDED(hr))
+        return CachedTypeInfo(libid, iid, where, ppTInfo);
+    if (hr != TYPE_E_LIBNOTREGISTERED)
+        return hr;
+    const std::string wanted = ErrorMessage();
+    // The requested version is not registered: the newest registered one that describes iid.
+    std::vector<std::string> keys;
+    RegSubKeyNames(HKEY_CLASSES_ROOT, "TypeLib\\" + GuidToString(libid), keys);
+    std::vector<std::pair<unsigned, unsigned>> versions;
+    for (const std::string& k : keys) {
+        unsigned ma = 0, mi = 0;
+        if (std::sscanf(k.c_str(), "%x.%x", &ma, &mi) == 2 && ma <= 0xffff && mi <= 0xffff)
+            versions.emplace_back(ma, mi);
+    }
+    std::sort(versions.rbegin(), versions.rend());
+    for (const auto& [ma, mi] : versions) {
+        if (FAILED(RegisteredPath(libid, static_cast<WORD>(ma), static_cast<WORD>(mi), where)))
+            continue;
+        if (SUCCEEDED(CachedTypeInfo(libid, iid, where, ppTInfo)))
+            return S_OK;
+    }
+    const std::string others = versions.empty() ? std::string()
+                                                : ", and no other registered version of it describes the interface " +
+                                                      GuidToString(iid);
+    return Fail(TYPE_E_LIBNOTREGISTERED, wanted + others);
 }
 
 }  // namespace orvplat

@@ -3,9 +3,9 @@
 
 #include "platform/com/guid.h"
 #include "platform/com/hresult.h"
+#include "platform/win32/locale.h"
 
 #define STDMETHODCALLTYPE
-#define WINAPI
 #define STDMETHOD(name) virtual HRESULT STDMETHODCALLTYPE name
 #define STDMETHOD_(type, name) virtual type STDMETHODCALLTYPE name
 #define STDMETHODIMP HRESULT STDMETHODCALLTYPE
@@ -14,7 +14,6 @@
 #define STDAPI extern "C" __attribute__((visibility("default"))) HRESULT
 #define STDAPI_(type) extern "C" __attribute__((visibility("default"))) type
 
-typedef DWORD LCID;
 typedef LONG DISPID;
 typedef DISPID MEMBERID;
 

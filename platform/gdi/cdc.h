@@ -6,6 +6,7 @@
 #include "platform/gdi/gdiobj.h"
 #include "platform/gdi/orvgdi.h"
 #include "platform/mfc/cstring.h"
+#include "platform/win32/window.h"
 
 class CWnd;
 
@@ -165,8 +166,8 @@ private:
     HGDIOBJ Select(CGdiObject* obj) { return obj ? SelectObject(obj->m_hObject) : nullptr; }
 };
 
-// DCs of a window's client area, whole window and paint cycle; the window binding comes
-// from orvplat::SetWindowDCHooks. A null window gives the screen.
+// DCs of a window's client area, whole window and paint cycle (GetDC, GetWindowDC,
+// BeginPaint). A null window gives the screen.
 class CClientDC : public CDC {
     DECLARE_DYNAMIC(CClientDC)
 public:

@@ -14,12 +14,6 @@ std::map<uintptr_t, std::unique_ptr<DC>>& DCs()
     return *t;
 }
 
-WindowDCHooks& Hooks()
-{
-    static WindowDCHooks h;
-    return h;
-}
-
 void Retain(uintptr_t id, int delta)
 {
     if (Object* o = Find(ToHandle(id)))
@@ -68,20 +62,6 @@ RECT DeviceBounds(const DC& dc)
     case DCKind::Display: return RECT{0, 0, dc.caps.horzRes, dc.caps.vertRes};
     }
     return RECT{0, 0, 0, 0};
-}
-
-HDC NewWindowDC(HWND wnd, bool client)
-{
-    auto dc = NewDC(DCKind::Window);
-    dc->wnd = wnd;
-    WindowTarget t;
-    if (Hooks().targetOf && Hooks().targetOf(wnd, client, &t) && FindBitmap(t.surface)) {
-        dc->target = IdOf(t.surface);
-        dc->origin = t.origin;
-        dc->hasTargetClip = true;
-        dc->targetClip = t.clip;
-    }
-    return RegisterDC(std::move(dc));
 }
 
 }  // namespace
@@ -333,16 +313,34 @@ HDC CreateBitmapRegionDC(HBITMAP target, POINT origin, const RECT* clip)
     return RegisterDC(std::move(dc));
 }
 
-void SetWindowDCHooks(const WindowDCHooks& hooks)
+HDC CreateWindowDC(HWND wnd, HBITMAP surface, POINT origin, const RECT& clip)
 {
     ORV_GDI_LOCK;
-    Hooks() = hooks;
+    auto dc = NewDC(DCKind::Window);
+    dc->wnd = wnd;
+    if (FindBitmap(surface)) {
+        dc->target = IdOf(surface);
+        dc->origin = origin;
+        dc->hasTargetClip = true;
+        dc->targetClip = clip;
+    }
+    return RegisterDC(std::move(dc));
 }
 
-HWND WindowOf(const CWnd* wnd)
+HDC CreateScreenDC()
 {
     ORV_GDI_LOCK;
-    return wnd && Hooks().windowOf ? Hooks().windowOf(wnd) : nullptr;
+    return RegisterDC(NewDC(DCKind::Display));
+}
+
+bool ReleaseWindowDC(HDC hdc)
+{
+    ORV_GDI_LOCK;
+    DC* dc = FindDC(hdc);
+    if (!dc || (dc->kind != DCKind::Window && dc->kind != DCKind::Display))
+        return false;
+    DeleteDC(hdc);
+    return true;
 }
 
 }  // namespace orvplat
@@ -514,57 +512,6 @@ int GetDeviceCaps(HDC hdc, int index)
     case PHYSICALOFFSETY: return c.technology == DT_RASPRINTER ? c.offsetY : 0;
     default: return 0;
     }
-}
-
-HDC GetDC(HWND wnd)
-{
-    ORV_GDI_LOCK;
-    if (!wnd)
-        return RegisterDC(NewDC(DCKind::Display));
-    return NewWindowDC(wnd, true);
-}
-
-HDC GetWindowDC(HWND wnd)
-{
-    ORV_GDI_LOCK;
-    if (!wnd)
-        return RegisterDC(NewDC(DCKind::Display));
-    return NewWindowDC(wnd, false);
-}
-
-int ReleaseDC(HWND, HDC hdc)
-{
-    ORV_GDI_LOCK;
-    DC* dc = FindDC(hdc);
-    if (!dc || (dc->kind != DCKind::Window && dc->kind != DCKind::Display))
-        return 0;
-    DeleteDC(hdc);
-    return 1;
-}
-
-HDC BeginPaint(HWND wnd, LPPAINTSTRUCT ps)
-{
-    ORV_GDI_LOCK;
-    if (!ps)
-        return nullptr;
-    *ps = PAINTSTRUCT{};
-    if (Hooks().beginPaint)
-        Hooks().beginPaint(wnd, ps);
-    ps->hdc = GetDC(wnd);
-    if (!IsRectEmpty(&ps->rcPaint))
-        IntersectClipRect(ps->hdc, ps->rcPaint.left, ps->rcPaint.top, ps->rcPaint.right, ps->rcPaint.bottom);
-    return ps->hdc;
-}
-
-BOOL EndPaint(HWND wnd, const PAINTSTRUCT* ps)
-{
-    ORV_GDI_LOCK;
-    if (!ps)
-        return FALSE;
-    if (Hooks().endPaint)
-        Hooks().endPaint(wnd, ps);
-    ReleaseDC(wnd, ps->hdc);
-    return TRUE;
 }
 
 #define ORV_DC_OR(dc, hdc, failure) \

@@ -82,7 +82,7 @@ class CBitmap : public CGdiObject {
 public:
     static CBitmap* FromHandle(HBITMAP h) { return static_cast<CBitmap*>(CGdiObject::FromHandle(h)); }
     operator HBITMAP() const { return static_cast<HBITMAP>(m_hObject); }
-    // Through the resource chain (orvplat::SetBitmapLoader); FALSE when missing.
+    // Along the resource chain; FALSE when missing or unreadable.
     BOOL LoadBitmap(UINT id) { return Attach(::LoadBitmap(nullptr, MAKEINTRESOURCE(id))); }
     BOOL LoadBitmap(LPCSTR name) { return Attach(::LoadBitmap(nullptr, name)); }
     BOOL CreateCompatibleBitmap(CDC* dc, int width, int height);

@@ -1,18 +1,13 @@
-// Bitmap files: BMP and PNG decoding, PNG encoding, and LoadBitmap through the resource
-// hook. Every size and offset of a BMP is checked against the data before it is used.
+// Bitmap files: BMP and PNG decoding, PNG encoding, and LoadBitmap from the resource
+// chain. Every size and offset of a BMP is checked against the data before it is used.
 #include <cstring>
 
 #include "platform/gdi/internal.h"
 #include "platform/win32/fileio.h"
+#include "platform/win32/resources.h"
 
 namespace orvplat::gdi {
 namespace {
-
-BitmapLoader& Loader()
-{
-    static BitmapLoader loader;
-    return loader;
-}
 
 uint32_t U16(const unsigned char* p) { return p[0] | (p[1] << 8); }
 uint32_t U32(const unsigned char* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t{p[3]} << 24); }
@@ -236,12 +231,6 @@ HBITMAP LoadBitmapFile(const std::string& path)
     return DecodeBitmap(bytes);
 }
 
-void SetBitmapLoader(BitmapLoader loader)
-{
-    ORV_GDI_LOCK;
-    Loader() = std::move(loader);
-}
-
 bool EncodePng(HBITMAP bitmap, std::string& png)
 {
     ORV_GDI_LOCK;
@@ -296,13 +285,13 @@ bool SaveDCPng(HDC hdc, const std::string& path, std::string* error)
 
 HBITMAP LoadBitmap(HINSTANCE module, LPCSTR name)
 {
-    orvplat::BitmapLoader loader;
-    {
-        ORV_GDI_LOCK;
-        loader = Loader();
-    }
-    std::string bytes;
-    if (!name || !loader || !loader(module, name, bytes))
+    if (!name)
         return nullptr;
-    return orvplat::DecodeBitmap(bytes);
+    HINSTANCE holder = module ? module : orvplat::FindResourceHolder(name, RT_BITMAP);
+    HRSRC found = holder ? FindResource(holder, name, RT_BITMAP) : nullptr;
+    HGLOBAL data = found ? LoadResource(holder, found) : nullptr;
+    if (!data)
+        return nullptr;
+    const auto* bytes = static_cast<const char*>(LockResource(data));
+    return orvplat::DecodeBitmap(std::string_view(bytes, SizeofResource(holder, found)));
 }

@@ -150,6 +150,7 @@ struct DC {
     bool recording = false;
     std::vector<GdiCall> calls;
     std::unique_ptr<PrintDoc> doc;
+    std::string printerOutput;  // printer DCs: pattern of the job files; empty: the printer's
     bool inPage = false;
     DC();
     ~DC();

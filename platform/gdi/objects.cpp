@@ -1,5 +1,6 @@
 // The object table: pens, brushes, fonts and bitmaps, stock objects and system colours.
 #include <cstring>
+#include <functional>
 
 #include "platform/gdi/internal.h"
 

@@ -1,17 +1,14 @@
-// Platform services around the drawing layer: bitmap files and the resource hook, PNG
-// pictures, the recording of drawing calls, the default printer and its PDF output, and
-// the hooks through which the window code binds device contexts to windows.
+// Platform services around the drawing layer: bitmap files, PNG pictures, the recording of
+// drawing calls, the default printer and its PDF output, and the device contexts the
+// window code makes for windows.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/gdi/wingdi.h"
-
-class CWnd;
 
 namespace orvplat {
 
@@ -23,11 +20,6 @@ namespace orvplat {
 // the masked drawings.
 HBITMAP DecodeBitmap(std::string_view bytes);
 HBITMAP LoadBitmapFile(const std::string& path);
-
-// The resource chain answers LoadBitmap: module NULL means "search the whole chain"; the
-// name is MAKEINTRESOURCE(id) or a string. The loader fills the file's bytes.
-using BitmapLoader = std::function<bool(HINSTANCE module, LPCSTR name, std::string& bytes)>;
-void SetBitmapLoader(BitmapLoader loader);
 
 // PNG of a bitmap, or of what a DC shows (the selected bitmap of a memory DC, the window
 // part of a window DC). Written atomically; false and *error on failure.
@@ -72,7 +64,7 @@ HDC CreateRecordingDC(int width, int height);
 
 // A DC drawing into part of a bitmap: device (0, 0) is 'origin' in the bitmap and nothing is
 // drawn outside 'clip' (bitmap coordinates; NULL: the whole bitmap). DeleteDC leaves the
-// bitmap alone. Window pictures paint each window through one of these.
+// bitmap alone.
 HDC CreateBitmapRegionDC(HBITMAP target, POINT origin, const RECT* clip);
 
 // ---- Printing
@@ -93,8 +85,10 @@ bool DefaultPrinterPresent();
 void SetPrinterRefusesJobs(bool refuse);
 const char* DefaultPrinterName();
 
-// The default printer's DC, or NULL when there is none.
-HDC CreatePrinterDC();
+// The default printer's DC, or NULL when there is none. With an output, a DC of the PDF
+// printer whose jobs write there (a pattern as the printer output is, "%d" included),
+// whether or not there is a default printer: the printer a user chose.
+HDC CreatePrinterDC(const std::string& output = {});
 
 struct PrintJobRecord {
     std::string docName;
@@ -107,40 +101,17 @@ struct PrintJobRecord {
 std::vector<PrintJobRecord> PrintJobs();
 void ClearPrintJobs();
 
-// The print dialog's user side. The agent sees the request and answers true for OK (it may
-// change the copies and page range). Without an agent the dialog is answered OK with its
-// defaults when a default printer is present, and Cancel otherwise.
-struct PrintDialogRequest {
-    DWORD flags = 0;
-    WORD copies = 1;
-    WORD fromPage = 0, toPage = 0, minPage = 0, maxPage = 0;
-    std::string printerName;
-};
-using PrintDialogAgent = std::function<bool(PrintDialogRequest& request)>;
-void SetPrintDialogAgent(PrintDialogAgent agent);
-bool AskPrintDialog(PrintDialogRequest& request);
+// ---- Device contexts of windows (made by GetDC, GetWindowDC and BeginPaint)
 
-// ---- Window binding (installed by the window code)
-
-// Where a window's DC draws: a bitmap (the window picture or a backing store), the
-// window's (client or whole-window) origin in it and the visible part as clip, both in
-// bitmap coordinates.
-struct WindowTarget {
-    HBITMAP surface = nullptr;
-    POINT origin{0, 0};
-    RECT clip{0, 0, 0, 0};
-};
-struct WindowDCHooks {
-    HWND (*windowOf)(const CWnd* wnd) = nullptr;
-    // client: the client area (GetDC, BeginPaint); else the whole window (GetWindowDC).
-    bool (*targetOf)(HWND wnd, bool client, WindowTarget* target) = nullptr;
-    // Fills rcPaint (client coordinates) and fErase and validates the window.
-    void (*beginPaint)(HWND wnd, PAINTSTRUCT* ps) = nullptr;
-    void (*endPaint)(HWND wnd, const PAINTSTRUCT* ps) = nullptr;
-};
-// Without hooks a window DC keeps its state and metrics but draws nowhere.
-void SetWindowDCHooks(const WindowDCHooks& hooks);
-HWND WindowOf(const CWnd* wnd);
+// A DC of a window that draws into 'surface' with device (0, 0) at 'origin' and nothing
+// outside 'clip' (both in surface coordinates). With a null surface it keeps its state and
+// metrics but draws nowhere (a hidden window).
+HDC CreateWindowDC(HWND wnd, HBITMAP surface, POINT origin, const RECT& clip);
+// The screen's DC (GetDC(NULL)): screen metrics, nothing to draw on.
+HDC CreateScreenDC();
+// Deletes a DC made by CreateWindowDC or CreateScreenDC; false for any other DC, which
+// ReleaseDC leaves alone.
+bool ReleaseWindowDC(HDC dc);
 
 // ---- Fonts
 

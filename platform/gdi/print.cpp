@@ -32,7 +32,6 @@ struct PrinterState {
     int jobNumber = 0;  // since the output pattern was set
     std::vector<PrintJobRecord> jobs;
     size_t base = 0;  // serial of jobs[0]; cleared jobs are no longer updated
-    PrintDialogAgent agent;
 };
 
 PrinterState& Printer()
@@ -47,11 +46,11 @@ cairo_status_t Append(void* closure, const unsigned char* data, unsigned int len
     return CAIRO_STATUS_SUCCESS;
 }
 
-std::string OutputPath(const char* explicitOutput)
+std::string OutputPath(const char* explicitOutput, const std::string& printerOutput)
 {
     if (explicitOutput && *explicitOutput)
         return MapPath(explicitOutput);
-    std::string pattern = PrinterOutput();
+    std::string pattern = printerOutput.empty() ? PrinterOutput() : printerOutput;
     int number = ++Printer().jobNumber;
     size_t at = pattern.find("%d");
     if (at != std::string::npos)
@@ -145,12 +144,14 @@ void SetPrinterRefusesJobs(bool refuse)
 
 const char* DefaultPrinterName() { return "PDF Printer"; }
 
-HDC CreatePrinterDC()
+HDC CreatePrinterDC(const std::string& output)
 {
     ORV_GDI_LOCK;
-    if (!DefaultPrinterPresent())
+    if (output.empty() && !DefaultPrinterPresent())
         return nullptr;
-    return RegisterDC(NewDC(DCKind::Printer));
+    auto dc = NewDC(DCKind::Printer);
+    dc->printerOutput = output;
+    return RegisterDC(std::move(dc));
 }
 
 std::vector<PrintJobRecord> PrintJobs()
@@ -166,26 +167,6 @@ void ClearPrintJobs()
     Printer().jobs.clear();
 }
 
-void SetPrintDialogAgent(PrintDialogAgent agent)
-{
-    ORV_GDI_LOCK;
-    Printer().agent = std::move(agent);
-}
-
-bool AskPrintDialog(PrintDialogRequest& request)
-{
-    PrintDialogAgent agent;
-    {
-        ORV_GDI_LOCK;
-        agent = Printer().agent;
-    }
-    if (request.printerName.empty())
-        request.printerName = DefaultPrinterName();
-    if (agent)
-        return agent(request);
-    return DefaultPrinterPresent();
-}
-
 }  // namespace orvplat
 
 int StartDoc(HDC hdc, const DOCINFO* info)
@@ -194,7 +175,7 @@ int StartDoc(HDC hdc, const DOCINFO* info)
     DC* dc = FindDC(hdc);
     if (!dc || dc->kind != DCKind::Printer || dc->doc || !info || Printer().refuse)
         return SP_ERROR;
-    std::string path = OutputPath(info->lpszOutput);
+    std::string path = OutputPath(info->lpszOutput, dc->printerOutput);
     if (!EnsureFolder(path))
         return SP_ERROR;
     auto doc = std::make_unique<PrintDoc>();

@@ -376,15 +376,6 @@ struct DOCINFO {
 typedef DOCINFO* LPDOCINFO;
 typedef DOCINFO DOCINFOA;
 
-struct PAINTSTRUCT {
-    HDC hdc;
-    BOOL fErase;
-    RECT rcPaint;
-    BOOL fRestore;
-    BOOL fIncUpdate;
-    BYTE rgbReserved[32];
-};
-typedef PAINTSTRUCT* LPPAINTSTRUCT;
 
 // Objects
 HGDIOBJ GetStockObject(int index);
@@ -416,12 +407,7 @@ BOOL RestoreDC(HDC dc, int saved);  // saved < 0: relative to the current level
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ obj);
 HGDIOBJ GetCurrentObject(HDC dc, UINT type);
 int GetDeviceCaps(HDC dc, int index);
-// Window DCs; the window binding comes from orvplat::SetWindowDCHooks. GetDC(NULL) is the screen.
-HDC GetDC(HWND wnd);
-HDC GetWindowDC(HWND wnd);
-int ReleaseDC(HWND wnd, HDC dc);
-HDC BeginPaint(HWND wnd, LPPAINTSTRUCT ps);
-BOOL EndPaint(HWND wnd, const PAINTSTRUCT* ps);
+// The DCs of windows (GetDC, BeginPaint, ...) are the window code's: platform/win32/window.h.
 
 // Attributes (each setter answers the previous value)
 COLORREF SetTextColor(HDC dc, COLORREF color);
@@ -497,7 +483,8 @@ BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop);
 BOOL TransparentBlt(HDC dst, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, int widthSrc,
                     int heightSrc, UINT transparent);
 
-// Bitmaps from the resource chain (orvplat::SetBitmapLoader); NULL when missing or unreadable.
+// A bitmap resource (a BMP or PNG file) of that holder, or along the whole resource chain
+// when module is NULL; NULL when missing or unreadable.
 HBITMAP LoadBitmap(HINSTANCE module, LPCSTR name);
 
 // Printing

@@ -97,9 +97,12 @@ public:
     CPoint(int x0, int y0) : POINT{x0, y0} {}
     CPoint(POINT p) : POINT(p) {}
     explicit CPoint(SIZE s) : POINT{s.cx, s.cy} {}
+    // The signed coordinates packed into a mouse message's lParam.
+    explicit CPoint(LPARAM lParam) : POINT{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))} {}
 
     void Offset(int dx, int dy) { x += dx; y += dy; }
     void Offset(POINT p) { Offset(p.x, p.y); }
+    void Offset(SIZE s) { Offset(s.cx, s.cy); }
     void SetPoint(int x0, int y0) { x = x0; y = y0; }
 
     bool operator==(POINT p) const { return x == p.x && y == p.y; }
@@ -132,6 +135,8 @@ public:
     CSize operator-() const { return CSize(-cx, -cy); }
 };
 
+static_assert(sizeof(CPoint) == sizeof(POINT), "a CRect's corners are read as CPoints");
+
 inline CSize CPoint::operator-(POINT p) const { return CSize(x - p.x, y - p.y); }
 
 class CRect : public RECT {
@@ -146,8 +151,11 @@ public:
     int Width() const { return right - left; }
     int Height() const { return bottom - top; }
     CSize Size() const { return CSize(Width(), Height()); }
-    CPoint TopLeft() const { return CPoint(left, top); }
-    CPoint BottomRight() const { return CPoint(right, bottom); }
+    // The corners as points inside the rectangle, so callers may convert them in place.
+    CPoint& TopLeft() { return *reinterpret_cast<CPoint*>(&left); }
+    CPoint& BottomRight() { return *reinterpret_cast<CPoint*>(&right); }
+    const CPoint& TopLeft() const { return *reinterpret_cast<const CPoint*>(&left); }
+    const CPoint& BottomRight() const { return *reinterpret_cast<const CPoint*>(&right); }
     CPoint CenterPoint() const { return CPoint((left + right) / 2, (top + bottom) / 2); }
 
     operator LPRECT() { return this; }

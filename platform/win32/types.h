@@ -4,6 +4,11 @@
 #include <cstddef>
 #include <cstdint>
 
+// Calling conventions: one convention on this platform.
+#define WINAPI
+#define CALLBACK
+#define PASCAL
+
 typedef int BOOL;
 typedef unsigned char BYTE;
 typedef uint16_t WORD;

@@ -22,12 +22,13 @@ protected:
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
 
-    // Compiles 'idl'; the exit code, with the messages in *out.
-    int Compile(const std::string& idl, std::string* out)
+    // Compiles 'idl' as NAME.idl into NAME.h and NAME.tlb; the exit code, with the messages in *out.
+    int Compile(const std::string& idl, std::string* out, const std::string& name = "t")
     {
-        ::WriteIdl(dir + "/t.idl", idl);
-        const std::string cmd = std::string("'") + IDLC_PROGRAM + "' '" + dir + "/t.idl' --header '" + dir +
-                                "/t.h' --tlb '" + dir + "/t.tlb' 2>&1";
+        ::WriteIdl(dir + "/" + name + ".idl", idl);
+        const std::string base = dir + "/" + name;
+        const std::string cmd = std::string("'") + IDLC_PROGRAM + "' '" + base + ".idl' --header '" + base +
+                                ".h' --tlb '" + base + ".tlb' 2>&1";
         FILE* p = ::popen(cmd.c_str(), "r");
         std::string text;
         char buf[512];
@@ -121,6 +122,70 @@ TEST_F(IdlcTest, DeclarationsBecomeHeaderAndLibraryData)
     EXPECT_EQ(more->base, "IBase");
     EXPECT_EQ(more->funcs[0].memid, 0x60030000);
     EXPECT_EQ(orvplat::tlb::Write(lib), text);  // the text form reads back to itself
+}
+
+TEST_F(IdlcTest, TypesOfAnImportedFileWithoutLibraryAreCarriedByTheLibraryUsingThem)
+{
+    // Declared in C++ by base.h; base.idl only describes them.
+    WriteIdl(dir + "/base.idl",
+             "typedef struct Stamp { long lo; long hi; } Stamp;\n"
+             "typedef struct Info { Stamp when; BSTR name; } Info;\n"
+             "[object, uuid(11111111-2222-3333-4444-000000000001)]\n"
+             "interface IRead : IUnknown { HRESULT Get([out] Info* info); };\n"
+             "[object, uuid(11111111-2222-3333-4444-000000000002)]\n"
+             "interface IAside : IUnknown { HRESULT Nothing(); };\n"
+             "[object, uuid(11111111-2222-3333-4444-000000000003)]\n"
+             "interface INever : IUnknown { HRESULT Nothing(); };\n");
+    std::string out;
+    ASSERT_EQ(Compile("import \"base.idl\";\n"
+                      "[uuid(11111111-2222-3333-4444-000000000010), version(1.0)]\nlibrary First\n{\n"
+                      "  importlib(\"stdole2.tlb\");\n"
+                      "  interface IAside;\n"  // carried although no member uses it
+                      "  [uuid(11111111-2222-3333-4444-000000000011), object, dual]\n"
+                      "  interface IUse : IDispatch { HRESULT Open([in] IRead* r); };\n};\n",
+                      &out, "first"),
+              0)
+        << out;
+    std::string header, text, error;
+    ASSERT_TRUE(orvplat::ReadFile(dir + "/first.h", header));
+    EXPECT_NE(header.find("#include \"base.h\""), std::string::npos);
+    EXPECT_NE(header.find("struct IUse : public IDispatch {"), std::string::npos);
+    for (const char* absent : {"struct IRead", "struct IAside", "struct Info", "struct Stamp"})
+        EXPECT_EQ(header.find(absent), std::string::npos) << absent;
+    ASSERT_TRUE(orvplat::ReadFile(dir + "/first.tlb", text));
+    orvplat::tlb::Library first;
+    ASSERT_TRUE(orvplat::tlb::Read(text, first, error)) << error;
+    for (const char* carried : {"IUse", "IRead", "Info", "Stamp", "IAside"})
+        EXPECT_NE(first.Find(carried), nullptr) << carried;
+    EXPECT_EQ(first.Find("INever"), nullptr);
+    EXPECT_EQ(first.Find("IUse")->funcs[0].params[0].type.inner->name, "IRead");
+
+    // A library importing First takes the carried types from it, under the file name it gives.
+    ASSERT_EQ(Compile("import \"first.idl\";\n" + std::string(kHead) +
+                          "  importlib(\"stdole2.tlb\");\n  importlib(\"FIRST.dll\");\n"
+                          "  [uuid(11111111-2222-3333-4444-000000000020), object]\n"
+                          "  interface IMore : IUnknown { HRESULT Go([in] IRead* r, [out] Stamp* s); };\n};\n",
+                      &out),
+              0)
+        << out;
+    ASSERT_TRUE(orvplat::ReadFile(dir + "/t.h", header));
+    EXPECT_NE(header.find("#include \"first.h\""), std::string::npos);
+    EXPECT_NE(header.find("Go(IRead* r, Stamp* s) = 0;"), std::string::npos);
+    ASSERT_TRUE(orvplat::ReadFile(dir + "/t.tlb", text));
+    orvplat::tlb::Library second;
+    ASSERT_TRUE(orvplat::tlb::Read(text, second, error)) << error;
+    EXPECT_EQ(second.Find("IRead"), nullptr);
+    const orvplat::tlb::TypeEntry* more = second.Find("IMore");
+    ASSERT_NE(more, nullptr);
+    EXPECT_EQ(more->funcs[0].params[0].type.inner->name, "First.IRead");
+    EXPECT_EQ(more->funcs[0].params[1].type.inner->name, "First.Stamp");
+    bool imported = false;
+    for (const orvplat::tlb::Import& imp : second.imports)
+        if (imp.name == "First") {
+            imported = true;
+            EXPECT_EQ(imp.file, "FIRST.dll");
+        }
+    EXPECT_TRUE(imported);
 }
 
 }  // namespace

@@ -32,9 +32,10 @@ endfunction()
 
 # Compiles IDL into ${CMAKE_BINARY_DIR}/idl/NAME.h (and with TYPELIB the type library carried by
 # TARGET as its TYPELIB 1 block, plus NAME.tlb beside TARGET's file). SEARCH names folders
-# with imported .idl files.
+# with imported .idl files, DEPENDS those files; IMPORTS names the orv_idl NAMEs whose headers
+# NAME.h includes, so that users of NAME.h get them too (they may be defined later).
 function(orv_idl target idl)
-  cmake_parse_arguments(ARG "TYPELIB" "" "SEARCH;DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "TYPELIB" "" "SEARCH;DEPENDS;IMPORTS" ${ARGN})
   get_filename_component(_abs ${idl} ABSOLUTE)
   get_filename_component(_name ${idl} NAME_WE)
   set(_dir ${CMAKE_BINARY_DIR}/idl)
@@ -58,6 +59,9 @@ function(orv_idl target idl)
     COMMENT "idlc ${_name}.idl"
     VERBATIM)
   add_custom_target(idl_${_name} DEPENDS ${_outputs})
+  foreach(_i ${ARG_IMPORTS})
+    add_dependencies(idl_${_name} idl_${_i})
+  endforeach()
   add_dependencies(${target} idl_${_name})
   target_include_directories(${target} PRIVATE ${_dir})
   if(ARG_TYPELIB)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,10 @@ struct Model {
     std::vector<std::string> includes;  // headers of imported .idl files
     std::map<std::string, KnownType> known;
     std::map<std::string, orvplat::tlb::Import> importsByName;  // libraries the types may come from
+    // Types of imported files without a library block: their C++ declarations are in the
+    // imported file's header, and a library that uses them carries their descriptions.
+    std::map<std::string, orvplat::tlb::TypeEntry> foreign;
+    std::set<std::string> carried;  // the foreign types in lib.types, left out of the header
 };
 
 // Parses the file (and the files it imports); false with "file:line: message" on error.

@@ -1,12 +1,18 @@
 // Reader of the interface-definition language subset the libraries use: library blocks with
 // importlib, typedef'd enumerations, structures, unions and aliases, interfaces (custom and
 // dual) with member ids and property accessors, dispinterfaces and coclasses.
+//
+// import "x.idl" makes x's types known and includes x.h in the generated header. When x.idl has
+// a library block, its types are referred to as that library's (and importlib may name the
+// library's file); when it has none, x.h declares them in C++ and a library here that uses them,
+// or names one with "interface I;", carries their descriptions (with everything they use).
 #include <cctype>
 #include <cstdlib>
 #include <functional>
 #include <set>
 
 #include "model.h"
+#include "platform/com/registry.h"
 #include "platform/com/typeinfo.h"
 #include "platform/win32/fileio.h"
 
@@ -527,11 +533,13 @@ private:
                                           (attrs.Has("hidden") ? LIBFLAG_FHIDDEN : 0));
         m_m.hasLibrary = true;
         Expect("{");
+        m_inLibrary = true;
         while (!Accept("}")) {
             if (m_lex->Peek().kind == Token::End)
                 throw Error{m_lex->Line(), "the library block is not closed"};
             TopItem();
         }
+        m_inLibrary = false;
         Accept(";");
     }
 
@@ -752,8 +760,11 @@ private:
     void Interface(const Attrs& attrs, int line)
     {
         const std::string name = Ident("the interface name");
-        if (Accept(";"))  // a forward declaration
+        if (Accept(";")) {  // a forward declaration; in a library it asks to carry an imported type
+            if (m_inLibrary)
+                m_mentions.push_back(name);
             return;
+        }
         TypeEntry t;
         t.name = name;
         t.guid = Uuid(attrs);
@@ -979,9 +990,13 @@ private:
             k.alias = t.alias;
             k.guid = t.guid;
             m_m.known[t.name] = k;
+            if (!sub.hasLibrary)
+                m_m.foreign[t.name] = t;
         }
         for (auto& [name, k] : sub.known)
             m_m.known.emplace(name, k);
+        for (auto& [name, t] : sub.foreign)
+            m_m.foreign.emplace(name, t);
         for (auto& [name, imp] : sub.importsByName)
             m_m.importsByName.emplace(name, imp);
         if (sub.hasLibrary) {
@@ -1007,6 +1022,14 @@ private:
         }
         const size_t dot = file.rfind('.');
         const std::string stem = dot == std::string::npos ? file : file.substr(0, dot);
+        for (auto& [name, imp] : m_m.importsByName) {
+            // Known from an import of its .idl: only the file name the library records changes.
+            const size_t idot = imp.file.rfind('.');
+            if (orvplat::EqualNoCase(idot == std::string::npos ? imp.file : imp.file.substr(0, idot), stem)) {
+                imp.file = file;
+                return;
+            }
+        }
         std::string path = Find(file);
         if (path.empty() || path.size() < 4 || path.substr(path.size() - 4) != ".tlb")
             path = Find(stem + ".tlb");
@@ -1068,6 +1091,8 @@ private:
                 hint += " was not found)";
             throw Error{line, "unknown type '" + name + "'" + hint};
         }
+        if (m_m.hasLibrary)
+            Carry();
         if (m_depth > 0)
             return;  // an imported file keeps its own names
         for (TypeEntry& t : m_m.lib.types) {
@@ -1094,6 +1119,45 @@ private:
                 m_m.lib.imports.push_back(imp);
     }
 
+    // Adds the foreign types the library uses or names, and what they use in turn.
+    void Carry()
+    {
+        std::vector<std::string> todo = m_mentions;
+        auto collect = [&](const TypeEntry& t) {
+            std::function<void(const Type&)> type = [&](const Type& ty) {
+                if (ty.inner)
+                    type(*ty.inner);
+                if (ty.vt == VT_USERDEFINED)
+                    todo.push_back(ty.name);
+            };
+            type(t.alias);
+            if (!t.base.empty())
+                todo.push_back(t.base);
+            for (const orvplat::tlb::Impl& i : t.impls)
+                todo.push_back(i.name);
+            for (const Func& f : t.funcs) {
+                type(f.ret);
+                for (const Param& p : f.params)
+                    type(p.type);
+            }
+            for (const Var& v : t.vars)
+                type(v.type);
+        };
+        for (const TypeEntry& t : m_m.lib.types)
+            collect(t);
+        while (!todo.empty()) {
+            const std::string name = todo.back();
+            todo.pop_back();
+            auto f = m_m.foreign.find(name);
+            auto k = m_m.known.find(name);
+            if (f == m_m.foreign.end() || k == m_m.known.end() || !k->second.library.empty() || m_m.lib.Find(name))
+                continue;
+            m_m.lib.types.push_back(f->second);
+            m_m.carried.insert(name);
+            collect(f->second);
+        }
+    }
+
     std::string m_path;
     const std::vector<std::string>& m_search;
     Model& m_m;
@@ -1103,6 +1167,8 @@ private:
     std::map<std::string, int> m_uses;
     std::vector<std::string> m_unresolvedLibs;
     std::set<std::string> m_usedLibs;
+    bool m_inLibrary = false;
+    std::vector<std::string> m_mentions;  // interfaces named by forward declarations in the library
 };
 
 }  // namespace

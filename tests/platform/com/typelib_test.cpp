@@ -5,6 +5,8 @@
 #include "platform/com/combstr.h"
 #include "platform/com/registry.h"
 #include "platform/com/typeinfo.h"
+#include "platform/win32/fileio.h"
+#include "platform/win32/text.h"
 #include "temp_registry.h"
 #include "testmodule/testitf.h"
 
@@ -251,6 +253,65 @@ TEST(TypeLibTest, RegistrationWritesTypeLibAndInterfaceKeysAndRemovesThem)
     EXPECT_EQ(RegisterTypeLib(lib.p, u"/x.so", nullptr), TYPE_E_REGISTRYACCESS);
     EXPECT_NE(orvplat::ErrorMessage().find(reg.File()), std::string::npos) << orvplat::ErrorMessage();
     EXPECT_EQ(reg.Text(), "junk\n");
+}
+
+TEST(TypeLibTest, RegisteredTypeInfoTakesTheAskedVersionElseTheNewestThatDescribesTheInterface)
+{
+    TempRegistry reg;
+    std::string text;
+    ASSERT_TRUE(orvplat::ReadFile(ORVTEST_TLB, text));
+    // Version 2.0 of the same library, whose calculator interface has another IID.
+    std::string v2 = text;
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"version 1.0 lcid", "version 2.0 lcid"},
+                                   {"6a1d2f30-5b7c-4e11-9a0b-112233445502", "6a1d2f30-5b7c-4e11-9a0b-112233445599"}}) {
+        const size_t at = v2.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        v2.replace(at, from.size(), to);
+    }
+    const std::string one = reg.Dir() + "/one.tlb", two = reg.Dir() + "/two.tlb";
+    ASSERT_TRUE(orvplat::WriteFileAtomic(one, text));
+    ASSERT_TRUE(orvplat::WriteFileAtomic(two, v2));
+    for (const std::string& file : {one, two}) {
+        LibPtr lib;
+        ASSERT_EQ(Load(file.c_str(), lib), S_OK) << orvplat::ErrorMessage();
+        const std::u16string w = orvplat::Utf8ToUtf16(file);
+        ASSERT_EQ(RegisterTypeLib(lib.p, w.c_str(), nullptr), S_OK) << orvplat::ErrorMessage();
+    }
+    const GUID other = {0x6A1D2F30, 0x5B7C, 0x4E11, {0x9A, 0x0B, 0x11, 0x22, 0x33, 0x44, 0x55, 0x77}};
+    struct Case {
+        WORD major, minor;
+        const IID* iid;
+        HRESULT hr;
+        WORD found;  // major version of the library that answered
+    } cases[] = {
+        {1, 0, &IID_ITestCalc, S_OK, 1},
+        {2, 0, &IID_ITestPeer, S_OK, 2},
+        {5, 0, &IID_ITestPeer, S_OK, 2},                  // not registered: the newest
+        {5, 0, &IID_ITestCalc, S_OK, 1},                  // the newest that describes it
+        {1, 3, &IID_ITestCalc, S_OK, 1},                  // no minor version that high
+        {2, 0, &IID_ITestCalc, TYPE_E_ELEMENTNOTFOUND, 0},  // registered, so no other is tried
+        {5, 0, &other, TYPE_E_LIBNOTREGISTERED, 0},
+    };
+    for (const Case& c : cases) {
+        ITypeInfo* info = reinterpret_cast<ITypeInfo*>(1);
+        EXPECT_EQ(orvplat::GetRegisteredTypeInfo(LIBID_OrvTestLib, c.major, c.minor, *c.iid, &info), c.hr)
+            << c.major << "." << c.minor << " " << orvplat::GuidToString(*c.iid);
+        if (FAILED(c.hr)) {
+            EXPECT_EQ(info, nullptr);
+            continue;
+        }
+        ASSERT_NE(info, nullptr);
+        ITypeLib* owner = nullptr;
+        ASSERT_EQ(info->GetContainingTypeLib(&owner, nullptr), S_OK);
+        TLIBATTR* la = nullptr;
+        owner->GetLibAttr(&la);
+        EXPECT_EQ(la->wMajorVerNum, c.found) << c.major << "." << c.minor;
+        owner->ReleaseTLibAttr(la);
+        owner->Release();
+        info->Release();
+    }
+    ITypeInfo* info = nullptr;
+    EXPECT_EQ(orvplat::GetRegisteredTypeInfo(other, 1, 0, IID_ITestCalc, &info), TYPE_E_LIBNOTREGISTERED);
 }
 
 }  // namespace

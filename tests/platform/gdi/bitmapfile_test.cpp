@@ -1,4 +1,4 @@
-// Bitmap files: BMP and PNG decoding, the resource hook, PNG output.
+// Bitmap files: BMP and PNG decoding, bitmap resources, PNG output.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,6 +7,7 @@
 
 #include "platform/gdi/gdi.h"
 #include "platform/win32/fileio.h"
+#include "platform/win32/resources.h"
 
 namespace {
 
@@ -149,7 +150,7 @@ TEST(BitmapFile, RefusesDamagedFiles)
         EXPECT_EQ(orvplat::DecodeBitmap(c.file), nullptr) << c.name;
 }
 
-TEST(BitmapFile, PngRoundTripAndTheResourceHook)
+TEST(BitmapFile, PngRoundTripAndBitmapResources)
 {
     HBITMAP b = orvplat::CreateColorBitmap(3, 2, RGB(10, 20, 30));
     HDC dc = ::CreateCompatibleDC(nullptr);
@@ -163,24 +164,34 @@ TEST(BitmapFile, PngRoundTripAndTheResourceHook)
     EXPECT_EQ(PixelOf(back, 0, 0), RGB(10, 20, 30));
     EXPECT_EQ(PixelOf(back, 2, 1), RGB(200, 0, 100));
 
-    // Files through the resource chain: the loader answers by id, null module = any.
+    // Bitmap resources name their files; a null module searches the whole chain.
     std::filesystem::path dir = std::filesystem::temp_directory_path() / "orv_gdi_bitmaps";
     std::filesystem::create_directories(dir);
     std::string path = (dir / "b272.png").string();
     ASSERT_TRUE(orvplat::SaveBitmapPng(b, path));
-    orvplat::SetBitmapLoader([&](HINSTANCE module, LPCSTR name, std::string& bytes) {
-        return module == nullptr && IS_INTRESOURCE(name) && reinterpret_cast<uintptr_t>(name) == 272 &&
-               orvplat::ReadFile(path, bytes);
-    });
+    ASSERT_TRUE(orvplat::WriteFileAtomic((dir / "broken.bmp").string(), "BM not a bitmap"));
+    std::string error;
+    HINSTANCE holder = orvplat::LoadResourceText(
+        "<resources><bitmap id=\"272\" file=\"b272.png\"/><bitmap id=\"274\" file=\"broken.bmp\"/>"
+        "<bitmap id=\"275\" file=\"gone.bmp\"/></resources>",
+        (dir / "bitmaps.xml").string(), &error);
+    ASSERT_TRUE(holder) << error;
+    orvplat::AttachResourceLibrary(holder);
     CBitmap loaded;
     EXPECT_TRUE(loaded.LoadBitmap(272));
     BITMAP bm{};
     loaded.GetBitmap(&bm);
     EXPECT_EQ(bm.bmWidth, 3);
-    CBitmap missing;
-    EXPECT_FALSE(missing.LoadBitmap(273));
-    EXPECT_EQ(missing.m_hObject, nullptr);
-    orvplat::SetBitmapLoader(nullptr);
+    HBITMAP direct = ::LoadBitmap(holder, MAKEINTRESOURCE(272));
+    EXPECT_EQ(PixelOf(direct, 2, 1), RGB(200, 0, 100));
+    ::DeleteObject(direct);
+    for (UINT id : {273u, 274u, 275u}) {  // missing, unreadable, its file gone
+        CBitmap missing;
+        EXPECT_FALSE(missing.LoadBitmap(id)) << id;
+        EXPECT_EQ(missing.m_hObject, nullptr);
+    }
+    orvplat::DetachResourceLibrary(holder);
+    orvplat::FreeResourceFile(holder);
     EXPECT_EQ(::LoadBitmap(nullptr, MAKEINTRESOURCE(272)), nullptr);
 
     HBITMAP fromFile = orvplat::LoadBitmapFile(path);

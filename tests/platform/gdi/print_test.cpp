@@ -11,6 +11,8 @@
 #include <string>
 
 #include "platform/gdi/gdi.h"
+#include "platform/mfc/commondialogs.h"
+#include "platform/win32/platlog.h"
 
 namespace {
 
@@ -53,7 +55,6 @@ protected:
     {
         orvplat::SetPrinterRefusesJobs(false);
         orvplat::SetDefaultPrinterPresent(true);
-        orvplat::SetPrintDialogAgent(nullptr);
         fs::remove_all(dir_);
     }
     fs::path dir_;
@@ -250,44 +251,94 @@ TEST_F(PrintTest, JobsThatCannotStartOrDoNotEndWriteNothing)
     EXPECT_EQ(orvplat::PrintJobs().back().pages, 1);
 }
 
-TEST_F(PrintTest, PrintDialogDefaultsAndTheAgent)
+// A user who answers the print dialog: a printer writing where the test says, or Cancel.
+class PrintingUser : public orvplat::UserAgent {
+public:
+    orvplat::PrinterChoice PrintDialog(const orvplat::PrintDialogRequest& request) override
+    {
+        seen.push_back(request);
+        orvplat::PrinterChoice choice;
+        choice.accepted = !output.empty();
+        choice.printerName = "Sheets";
+        choice.outputFile = output;
+        choice.copies = 3;
+        return choice;
+    }
+    std::string output;
+    std::vector<orvplat::PrintDialogRequest> seen;
+};
+
+TEST_F(PrintTest, PrintDialogWithoutAnAgentTakesTheDefaultPrinter)
 {
+    orvplat::ScopedLogCapture log;
     orvplat::SetDefaultPrinterPresent(false);
     {
         CPrintDialog dlg(FALSE);
         EXPECT_FALSE(dlg.GetDefaults());
         EXPECT_EQ(dlg.CreatePrinterDC(), nullptr);
         EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+        EXPECT_EQ(CommDlgExtendedError(), static_cast<DWORD>(PDERR_NODEFAULTPRN));
         EXPECT_EQ(orvplat::CreatePrinterDC(), nullptr);
     }
     orvplat::SetDefaultPrinterPresent(true);
     {
         CPrintDialog dlg(FALSE, PD_RETURNDC);
-        EXPECT_EQ(dlg.DoModal(), IDOK);  // no agent: the defaults are taken
+        EXPECT_EQ(dlg.DoModal(), IDOK);
         ASSERT_NE(dlg.GetPrinterDC(), nullptr);
         EXPECT_EQ(dlg.GetDeviceName(), orvplat::DefaultPrinterName());
+        EXPECT_NE(dlg.m_pd.hDevNames, nullptr);
         ::DeleteDC(dlg.GetPrinterDC());
     }
-    orvplat::PrintDialogRequest seen;
-    orvplat::SetPrintDialogAgent([&](orvplat::PrintDialogRequest& r) {
-        seen = r;
-        r.copies = 3;
-        return true;
-    });
-    {
-        CPrintDialog dlg(FALSE);
-        EXPECT_EQ(dlg.DoModal(), IDOK);
-        EXPECT_EQ(dlg.GetCopies(), 3);
-        EXPECT_EQ(seen.copies, 1);
-        EXPECT_EQ(dlg.GetPrinterDC(), nullptr);  // no PD_RETURNDC
-        HDC dc = dlg.CreatePrinterDC();
-        EXPECT_NE(dc, nullptr);
-        ::DeleteDC(dc);
+    EXPECT_TRUE(log.Contains("no answer from a user agent: print dialog; the default printer")) << log.Text();
+}
+
+TEST_F(PrintTest, PrintDialogAnsweredByTheUserPrintsWhereTheUserChose)
+{
+    PrintingUser user;
+    orvplat::ScopedUserAgent scope(user);
+    user.output = (dir_ / "chosen" / "sheet-%d.pdf").string();
+    CPrintDialog dlg(FALSE);
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+    ASSERT_EQ(user.seen.size(), 1u);
+    EXPECT_FALSE(user.seen[0].defaultsOnly);
+    EXPECT_EQ(user.seen[0].copies, 1);
+    EXPECT_EQ(dlg.GetCopies(), 3);
+    EXPECT_EQ(dlg.GetDeviceName(), "Sheets");
+    EXPECT_EQ(dlg.GetPrinterDC(), nullptr);  // no PD_RETURNDC
+
+    CDC dc;
+    ASSERT_TRUE(dc.Attach(dlg.CreatePrinterDC()));
+    EXPECT_EQ(dc.GetDeviceCaps(TECHNOLOGY), DT_RASPRINTER);
+    for (int copy = 1; copy <= dlg.GetCopies(); ++copy) {
+        ASSERT_GT(dc.StartDoc("factory"), 0);
+        dc.StartPage();
+        dc.TextOut(100, 100, CString("SPECIFICATION SHEET copy ") + CString(std::to_string(copy)));
+        dc.EndPage();
+        dc.EndDoc();
     }
-    orvplat::SetPrintDialogAgent([](orvplat::PrintDialogRequest&) { return false; });
+    dc.DeleteDC();
+    std::vector<orvplat::PrintJobRecord> jobs = orvplat::PrintJobs();
+    ASSERT_EQ(jobs.size(), 3u);
+    ASSERT_TRUE(HavePoppler());
+    for (int copy = 1; copy <= 3; ++copy) {
+        const std::string& path = jobs[copy - 1].path;
+        EXPECT_EQ(path, (dir_ / "chosen" / ("sheet-" + std::to_string(copy) + ".pdf")).string());
+        EXPECT_EQ(PdfPages(path), 1);
+        const std::string text = PdfText(path);
+        EXPECT_NE(text.find("SPECIFICATION SHEET copy " + std::to_string(copy)), std::string::npos) << text;
+    }
+
+    // Defaults come from the user too; a cancelled dialog gives no printer.
+    CPrintDialog defaults(FALSE, PD_RETURNDC);
+    ASSERT_TRUE(defaults.GetDefaults());
+    EXPECT_TRUE(user.seen.back().defaultsOnly);
+    EXPECT_NE(defaults.GetPrinterDC(), nullptr);
+    ::DeleteDC(defaults.GetPrinterDC());
+    user.output.clear();
     CPrintDialog cancelled(FALSE);
     EXPECT_EQ(cancelled.DoModal(), IDCANCEL);
     EXPECT_EQ(cancelled.CreatePrinterDC(), nullptr);
+    EXPECT_FALSE(defaults.GetDefaults());
 }
 
 TEST_F(PrintTest, DeviceCapabilities)
