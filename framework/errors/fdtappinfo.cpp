@@ -1,25 +1,25 @@
 #include "framework/errors/fdtappinfo.h"
 
-#include <cstdio>
 #include <utility>
 
 #include "framework/document/fdtxmtrdoc.h"
+#include "platform/win32/useragent.h"
 
 namespace OrvFDT {
 
 namespace {
 
-void WriteToStandardError(const CString& text, bool asError)
+// A message box answered by the user agent, so nothing waits for a person; the text is
+// shown as it stands, never used as a format.
+void ShowInMessageBox(const CString& text, bool asError)
 {
-    // The text is data: written as it stands, never used as a format.
-    std::fputs(asError ? "orvfdtatl_3l: error: " : "orvfdtatl_3l: warning: ", stderr);
-    std::fputs(text.GetString(), stderr);
-    std::fputc('\n', stderr);
+    ::MessageBox(nullptr, text.GetString(), asError ? "Error" : "Warning",
+                 MB_OK | (asError ? MB_ICONERROR : MB_ICONWARNING));
 }
 
 ErrorDisplay& Display()
 {
-    static ErrorDisplay display = WriteToStandardError;
+    static ErrorDisplay display = ShowInMessageBox;
     return display;
 }
 
@@ -77,7 +77,7 @@ FDTAppInfo* GetAppInfo(const FDTXmtrDoc* doc)
 ErrorDisplay SetErrorDisplay(ErrorDisplay display)
 {
     ErrorDisplay previous = std::move(Display());
-    Display() = display ? std::move(display) : ErrorDisplay(WriteToStandardError);
+    Display() = display ? std::move(display) : ErrorDisplay(ShowInMessageBox);
     return previous;
 }
 

@@ -74,8 +74,8 @@ private:
 FDTAppInfo* GetAppInfo(const FDTXmtrDoc* doc);
 FDTAppInfo* GetDefaultAppInfo();
 
-// Where _DisplayError sends a text: (text, asError). The default writes one line to the
-// process's standard error; the frame's user agent installs itself here.
+// Where _DisplayError sends a text: (text, asError). The default shows a message box,
+// which the platform's user agent answers (without one it is logged and answered OK).
 using ErrorDisplay = std::function<void(const CString& text, bool asError)>;
 // Installs a display and answers the previous one; an empty function restores the default.
 ErrorDisplay SetErrorDisplay(ErrorDisplay display);

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "framework_fixture.h"
+#include "platform/win32/platlog.h"
+#include "platform/win32/useragent.h"
 
 using namespace OrvFDT;
 
@@ -69,14 +71,40 @@ TEST(ErrorObject, DisplayShowsThePendingErrorOnceAndKeepsItPending)
     EXPECT_EQ(shown.shown.size(), 2u);
 }
 
-TEST(ErrorObject, TheDefaultDisplayWritesTheTextAsItStands)
+// A user agent that records the message boxes it is asked and closes them with OK.
+class RecordingAgent : public orvplat::UserAgent {
+public:
+    int MessageBox(const orvplat::MessageBoxRequest& request) override
+    {
+        boxes.push_back(request);
+        return IDOK;
+    }
+    std::vector<orvplat::MessageBoxRequest> boxes;
+};
+
+TEST(ErrorObject, TheDefaultDisplayIsAMessageBoxOfTheUserAgent)
 {
+    RecordingAgent agent;
+    {
+        orvplat::ScopedUserAgent scoped(agent);
+        FDTConfigError e;
+        e._SetError(0, "Parameter \"%d%s\" unknown", true);
+        e._DisplayError();
+        e._SetError(0, "Only a warning", false);
+        e._DisplayError();
+    }
+    ASSERT_EQ(agent.boxes.size(), 2u);
+    EXPECT_EQ(agent.boxes[0].text, "Parameter \"%d%s\" unknown");
+    EXPECT_EQ(agent.boxes[0].caption, "Error");
+    EXPECT_EQ(agent.boxes[0].type & MB_ICONMASK, static_cast<UINT>(MB_ICONERROR));
+    EXPECT_EQ(agent.boxes[1].type & MB_ICONMASK, static_cast<UINT>(MB_ICONWARNING));
+
+    // Without an agent nothing waits: the box is logged and answered.
+    orvplat::ScopedLogCapture log;
     FDTConfigError e;
-    e._SetError(0, "Parameter \"%d%s\" unknown", true);
-    testing::internal::CaptureStderr();
+    e._SetError(0, "Nobody is there", true);
     e._DisplayError();
-    const std::string out = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(out, "orvfdtatl_3l: error: Parameter \"%d%s\" unknown\n");
+    EXPECT_TRUE(log.Contains("Nobody is there")) << log.Text();
 }
 
 }  // namespace
