@@ -4,16 +4,11 @@
 #include <climits>
 
 #include "framework/model/devvalue.h"
+#include "platform/win32/locale.h"
 
 namespace OrvFDT {
 
 namespace {
-
-LocaleDateFormat& Current()
-{
-    static LocaleDateFormat format;
-    return format;
-}
 
 bool ReadNumber(const char*& p, int& out)
 {
@@ -38,17 +33,20 @@ bool ReadNumber(const char*& p, int& out)
 
 LocaleDateFormat GetLocaleDateFormat()
 {
-    return Current();
-}
-
-void SetLocaleDateFormat(const LocaleDateFormat* format)
-{
-    Current() = format ? *format : LocaleDateFormat();
+    LocaleDateFormat f;
+    char order[2] = {};
+    char separator[2] = {};
+    if (GetLocaleInfo(LOCALE_USER_DEFAULT, LOCALE_IDATE, order, 2) == 0 ||
+        GetLocaleInfo(LOCALE_USER_DEFAULT, LOCALE_SDATE, separator, 2) == 0 || !order[0] || !separator[0])
+        return f;
+    f.order = order[0];
+    f.separator = separator[0];
+    return f;
 }
 
 CString FormatLocaleDate(int year, int month, int day)
 {
-    const LocaleDateFormat f = Current();
+    const LocaleDateFormat f = GetLocaleDateFormat();
     CString out;
     if (f.order == '1')
         out.Format("%02d%c%02d%c%04d", day, f.separator, month, f.separator, year);
@@ -63,7 +61,7 @@ bool ParseLocaleDate(const char* text, int& year, int& month, int& day)
 {
     if (!text)
         return false;
-    const LocaleDateFormat f = Current();
+    const LocaleDateFormat f = GetLocaleDateFormat();
     const char* p = text;
     int n[3] = {};
     for (int i = 0; i < 3; ++i) {

@@ -1,9 +1,8 @@
 // Dates as the user's locale writes them: the short-date order and separator that the
-// date exchange of the pages reads back.
+// pages' date exchange reads back.
 //
-// The platform does not answer the locale yet, so the order is month-day-year with "/"
-// (what the pages fall back to when the locale cannot be read) unless a test or the frame
-// sets another with SetLocaleDateFormat.
+// Both come from the platform's locale as the date exchange reads them: one character of
+// LOCALE_IDATE and one of LOCALE_SDATE; when either cannot be read, month-day-year and "/".
 #pragma once
 
 #include "platform/mfc/cstring.h"
@@ -16,8 +15,6 @@ struct LocaleDateFormat {
 };
 
 LocaleDateFormat GetLocaleDateFormat();
-// Null restores month-day-year with "/".
-void SetLocaleDateFormat(const LocaleDateFormat* format);
 
 // Two-digit day and month, four-digit year, in the locale's order.
 CString FormatLocaleDate(int year, int month, int day);

@@ -9,6 +9,7 @@
 
 #include "framework_fixture.h"
 #include "platform/win32/clock.h"
+#include "platform/win32/locale.h"
 
 using namespace OrvFDT;
 
@@ -411,18 +412,29 @@ TEST(Cache, DatesFollowTheLocaleOrderAndTodayComesFromTheClock)
     ASSERT_TRUE(doc.GetVariableDate("TAGDATE", date));
     EXPECT_EQ(date, "05/16/2018");
 
-    const LocaleDateFormat german{'1', '.'};
-    SetLocaleDateFormat(&german);
+    struct RestoreLocale {
+        orvplat::LocaleSettings saved = orvplat::GetLocaleSettings();
+        ~RestoreLocale() { orvplat::SetLocaleSettings(saved); }
+    } restore;
+    orvplat::LocaleSettings locale = restore.saved;
+    locale.dateOrder = '1';
+    locale.dateSeparator = ".";
+    orvplat::SetLocaleSettings(locale);
     ASSERT_TRUE(doc.GetVariableDate("TAGDATE", date));
     EXPECT_EQ(date, "16.05.2018");
     EXPECT_TRUE(doc.SetVariableDate("TAGDATE", "24.12.2021"));
     ASSERT_TRUE(doc.GetVariableDate("TAGDATE", date));
     EXPECT_EQ(date, "24.12.2021");
-    const LocaleDateFormat iso{'2', '-'};
-    SetLocaleDateFormat(&iso);
+    locale.dateOrder = '2';
+    locale.dateSeparator = "-";
+    orvplat::SetLocaleSettings(locale);
     ASSERT_TRUE(doc.GetVariableDate("TAGDATE", date));
     EXPECT_EQ(date, "2021-12-24");
-    SetLocaleDateFormat(nullptr);
+    locale.available = false;  // a locale that cannot be read: month-day-year with "/"
+    orvplat::SetLocaleSettings(locale);
+    ASSERT_TRUE(doc.GetVariableDate("TAGDATE", date));
+    EXPECT_EQ(date, "12/24/2021");
+    orvplat::SetLocaleSettings(restore.saved);
 
     // 2026-03-01 23:30 UTC is already 2 March two hours east of it.
     orvplat::VirtualClock clock(1772407800000LL, 2 * 3600);
