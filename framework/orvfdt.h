@@ -1,6 +1,8 @@
 // The framework's public headers in one include.
 #pragma once
 
+#include "framework/bo/dtmbo.h"
+#include "framework/bo/dtmbohook.h"
 #include "framework/document/fdtrecords.h"
 #include "framework/document/fdtxmtrdoc.h"
 #include "framework/document/localedate.h"

@@ -1,0 +1,527 @@
+// The framework business object on the product's files: life cycle, the data set in a stream,
+// parameter documents, the maker interface's parameter model and the framework defaults.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "framework/bo/dtmbostream.h"
+#include "framework/orvfdt.h"
+#include "framework_fixture.h"
+#include "platform/com/cocreate.h"
+
+using namespace OrvFDT;
+
+namespace {
+
+inline constexpr CLSID kClassA = {0x11111111, 0x2222, 0x3333, {0x44, 0x44, 0x55, 0x55, 0x55, 0x55, 0x55, 0x01}};
+inline constexpr CLSID kClassB = {0x11111111, 0x2222, 0x3333, {0x44, 0x44, 0x55, 0x55, 0x55, 0x55, 0x55, 0x02}};
+
+// A business object of a class that overrides only what the framework cannot know; the
+// hooks it passes through are recorded.
+class TestBO : public DTMBO {
+public:
+    explicit TestBO(const char* info = "sdrx730\\qlm730hartDtmInformation.xml", const CLSID& clsid = kClassA)
+        : m_infoFile(info), m_clsid(clsid)
+    {
+    }
+    bool LoadString(int, CString&) override { return false; }
+    int QueryExtension(int, int) override { return 0; }
+    bool CheckCommand(int) override { return true; }
+    bool CheckCommandIndex(int, BYTE, bool) override { return false; }
+    HWND GetMsgWindow() override { return nullptr; }
+    CComModule* GetModule() override { return nullptr; }
+    const CLSID& GetCLSID() override { return m_clsid; }
+    ResourceManager* GetResourceManager() override { return nullptr; }
+    DTMResourceDLLList* GetResourceDLLList() override { return nullptr; }
+    CString OnDTMBOGetDtmInformationFile() override { return m_infoFile; }
+
+    void OnDTMBOInitialize() override
+    {
+        hooks.push_back("Initialize");
+        DTMBO::OnDTMBOInitialize();
+    }
+    bool OnDTMBOLoadDefaults() override
+    {
+        hooks.push_back("LoadDefaults");
+        return DTMBO::OnDTMBOLoadDefaults();
+    }
+    void OnDTMBOCParameterDescription() override { hooks.push_back("CParameterDescription"); }
+    bool OnDTMBOXmlFileCheck(CString& path) override
+    {
+        hooks.push_back("XmlFileCheck " + std::filesystem::path(path.GetString()).filename().string());
+        return DTMBO::OnDTMBOXmlFileCheck(path);
+    }
+
+    std::vector<std::string> hooks;
+
+private:
+    CString m_infoFile;
+    CLSID m_clsid;
+};
+
+// Product-relative names resolve against the folder that holds the product folder.
+class DTMBOTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ::setenv("ORVFDT_INSTALL_DIR", std::filesystem::path(ORV_PRODUCT_DIR).parent_path().c_str(), 1);
+    }
+    void TearDown() override { ::unsetenv("ORVFDT_INSTALL_DIR"); }
+
+    static void Configure(DTMBO& bo)
+    {
+        ASSERT_EQ(bo.IPersist_InitNew(), S_OK) << bo.GetLastErrorText().GetString();
+        VARIANT_BOOL ok = VARIANT_FALSE;
+        ASSERT_EQ(bo.IDtm_Environment(CComBSTR("TT-101"), nullptr, &ok), S_OK);
+        ASSERT_EQ(ok, VARIANT_TRUE);
+    }
+    static std::string Save(DTMBO& bo)
+    {
+        IStream* stream = nullptr;
+        EXPECT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, &stream), S_OK);
+        EXPECT_EQ(bo.IPersist_Save(stream, TRUE), S_OK);
+        std::string bytes;
+        orvplat::MemoryStreamContent(stream, bytes);
+        stream->Release();
+        return bytes;
+    }
+    static HRESULT Load(DTMBO& bo, const std::string& bytes)
+    {
+        IStream* stream = nullptr;
+        EXPECT_EQ(orvplat::CreateMemoryStream(bytes.data(), bytes.size(), &stream), S_OK);
+        const HRESULT hr = bo.IPersist_Load(stream);
+        stream->Release();
+        return hr;
+    }
+    static CString Text(DTMBO& bo, const char* name)
+    {
+        BSTR b = nullptr;
+        EXPECT_EQ(bo.IDtmOrvBO_getParameterAsString(nullptr, CComBSTR(name), &b), S_OK) << name;
+        CString s(b);
+        SysFreeString(b);
+        return s;
+    }
+    static void Set(DTMBO& bo, const char* name, const char* text)
+    {
+        VARIANT_BOOL ok = VARIANT_FALSE;
+        BSTR why = nullptr;
+        ASSERT_EQ(bo.IDtmOrvBO_setParameterAsString(nullptr, CComBSTR(name), CComBSTR(text), &why, &ok), S_OK);
+        ASSERT_EQ(ok, VARIANT_TRUE) << name << ": " << CString(why).GetString();
+        SysFreeString(why);
+    }
+};
+
+TEST_F(DTMBOTest, FrameworkDefaultsOfTheFieldbusAndInheritanceOperations)
+{
+    TestBO bo;
+    CString tag("kept");
+    EXPECT_FALSE(bo.GetVfdTagFromProtocolID(7, "proto", tag));
+    EXPECT_EQ(tag, "kept");
+    CString block("b"), param("p");
+    bo.GetBlockParam(3, block, param);
+    EXPECT_EQ(block, "b");
+    EXPECT_EQ(param, "p");
+    LONG device = 5;
+    std::vector<LONG> handles;
+    CStringList devices, protocols;
+    EXPECT_EQ(bo.GetDDEngineNDTHandles(), 0);
+    EXPECT_EQ(bo.GetDDEngineDevHandle(), 0);
+    EXPECT_EQ(bo.GetDTHandleFromDevTag("x"), 0);
+    EXPECT_TRUE(bo.GetFFDevTag().IsEmpty());
+    EXPECT_TRUE(bo.GetDevTagFromSubdeviceString("x").IsEmpty());
+    EXPECT_TRUE(bo.GetSystemVfdTag().IsEmpty());
+    EXPECT_FALSE(bo.GetFFDeviceFromDevTag("x", device));
+    EXPECT_FALSE(bo.GetAllVFDHandles(handles));
+    EXPECT_FALSE(bo.GetAllFBlockHandles(handles));
+    EXPECT_FALSE(bo.GetSystemMgmDir(1, "x"));
+    EXPECT_FALSE(bo.GetNetworkMgmDir(1, "x"));
+    EXPECT_FALSE(bo.GetSuppBTMProtocols("p", devices, protocols));
+    EXPECT_FALSE(bo.GetLiveBlocks(3));
+    EXPECT_EQ(bo.SecurityInheritance(), unlocked);
+    EXPECT_EQ(bo.DownloadBehInheritance(), unlocked);
+    EXPECT_EQ(bo.UploadBehInheritance(), unlocked);
+    EXPECT_EQ(bo.InitialDownloadBehaviour(), onlyIfChanged);
+    EXPECT_EQ(bo.InitialUploadBehaviour(), uploadEveryTime);
+}
+
+TEST_F(DTMBOTest, TwoUnsignedFormatsAreSubstitutedOnlyWhenTheyHoldExactlyTwoConversions)
+{
+    struct Case {
+        const char* format;
+        bool ok;
+        const char* text;
+    } cases[] = {
+        {"sensor %u, data set %u?", true, "sensor 12, data set 76?"},
+        {"%u%% and %u", true, "12% and 76"},
+        {"only %u", false, ""},
+        {"%u %u %u", false, ""},
+        {"%s and %u", false, ""},
+        {"%u and %n", false, ""},
+        {"%u then %08u", false, ""},
+        {"trailing %u %u %", false, ""},
+    };
+    for (const Case& c : cases) {
+        CString out("untouched");
+        EXPECT_EQ(FormatTwoUnsigned(c.format, 12, 76, out), c.ok) << c.format;
+        EXPECT_EQ(out, c.ok ? CString(c.text) : CString("untouched")) << c.format;
+    }
+}
+
+TEST_F(DTMBOTest, InitNewLoadsTheDescriptionAndTheDefaultsThroughTheHooks)
+{
+    TestBO bo;
+    ASSERT_EQ(bo.IPersist_InitNew(), S_OK) << bo.GetLastErrorText().GetString();
+    EXPECT_EQ(bo.GetState(), dtmboInitialised);
+    EXPECT_EQ(bo.buscategory(), bcHart);
+    const std::vector<std::string> expected = {"Initialize", "CParameterDescription", "LoadDefaults",
+                                               "XmlFileCheck def734sa_h"};
+    EXPECT_EQ(bo.hooks, expected);
+    EXPECT_EQ(Text(bo, "TAGNMB"), "SDRX730");
+    EXPECT_EQ(bo.IPersist_IsDirty(), S_FALSE);
+    long manufacturer = 0, type = 0, sub = 0;
+    int count = 0;
+    ASSERT_TRUE(bo.GetDtmDeviceTypeIDs(manufacturer, type, sub, count));
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(type, 16135);
+}
+
+TEST_F(DTMBOTest, CallsInAWrongStateAreRefusedWithTheFdtErrorAndChangeNothing)
+{
+    TestBO bo;
+    VARIANT_BOOL ok = VARIANT_TRUE;
+    BSTR text = reinterpret_cast<BSTR>(1);
+    IStream* stream = nullptr;
+    ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, &stream), S_OK);
+
+    // Created: only InitNew or Load make a data set.
+    EXPECT_EQ(bo.IDtm_Environment(CComBSTR("T"), nullptr, &ok), FDT_E_WRONGSTATE);
+    EXPECT_EQ(ok, VARIANT_FALSE);
+    EXPECT_EQ(bo.IPersist_Save(stream, TRUE), FDT_E_WRONGSTATE);
+    EXPECT_EQ(bo.IDtm_GetFunctions(nullptr, &text), FDT_E_WRONGSTATE);
+    EXPECT_EQ(text, nullptr);
+    EXPECT_EQ(bo.IDtm_SetCommunication(nullptr, nullptr, &ok), FDT_E_WRONGSTATE);
+    EXPECT_EQ(bo.GetState(), dtmboCreated);
+    EXPECT_NE(bo.GetLastErrorText().Find("created"), -1);
+
+    ASSERT_EQ(bo.IPersist_InitNew(), S_OK);
+    // Initialised: no second data set, no offline work before Environment.
+    EXPECT_EQ(bo.IPersist_InitNew(), FDT_E_WRONGSTATE);
+    EXPECT_EQ(bo.IPersist_Load(stream), FDT_E_WRONGSTATE);
+    EXPECT_EQ(bo.IDtmParameter_SetParameters(nullptr, CComBSTR("<x/>"), &ok, false, false, true), FDT_E_WRONGSTATE);
+    EXPECT_EQ(bo.IDtmOnlineParameter_UploadRequest(CComBSTR("1"), nullptr, &ok), FDT_E_WRONGSTATE);
+    ASSERT_EQ(bo.IDtm_Environment(CComBSTR("TT-101"), nullptr, &ok), S_OK);
+    // Configured: online requests need the frame's channel; Environment comes once.
+    EXPECT_EQ(bo.IDtm_Environment(CComBSTR("T2"), nullptr, &ok), FDT_E_WRONGSTATE);
+    EXPECT_EQ(bo.GetSystemTag(), "TT-101");
+    EXPECT_EQ(bo.IDtmOnlineParameter_DownloadRequest(CComBSTR("1"), nullptr, &ok), FDT_E_WRONGSTATE);
+    EXPECT_EQ(bo.IDtm_ReleaseCommunication(&ok), FDT_E_WRONGSTATE);
+    EXPECT_EQ(bo.Connect(), FDT_E_WRONGSTATE);
+    // Releasing: the data set can still be saved, nothing else starts.
+    ASSERT_EQ(bo.IDtm_PrepareToRelease(&ok), S_OK);
+    EXPECT_EQ(bo.GetState(), dtmboReleasing);
+    EXPECT_EQ(bo.IPersist_Save(stream, TRUE), S_OK);
+    EXPECT_EQ(bo.IDtmDocumentation_GetDocumentation(&text), FDT_E_WRONGSTATE);
+    EXPECT_EQ(bo.IDtm_SetCommunication(nullptr, nullptr, &ok), FDT_E_WRONGSTATE);
+    stream->Release();
+}
+
+TEST_F(DTMBOTest, TheDataSetGoesThroughAStreamIntoANewInstanceWithEqualParameters)
+{
+    TestBO first;
+    Configure(first);
+    Set(first, "TAGNMB", "LT-4711");
+    Set(first, "URV", "1.25");
+    Set(first, "TAGDATE", "2024-02-29");
+    VARIANT_BOOL ok = VARIANT_FALSE;
+    ASSERT_EQ(first.IDtmOrvBO_SetDownloadBehaviour(nullptr, CComBSTR("LRV"), nodownload), S_OK);
+    ASSERT_EQ(first.IDtmOrvBO_setParameterModified(nullptr, CComBSTR("LRV"), VARIANT_TRUE, &ok), S_OK);
+    ASSERT_EQ(first.IDtmOrvBO_SetAddRemoveStep(nullptr, 2), S_OK);
+    first.OnDTMBOSetTagName("LT-4711");
+    EXPECT_EQ(first.IPersist_IsDirty(), S_OK);
+    const std::string bytes = Save(first);
+    EXPECT_EQ(first.IPersist_IsDirty(), S_FALSE);
+    ULARGE_INTEGER size{};
+    ASSERT_EQ(first.IPersist_GetSizeMax(&size), S_OK);
+    EXPECT_EQ(size.QuadPart, bytes.size());
+
+    TestBO second;
+    ASSERT_EQ(Load(second, bytes), S_OK) << second.GetLastErrorText().GetString();
+    EXPECT_EQ(second.GetState(), dtmboInitialised);
+    EXPECT_EQ(second.IPersist_IsDirty(), S_FALSE);
+    // The loaded instance runs no default load.
+    EXPECT_EQ(std::count(second.hooks.begin(), second.hooks.end(), "LoadDefaults"), 0);
+    ASSERT_EQ(first.GetParameterCount(), second.GetParameterCount());
+    for (int i = 0; i < first.GetParameterCount(); ++i) {
+        DevParam* a = first.GetParameterAt(i);
+        DevParam* b = second.GetParameterAt(i);
+        EXPECT_TRUE(SameValue(a->variantvalue(), b->variantvalue())) << a->name().GetString();
+        EXPECT_TRUE(SameValue(a->defaultvalue(), b->defaultvalue())) << a->name().GetString();
+        EXPECT_EQ(a->ismodified(), b->ismodified()) << a->name().GetString();
+        EXPECT_EQ(a->downloadbehaviour(), b->downloadbehaviour()) << a->name().GetString();
+    }
+    EXPECT_EQ(Text(second, "URV"), Text(first, "URV"));
+    EXPECT_EQ(second.OnDTMBOGetTagName(), "LT-4711");
+    INT step = 0;
+    second.IDtmOrvBO_GetAddRemoveStep(nullptr, &step);
+    EXPECT_EQ(step, 2);
+    // The same data set saves to the same bytes.
+    VARIANT_BOOL ok2 = VARIANT_FALSE;
+    ASSERT_EQ(second.IDtm_Environment(CComBSTR("TT-101"), nullptr, &ok2), S_OK);
+    EXPECT_EQ(Save(second), bytes);
+}
+
+TEST_F(DTMBOTest, ADamagedOrForeignStreamIsRefusedAndTheInstanceStaysAsItWas)
+{
+    TestBO source;
+    Configure(source);
+    const std::string good = Save(source);
+    const auto with = [&good](size_t at, char value) {
+        std::string s = good;
+        s[at] = value;
+        return s;
+    };
+    // A payload changed together with its checksum: a field that does not parse.
+    std::string badField = good.substr(0, DataSetStream::kHeaderBytes) + good.substr(DataSetStream::kHeaderBytes, 16) +
+                           std::string("\x02\x00\x00\x00", 4);
+    {
+        const std::string payload = badField.substr(DataSetStream::kHeaderBytes);
+        badField = DataSetStream::Frame(payload);
+    }
+    TestBO otherClass("sdrx730\\qlm730hartDtmInformation.xml", kClassB);
+    otherClass.IPersist_InitNew();
+    VARIANT_BOOL ok = VARIANT_FALSE;
+    otherClass.IDtm_Environment(CComBSTR("X"), nullptr, &ok);
+    const std::string foreign = Save(otherClass);
+    TestBO beamlink("sdrx730\\qlm730beamlink2DtmInformation.xml");
+    beamlink.IPersist_InitNew();
+    beamlink.IDtm_Environment(CComBSTR("X"), nullptr, &ok);
+    const std::string otherBus = Save(beamlink);
+
+    struct Case {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"empty", ""},
+        {"truncated header", good.substr(0, 10)},
+        {"truncated payload", good.substr(0, good.size() - 7)},
+        {"wrong magic", with(0, 'X')},
+        {"other format version", with(4, 2)},
+        {"flipped payload byte", with(good.size() / 2, static_cast<char>(good[good.size() / 2] ^ 0x40))},
+        {"flipped checksum", with(12, static_cast<char>(good[12] ^ 1))},
+        {"payload size beyond the limit", with(11, 0x7F)},
+        {"field that does not parse", badField},
+        {"another class", foreign},
+        {"another bus", otherBus},
+    };
+    for (const Case& c : cases) {
+        TestBO target;
+        EXPECT_EQ(Load(target, c.bytes), FDT_E_BADSTREAM) << c.what;
+        EXPECT_EQ(target.GetState(), dtmboCreated) << c.what;
+        EXPECT_FALSE(target.GetLastErrorText().IsEmpty()) << c.what;
+        // The instance can still take a good data set.
+        EXPECT_EQ(Load(target, good), S_OK) << c.what << ": " << target.GetLastErrorText().GetString();
+    }
+}
+
+TEST_F(DTMBOTest, ParameterDocumentsReadBackAndARefusedDocumentChangesNothing)
+{
+    TestBO bo;
+    Configure(bo);
+    Set(bo, "URV", "2.5");
+    BSTR xml = nullptr;
+    ASSERT_EQ(bo.IDtmParameter_GetParameters(nullptr, &xml, false, true), S_OK) << bo.GetLastErrorText().GetString();
+    const CString document(xml);
+    SysFreeString(xml);
+    EXPECT_NE(document.Find("ExportedVariable name=\"PV_MA\""), -1);
+    EXPECT_NE(document.Find("DtmVariable name=\"URV\""), -1);
+
+    TestBO other;
+    Configure(other);
+    VARIANT_BOOL ok = VARIANT_FALSE;
+    ASSERT_EQ(other.IDtmParameter_SetParameters(nullptr, CComBSTR(document.GetString()), &ok, false, false, true), S_OK)
+        << other.GetLastErrorText().GetString();
+    EXPECT_EQ(ok, VARIANT_TRUE);
+    EXPECT_EQ(Text(other, "URV"), Text(bo, "URV"));
+    VARIANT_BOOL modified = VARIANT_FALSE;
+    other.IDtmOrvBO_getParameterModified(nullptr, CComBSTR("URV"), &modified, &ok);
+    EXPECT_EQ(modified, VARIANT_TRUE);
+
+    // One refused value keeps every value of the document out.
+    CString bad = document;
+    bad.Replace("name=\"TAGNMB\" storage=\"PackedAc08\">\n      <fdt:Value string=\"SDRX730\"/>",
+                "name=\"TAGNMB\" storage=\"PackedAc08\">\n      <fdt:Value string=\"FAR TOO LONG A TAG\"/>");
+    bad.Replace("<fdt:Value number=\"2.5\"/>", "<fdt:Value number=\"7.5\"/>");
+    ASSERT_NE(bad, document);
+    TestBO third;
+    Configure(third);
+    const CString before = Text(third, "URV");
+    EXPECT_EQ(third.IDtmParameter_SetParameters(nullptr, CComBSTR(bad.GetString()), &ok, false, false, true),
+              FDT_E_BADDOCUMENT);
+    EXPECT_EQ(ok, VARIANT_FALSE);
+    EXPECT_EQ(Text(third, "URV"), before);
+
+    struct Case {
+        const char* what;
+        const char* xml;
+    } refused[] = {
+        {"not XML", "<fdt:DtmParameter"},
+        {"another document", "<other xmlns=\"urn:x\"/>"},
+        {"document type", "<!DOCTYPE x [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><x>&e;</x>"},
+    };
+    for (const Case& c : refused)
+        EXPECT_EQ(third.IDtmParameter_SetParameters(nullptr, CComBSTR(c.xml), &ok, false, false, true),
+                  FDT_E_BADDOCUMENT)
+            << c.what;
+    EXPECT_EQ(third.IDtmParameter_GetParameters(CComBSTR("URV;NOSUCH"), &xml, false, false), FDT_E_UNKNOWNPARAMETER);
+}
+
+TEST_F(DTMBOTest, TheMakerInterfaceAnswersFromTheParameterModel)
+{
+    TestBO bo;
+    Configure(bo);
+    SHORT n = 0;
+    ASSERT_EQ(bo.IDtmOrvBO_GetNParameters(nullptr, &n), S_OK);
+    EXPECT_EQ(n, bo.GetParameterCount());
+    BSTR name = nullptr;
+    ASSERT_EQ(bo.IDtmOrvBO_GetParameterName(nullptr, 0, &name), S_OK);
+    EXPECT_EQ(CString(name), bo.GetParameterAt(0)->name());
+    SysFreeString(name);
+    EXPECT_EQ(bo.IDtmOrvBO_GetParameterName(nullptr, n, &name), E_INVALIDARG);
+
+    // Values of the databases: the device has none before an upload.
+    VARIANT_BOOL has = VARIANT_TRUE;
+    ASSERT_EQ(bo.IDtmOrvBO_isDeviceParameterValue(nullptr, CComBSTR("URV"), &has), S_OK);
+    EXPECT_EQ(has, VARIANT_FALSE);
+    ASSERT_EQ(bo.IDtmOrvBO_isStorageParameterValue(nullptr, CComBSTR("URV"), &has), S_OK);
+    EXPECT_EQ(has, VARIANT_TRUE);
+    BSTR text = nullptr;
+    EXPECT_EQ(bo.IDtmOrvBO_getDefaultParameterAsString(nullptr, CComBSTR("TAGNMB"), &text), S_OK);
+    EXPECT_EQ(CString(text), "SDRX730");
+    SysFreeString(text);
+    BSTR sdescr = nullptr, ddescr = nullptr;
+    paramStatus sstatus = undefparstat, dstatus = initial;
+    ASSERT_EQ(bo.IDtmOrvBO_getParamAllStatus(nullptr, CComBSTR("URV"), &sdescr, &sstatus, &ddescr, &dstatus), S_OK);
+    EXPECT_EQ(sstatus, storageLoaded);
+    EXPECT_EQ(CString(sdescr), "storageLoaded");
+    EXPECT_EQ(dstatus, undefparstat);
+    SysFreeString(sdescr);
+    SysFreeString(ddescr);
+    DeviceParameterDescriptor d{};
+    BSTR descr = nullptr, tokens = nullptr, group = nullptr;
+    ASSERT_EQ(bo.IDtmOrvBO_getParameterDescription(nullptr, CComBSTR("URV"), &descr, &tokens, &group, &d), S_OK);
+    EXPECT_EQ(d.iswritableparam, VARIANT_TRUE);
+    SysFreeString(descr);
+    SysFreeString(tokens);
+    SysFreeString(group);
+    VariantClear(&d.upperLimit);
+    VariantClear(&d.lowerLimit);
+
+    // Behaviours: one store for both spellings, unknown values refused.
+    DownloadBehaviour dl = nodownload;
+    ASSERT_EQ(bo.IDtmOrvBO_SetDownloadBehaviour(nullptr, CComBSTR("URV"), downloadEveryTime), S_OK);
+    EXPECT_TRUE(bo.SetParameterDownloadBehavior("LRV", nodownload));
+    bo.IDtmOrvBO_GetDownloadBehaviour(nullptr, CComBSTR("URV"), &dl);
+    EXPECT_EQ(dl, downloadEveryTime);
+    SHORT shortDl = 9;
+    VARIANT_BOOL ok = VARIANT_FALSE;
+    bo.IDtmOrvBO_getParameterDownloadBehavior(nullptr, CComBSTR("LRV"), &shortDl, &ok);
+    EXPECT_EQ(shortDl, nodownload);
+    EXPECT_EQ(bo.IDtmOrvBO_SetDownloadBehaviour(nullptr, CComBSTR("URV"), static_cast<DownloadBehaviour>(3)),
+              E_INVALIDARG);
+    EXPECT_EQ(bo.IDtmOrvBO_SetUploadBehaviour(nullptr, CComBSTR("URV"), static_cast<UploadBehaviour>(4)), E_INVALIDARG);
+    EXPECT_EQ(bo.IDtmOrvBO_GetDownloadBehaviour(nullptr, CComBSTR("NOSUCH"), &dl), FDT_E_UNKNOWNPARAMETER);
+    InheritState inherit = lockedByParent;
+    ASSERT_EQ(bo.IDtmOrvBO_GetParamInheritState(nullptr, CComBSTR("URV"), &inherit), S_OK);
+    EXPECT_EQ(inherit, unlocked);
+
+    // A refused value keeps the old one and says why.
+    BSTR why = nullptr;
+    ok = VARIANT_TRUE;
+    ASSERT_EQ(bo.IDtmOrvBO_setParameterAsString(nullptr, CComBSTR("TAGNMB"), CComBSTR("FAR TOO LONG A TAG"), &why, &ok),
+              S_OK);
+    EXPECT_EQ(ok, VARIANT_FALSE);
+    EXPECT_NE(SysStringLen(why), 0u);
+    SysFreeString(why);
+    EXPECT_EQ(Text(bo, "TAGNMB"), "SDRX730");
+}
+
+TEST_F(DTMBOTest, TrendChannelsDeviceStatusAndCyclicListsComeFromTheHooksAndTheDescription)
+{
+    TestBO bo;
+    Configure(bo);
+    LONG before = 0;
+    bo.IDtmOrvBO_GetNTrendParameters(nullptr, &before);
+    const bool wasTrend = bo.GetParameter("URV")->istrend();
+    ASSERT_EQ(bo.IDtmOrvBO_SetTrendParameter(nullptr, VARIANT_TRUE, CComVariant(0.0), CComVariant(250.0),
+                                             CComBSTR("mm"), CComBSTR("URV")),
+              S_OK);
+    LONG after = 0;
+    bo.IDtmOrvBO_GetNTrendParameters(nullptr, &after);
+    EXPECT_EQ(after, before + (wasTrend ? 0 : 1));
+    EXPECT_EQ(bo.GetParameter("URV")->GetMaxVal(), "250.0");
+    // An empty name is refused, an unknown one accepted without change.
+    EXPECT_EQ(bo.IDtmOrvBO_SetTrendParameter(nullptr, VARIANT_TRUE, CComVariant(0.0), CComVariant(1.0), CComBSTR(""),
+                                             CComBSTR("")),
+              S_FALSE);
+    EXPECT_EQ(bo.IDtmOrvBO_SetTrendParameter(nullptr, VARIANT_TRUE, CComVariant(0.0), CComVariant(1.0), CComBSTR(""),
+                                             CComBSTR("NOSUCH")),
+              S_OK);
+
+    // The framework's status hook: nothing to report, the status invalid while offline.
+    LONG entries = -1;
+    VARIANT_BOOL ok = VARIANT_FALSE;
+    ASSERT_EQ(bo.IDtmOrvBO_GetDeviceStatusEntries(nullptr, &entries, &ok), S_OK);
+    EXPECT_EQ(entries, 0);
+    INT number = 0;
+    BSTR nm = nullptr, cat = nullptr, des = nullptr, act = nullptr;
+    severityFlag cur = statusGood, hist = statusGood;
+    EXPECT_EQ(bo.IDtmOrvBO_GetDeviceStatusEntry(nullptr, 0, &number, &nm, &cur, &hist, &cat, &des, &act, &ok),
+              E_INVALIDARG);
+    VARIANT_BOOL h = VARIANT_TRUE, c = VARIANT_TRUE, d = VARIANT_FALSE, a = VARIANT_TRUE;
+    ASSERT_EQ(bo.IDtmOrvBO_GetDeviceStatusLayout(nullptr, &h, &c, &d, &a, &ok), S_OK);
+    EXPECT_EQ(h, VARIANT_FALSE);
+    EXPECT_EQ(c, VARIANT_FALSE);
+    EXPECT_EQ(d, VARIANT_TRUE);
+    EXPECT_EQ(a, VARIANT_FALSE);
+
+    SAFEARRAY* names = nullptr;
+    ASSERT_EQ(bo.IDtmOrvBO_GetCyclicParameters(nullptr, &names, VARIANT_FALSE, VARIANT_FALSE, VARIANT_TRUE, &ok), S_OK);
+    LONG hi = -1;
+    SafeArrayGetUBound(names, 1, &hi);
+    EXPECT_GE(hi, 0) << "the description marks dynamic parameters";
+    SafeArrayDestroy(names);
+
+    BSTR help = nullptr;
+    bo.IDtmOrvBO_GetHelpfile(nullptr, &help);
+    EXPECT_EQ(CString(help), "sdrx730.chm");
+    SysFreeString(help);
+}
+
+TEST_F(DTMBOTest, LogAndAuditTextsReachOnlyWhatTheMasksAndRegistrationsLetThrough)
+{
+    TestBO bo;
+    Configure(bo);
+    bo.IDtmOrvDebug_put_logmask(0x04);
+    EXPECT_EQ(bo.IDtmOrvBO_TraceMessage(nullptr, 0x02, CComBSTR("hidden")), S_FALSE);
+    EXPECT_EQ(bo.IDtmOrvBO_TraceMessage(nullptr, 0x06, CComBSTR("shown")), S_OK);
+    ASSERT_EQ(bo.GetTrace().size(), 1u);
+    EXPECT_EQ(bo.GetTrace()[0], "shown");
+
+    VARIANT_BOOL enabled = VARIANT_TRUE;
+    bo.IDtmOrvBO_AuditTrailEnabled(nullptr, &enabled);
+    EXPECT_EQ(enabled, VARIANT_FALSE);
+    EXPECT_EQ(bo.IDtmOrvBO_AuditTrailFunctionEvent(nullptr, CComBSTR("ignored")), S_FALSE);
+    bo.IDtmOrvBO_SetAuditTrailAttributes(nullptr, 1);
+    EXPECT_EQ(bo.IDtmOrvBO_AuditTrailFunctionEvent(nullptr, CComBSTR("wizard started")), S_OK);
+    ASSERT_EQ(bo.GetAuditTrail().size(), 1u);
+    EXPECT_EQ(bo.GetAuditTrail()[0], "wizard started");
+    for (SHORT type : {0, 2, 3, 4})
+        EXPECT_EQ(bo.IDtmOrvBO_RegisterCallbackFunctions(CComBSTR(""), type), S_OK) << type;
+    EXPECT_EQ(bo.IDtmOrvBO_RegisterCallbackFunctions(CComBSTR("PO1"), 7), E_INVALIDARG);
+}
+
+}  // namespace
