@@ -24,9 +24,10 @@ constexpr int kCmdCalibration = 213;
 constexpr int kCurvePointCount = 0x60;  // index of command 198 that writes NUMPAIRS
 constexpr int64_t kCurveXMax = 25600;   // 100 % in 1/256 %
 
-// Range checks compare floats that went through single precision.
-bool Above(double v, double limit) { return v > limit + 1e-5 * std::max(1.0, std::fabs(limit)); }
-bool Below(double v, double limit) { return v < limit - 1e-5 * std::max(1.0, std::fabs(limit)); }
+// Floats went through single precision on the wire: a value that was the limit in the master
+// may differ from it in the last bits.
+bool Above(double v, double limit) { return v > limit + 1e-6 * std::max(1.0, std::fabs(limit)); }
+bool Below(double v, double limit) { return v < limit - 1e-6 * std::max(1.0, std::fabs(limit)); }
 
 struct Write {
     int param;
@@ -163,7 +164,12 @@ uint8_t HartCommands::Validate(const CommandDesc& c, const ParamDesc& p, Value& 
     case ValueFault::WrongType:
     case ValueFault::Invalid: return kRcInvalidSelection;
     }
-    if (auto n = AsNumber(v)) {
+    if (auto i = AsInteger(v)) {
+        if (p.upperLimit && static_cast<double>(*i) > *p.upperLimit)
+            return LimitCode(c, true);
+        if (p.lowerLimit && static_cast<double>(*i) < *p.lowerLimit)
+            return LimitCode(c, false);
+    } else if (auto n = AsNumber(v)) {
         if (p.upperLimit && Above(*n, *p.upperLimit))
             return LimitCode(c, true);
         if (p.lowerLimit && Below(*n, *p.lowerLimit))

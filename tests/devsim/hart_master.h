@@ -87,7 +87,10 @@ class DeviceTest : public ::testing::Test {
 protected:
     explicit DeviceTest(Bus bus = Bus::Hart) : m_bus(bus) {}
 
-    void SetUp() override
+    void SetUp() override { Restart(); }
+
+    // A new transmitter in its initial state.
+    void Restart()
     {
         std::string error;
         sim = Devsim::Create(m_bus, ProductDir(), &error);
@@ -131,7 +134,15 @@ protected:
     std::optional<Answer> Write(const char* command, const std::vector<std::pair<std::string, Value>>& changes = {})
     {
         const CommandDesc& c = Cmd(command);
-        return master->Send(static_cast<uint8_t>(c.number), RequestFor(c, changes));
+        return Sent(master->Send(static_cast<uint8_t>(c.number), RequestFor(c, changes)), c.number, c.index);
+    }
+
+    // Waits as a master does after a command with a write delay.
+    std::optional<Answer> Sent(std::optional<Answer> a, int number, int index = -1)
+    {
+        if (const CommandDesc* c = sim->description().FindCommand(number, index))
+            clock.Advance(static_cast<uint64_t>(std::max(c->rwDelayMs, c->cmdDelayMs)));
+        return a;
     }
 
     // Mode command (211) with a function and an option.
