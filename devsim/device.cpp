@@ -44,7 +44,13 @@ bool Device::Init(const std::string& productFolder, const Options& options, std:
         if (!LoadParameterFile(file, *m_desc, values, error))
             return false;
         for (auto& [index, v] : values) {
-            if (!Set(index, v)) {
+            const ParamDesc& p = m_desc->params[static_cast<size_t>(index)];
+            const auto n = AsNumber(v);
+            const bool inLimits = !n || ((!p.upperLimit || *n <= *p.upperLimit) && (!p.lowerLimit || *n >= *p.lowerLimit));
+            Value onDevice = v;
+            const bool fitsDevice = !p.OnDevice() || p.deviceStorage == p.storage ||
+                                    CheckValue(p.deviceStorage, p.size, p.maxLength, onDevice) == ValueFault::None;
+            if (!inLimits || !fitsDevice || !Set(index, v)) {
                 if (error)
                     *error = file + ": " + m_desc->params[static_cast<size_t>(index)].name +
                              " does not suit its description";
@@ -243,11 +249,12 @@ Device::FaultAction Device::TakeFault(int command, uint8_t& code)
         }
         if (--it->times <= 0) {
             // The request after the last delayed answer gets the real one.
+            if (it->kind == FaultKind::DelayedResponse)
+                m_delayedCommand = -1;
             faults.erase(it);
         }
         return action;
     }
-    m_delayedCommand = -1;
     return FaultAction::None;
 }
 
