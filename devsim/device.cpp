@@ -148,7 +148,7 @@ int64_t Device::Int(int index, int64_t fallback) const
     if (index < 0)
         return fallback;
     auto n = AsNumber(Get(index));
-    return n ? static_cast<int64_t>(*n) : fallback;
+    return n ? ToInt64(*n) : fallback;
 }
 
 void Device::PutNum(int index, double v)
@@ -156,7 +156,7 @@ void Device::PutNum(int index, double v)
     if (index < 0)
         return;
     if (ClassOf(m_desc->params[static_cast<size_t>(index)].storage) == ValueClass::Integer)
-        Put(index, static_cast<int64_t>(std::llround(v)));
+        Put(index, ToInt64(std::round(v)));
     else
         Put(index, v);
 }

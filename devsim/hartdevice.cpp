@@ -205,7 +205,7 @@ uint8_t HartCommands::Generic(const CommandDesc& c, const Bytes& req)
 uint8_t HartCommands::RangeCheck(const std::vector<Write>& w) const
 {
     const double urv = NewNum(w, d.k.URV), lrv = NewNum(w, d.k.LRV);
-    const int64_t unit = static_cast<int64_t>(NewNum(w, d.k.EGUULRV));
+    const int64_t unit = ToInt64(NewNum(w, d.k.EGUULRV));
     if (urv == lrv)
         return 29;
     const double scale = d.Int(d.k.EGUUSL, 68) == 61 ? d.Gravity() : 1.0;
@@ -299,7 +299,7 @@ uint8_t HartCommands::Check(const CommandDesc& c, const std::vector<Write>& w, c
             return kRcSuccess;
         }
         if (c.index >= 0 && c.index < 32) {
-            const int64_t x = static_cast<int64_t>(NewNum(w, d.k.XVAL[static_cast<size_t>(c.index)]));
+            const int64_t x = ToInt64(NewNum(w, d.k.XVAL[static_cast<size_t>(c.index)]));
             if (x > kCurveXMax)
                 return kRcTooLarge;
             if (x < 0)

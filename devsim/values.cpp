@@ -213,6 +213,17 @@ std::optional<double> AsNumber(const Value& v)
     return std::nullopt;
 }
 
+int64_t ToInt64(double d)
+{
+    if (std::isnan(d))
+        return 0;
+    if (d >= 9.2e18)
+        return INT64_MAX;
+    if (d <= -9.2e18)
+        return INT64_MIN;
+    return static_cast<int64_t>(d);
+}
+
 std::optional<Value> ParseValueText(ValueKind kind, Storage storage, std::string_view text)
 {
     const ValueClass cls = ClassOf(storage);
@@ -481,8 +492,7 @@ bool EncodeValue(Storage storage, int size, const Value& v, uint8_t* out)
         auto n = AsNumber(v);
         if (!n)
             return false;
-        const int64_t i = static_cast<int64_t>(*n);
-        PutBigEndian(static_cast<uint64_t>(i), size, out);
+        PutBigEndian(static_cast<uint64_t>(ToInt64(*n)), size, out);
         return true;
     }
     case ValueClass::Float: {

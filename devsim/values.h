@@ -85,5 +85,7 @@ inline std::optional<int64_t> AsInteger(const Value& v)
     return std::nullopt;
 }
 std::optional<double> AsNumber(const Value& v);
+// Rounds toward zero and saturates; NaN gives 0.
+int64_t ToInt64(double d);
 
 }  // namespace devsim
