@@ -110,6 +110,8 @@ private:
                              WrongByteCount, ResponseCode };
     FaultAction TakeFault(int command, uint8_t& code);
     bool TakeDisconnect();
+    FFResult ReadBlockParameter(int block, const std::string& path);
+    FFStatus WriteBlockParameter(int block, const std::string& path, const Value& value);
 
     // process
     void UpdateProcess(uint64_t nowMs);

@@ -244,10 +244,34 @@ FFStatus FieldbusBlocks::Special(int block, const std::string& path, const Param
     return FFStatus::Ok;
 }
 
+namespace {
+
+bool Answered(FFStatus s) { return s != FFStatus::Timeout && s != FFStatus::Disconnected; }
+
+}  // namespace
+
 FFResult Device::ReadFF(int block, const std::string& path)
 {
     ++requests;
     ++requestsByCommand[block];
+    FFResult r = ReadBlockParameter(block, path);
+    if (Answered(r.status))
+        ++answers;
+    return r;
+}
+
+FFStatus Device::WriteFF(int block, const std::string& path, const Value& value)
+{
+    ++requests;
+    ++requestsByCommand[block];
+    const FFStatus s = WriteBlockParameter(block, path, value);
+    if (Answered(s))
+        ++answers;
+    return s;
+}
+
+FFResult Device::ReadBlockParameter(int block, const std::string& path)
+{
     if (TakeDisconnect()) {
         ++counts.disconnected;
         return {FFStatus::Disconnected, {}};
@@ -271,7 +295,6 @@ FFResult Device::ReadFF(int block, const std::string& path)
         return {FFStatus::NoSuchParameter, {}};
     if (block >= 1 && !IsBlockLive(block))
         return {FFStatus::BlockNotLive, {}};
-    ++answers;
     FieldbusBlocks fb(*this);
     if (m_desc->memory.present && block == m_desc->memory.block && path == m_desc->memory.dataPath) {
         FFResult r;
@@ -281,10 +304,8 @@ FFResult Device::ReadFF(int block, const std::string& path)
     return {FFStatus::Ok, Get(index)};
 }
 
-FFStatus Device::WriteFF(int block, const std::string& path, const Value& value)
+FFStatus Device::WriteBlockParameter(int block, const std::string& path, const Value& value)
 {
-    ++requests;
-    ++requestsByCommand[block];
     if (TakeDisconnect()) {
         ++counts.disconnected;
         return FFStatus::Disconnected;
@@ -354,8 +375,6 @@ FFStatus Device::WriteFF(int block, const std::string& path, const Value& value)
             PutNum(k.ZEROPT, 0.0);
     }
     UpdateProcess(orvplat::GetClock().MonotonicMs());
-    if (result == FFStatus::Ok && action == FaultAction::None)
-        ++answers;
     // The write was carried out, but the answer did not come through intact.
     if (action == FaultAction::Garbled || action == FaultAction::WrongByteCount)
         return FFStatus::Malformed;

@@ -234,19 +234,19 @@ std::optional<Value> ParseValueText(ValueKind kind, Storage storage, std::string
             double d = 0;
             if (!ParseDouble(text, d))
                 return std::nullopt;
-            return Value(d);
+            return std::optional<Value>(std::in_place, d);
         }
         if (cls != ValueClass::Integer)
             return std::nullopt;
         int64_t i = 0;
         if (!ParseInteger(text, i))
             return std::nullopt;
-        return Value(i);
+        return std::optional<Value>(std::in_place, i);
     }
     case ValueKind::String:
         if (cls != ValueClass::Text)
             return std::nullopt;
-        return Value(std::string(text));
+        return std::optional<Value>(std::in_place, std::string(text));
     case ValueKind::Date: {
         if (cls != ValueClass::Date || text.size() != 10 || text[4] != '-' || text[7] != '-')
             return std::nullopt;
@@ -257,7 +257,7 @@ std::optional<Value> ParseValueText(ValueKind kind, Storage storage, std::string
         Date date{static_cast<int>(y), static_cast<int>(m), static_cast<int>(d)};
         if (!ValidDate(date))
             return std::nullopt;
-        return Value(date);
+        return std::optional<Value>(std::in_place, date);
     }
     case ValueKind::Bytes: {
         if (cls != ValueClass::Bytes)
@@ -278,7 +278,7 @@ std::optional<Value> ParseValueText(ValueKind kind, Storage storage, std::string
             out.push_back(b);
             i += 2;
         }
-        return Value(std::move(out));
+        return std::optional<Value>(std::in_place, std::move(out));
     }
     }
     return std::nullopt;

@@ -262,6 +262,7 @@ TEST_F(FieldbusTest, FaultsOnFieldbusAccesses)
     EXPECT_EQ(sim->WriteFF(1, "BlockTag", std::string("X")), FFStatus::Disconnected);
     EXPECT_EQ(sim->Faults().disconnected, 2u);
     EXPECT_EQ(sim->RequestsFor(1), 3u);
+    EXPECT_EQ(sim->Answers(), 1u);
 }
 
 TEST_F(FieldbusTest, RestartWithDefaultsKeepsTheIdentity)
