@@ -510,13 +510,10 @@ void HartCommands::BuildReply(const CommandDesc& c, const Bytes& req, Bytes& rep
                 std::copy_n(req.begin() + r->position, e.size, out);
             break;
         case ElemKind::Trigger:
-        case ElemKind::Data:
+        case ElemKind::Data:  // only the memory read answers data, with a reply of its own
             break;
         }
     }
-    // A write's answer has no data part.
-    if (const LayoutElem* data = c.Find(ElemKind::Data, false))
-        reply.resize(static_cast<size_t>(data->position));
 }
 
 // ---------------------------------------------------------------- the frame level

@@ -1,6 +1,7 @@
 // Every command of the HART description through HART frames: reads answer the stored values
 // by the reply layout, writes store what they carry and read back, wrong lengths and values get
 // the response codes of the HART conventions.
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -167,6 +168,27 @@ TEST_F(HartCommandsTest, EveryWriteStoresWhatItCarriesAndReadsBack)
         }
     }
     EXPECT_GT(writes, 150);
+}
+
+TEST_F(HartCommandsTest, ActionCommandsWithoutDataAnswerTheirStatus)
+{
+    const auto commands = sim->description().commands;  // Restart replaces the description
+    int actions = 0;
+    for (const auto& c : commands) {
+        const bool onlyTriggers = std::all_of(c.request.begin(), c.request.end(),
+                                              [](const LayoutElem& e) { return e.kind == ElemKind::Trigger; });
+        if (!c.jflag || !onlyTriggers)
+            continue;
+        SCOPED_TRACE(c.name);
+        Restart();
+        sim->SetLevel(0.0);  // the rezero wants an empty vessel
+        auto a = master->Send(static_cast<uint8_t>(c.number));
+        ASSERT_TRUE(a);
+        EXPECT_EQ(a->code, 0);
+        EXPECT_EQ(a->data.size(), static_cast<size_t>(c.replyLength));
+        ++actions;
+    }
+    EXPECT_EQ(actions, 4);  // self test, reset, rezero, store loop current calibration
 }
 
 TEST_F(HartCommandsTest, TooFewDataBytesAnswerFive)
