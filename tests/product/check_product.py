@@ -728,6 +728,11 @@ def check_satellite(name, text, descs, defaults, err):
     for code in (12, 18):
         if code not in names:
             err('%s: no variant name for sensor code %d' % (name, code))
+    # A new instance's classification is the one the connect writes for its sensor.
+    for d in descs.values():
+        sensor = int(d.default_of('SENPLT')) & 0x3F
+        if dict(classes).get(sensor) != d.default_of('_DTMClassification'):
+            err('%s: the %s default classification is not the text of sensor code %d' % (name, d.bus, sensor))
 
 
 def load_descriptions(folder):
