@@ -15,3 +15,7 @@
 #include "framework/model/devparam.h"
 #include "framework/model/devparamhook.h"
 #include "framework/model/devvalue.h"
+#include "framework/resources/fdtmodule.h"
+#include "framework/resources/resourcemanager.h"
+#include "framework/resources/textformat.h"
+#include "framework/resources/tildelist.h"

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Cross-file consistency of the product folder's device descriptions and parameter files.
+"""Cross-file consistency of the product folder's device descriptions, parameter files and
+satellite resource file.
 
 usage: check_product.py PRODUCT_DIR            check the folder, exit 1 with a list of faults
        check_product.py PRODUCT_DIR --self-test  break the files in memory and make sure each
@@ -180,6 +181,8 @@ DEFAULT_FILES = {  # file -> (bus, sensor code)
     'def734SA_h': ('hart', 12), 'def734SB_h': ('hart', 18), 'def734SA_i': ('bl2', 12), 'def734SB_i': ('bl2', 18),
     'def734SA': ('bl2', 12), 'def734SB': ('bl2', 18), 'def734SA_f': ('ff', 12), 'def734SB_f': ('ff', 18),
 }
+SATELLITE = 'orvfdtqlm730.en.xml'  # the English satellite resource library
+SENSOR_VARIANTS = 27818, 27895, 28641      # variant names, presets, classification by sensor code
 SAME_CONTENT = [('def734sa_h', 'def734SA_h'), ('def734sa_i', 'def734SA_i'), ('def734SA', 'def734SA_i'),
                 ('def734SB', 'def734SB_i')]
 BUS_CATEGORY = {'hart': 2, 'bl2': 8, 'ff': 3}
@@ -641,6 +644,97 @@ def check_parameter_file(name, text, d, sensor, err, dtm=False):
     return values
 
 
+# ------------------------------------------------------------------ the satellite resource file
+def satellite_strings(name, text, err):
+    """id -> text of every string, in file order; faults for ids out of order or twice."""
+    try:
+        root = ET.fromstring(text)
+    except ET.ParseError as e:
+        err('%s: %s' % (name, e))
+        return {}
+    if root.tag != 'resources':
+        err('%s: the root element is not <resources>' % name)
+    strings = {}
+    last = -1
+    for e in root.iter('string'):
+        i = integer(e.get('id'))
+        if i in strings:
+            err('%s: string %d twice' % (name, i))
+        elif i < last:
+            err('%s: string %d after %d: strings stand in the order of their ids' % (name, i, last))
+        last = max(last, i)
+        strings[i] = e.text or ''
+    return strings
+
+
+def coded_list(text):
+    """[(code, text)] of a coded list, or None when it is not one."""
+    if not text.endswith('~'):
+        return None
+    items = text[:-1].split('~')
+    if len(items) % 2:
+        return None
+    pairs = []
+    for i in range(0, len(items), 2):
+        if not re.fullmatch(r'-?[0-9]+', items[i]) or not items[i + 1]:
+            return None
+        pairs.append((int(items[i]), items[i + 1]))
+    if len({c for c, _ in pairs}) != len(pairs):
+        return None
+    return pairs
+
+
+def check_satellite(name, text, descs, defaults, err):
+    strings = satellite_strings(name, text, err)
+    lists = {}
+    for d in descs.values():
+        for p in d.root.iter(DD + 'Parameter'):
+            tid = p.get('tokenizeid')
+            if tid is None:
+                continue
+            tid = int(tid)
+            where = '%s %s: tokenizeid %d' % (d.bus, p.get('name'), tid)
+            if tid not in strings:
+                err('%s is not in %s' % (where, name))
+                continue
+            pairs = coded_list(strings[tid])
+            if pairs is None:
+                err('%s: string %d is not a coded list' % (where, tid))
+                continue
+            codes = {c for c, _ in pairs}
+            lists[tid] = codes
+            dv = p.get('defaultvalue')
+            if p.get('valuekind') == 'index' and dv is not None and int(dv) not in codes:
+                err('%s: the default %s is not in the list' % (where, dv))
+            for f, values in defaults.items():
+                v = values.get(p.get('name'))
+                if DEFAULT_FILES[f][0] == d.bus and v is not None and int(v) not in codes:
+                    err('%s: %s holds %s, which is not in the list' % (where, f, v))
+    variants, presets, classes = (coded_list(strings.get(i, '')) for i in SENSOR_VARIANTS)
+    if not variants or not presets or not classes:
+        err('%s: the sensor variant lists %s are missing or not coded lists' % (name, SENSOR_VARIANTS))
+        return
+    # Default file names are built from the preset texts.
+    if sorted(t for _, t in presets) != ['734SA', '734SB']:
+        err('%s: presets %s are not exactly 734SA and 734SB' % (name, [t for _, t in presets]))
+    for _, t in presets:
+        for suffix in ('_h', '_i', '_f', ''):
+            if 'def' + t + suffix not in DEFAULT_FILES:
+                err('%s: preset %s: no default file def%s%s' % (name, t, t, suffix))
+    names = dict(variants)
+    for code, t in classes:
+        if code not in names or '(' + names[code] + ')' not in t:
+            err('%s: classification %d "%s" does not name its variant in parentheses' % (name, code, t))
+    for code in (12, 18):
+        if code not in names:
+            err('%s: no variant name for sensor code %d' % (name, code))
+    # A new instance's classification is the one the connect writes for its sensor.
+    for d in descs.values():
+        sensor = int(d.default_of('SENPLT')) & 0x3F
+        if dict(classes).get(sensor) != d.default_of('_DTMClassification'):
+            err('%s: the %s default classification is not the text of sensor code %d' % (name, d.bus, sensor))
+
+
 def load_descriptions(folder):
     return {bus: Description(bus, ET.parse(os.path.join(folder, f)).getroot()) for bus, f in DESCRIPTION_FILE.items()}
 
@@ -664,16 +758,19 @@ def check_folder(folder, descs=None, texts=None):
         with open(os.path.join(folder, f), encoding='utf-8') as fh:
             return fh.read()
 
-    known = set(PRODUCT_FILES) | set(DEFAULT_FILES)
+    known = set(PRODUCT_FILES) | set(DEFAULT_FILES) | {SATELLITE}
     for f in sorted(os.listdir(folder)):
         if (f.endswith('.xml') or f.startswith('def')) and f not in known:
             err('%s: a data file that nothing checks' % f)
-    for f in sorted(set(PRODUCT_FILES) | set(DEFAULT_FILES)):
+    for f in sorted(known):
         if not os.path.isfile(os.path.join(folder, f)):
             err('%s: missing' % f)
+    defaults = {}
     for f, (bus, sensor) in DEFAULT_FILES.items():
         if os.path.isfile(os.path.join(folder, f)):
-            check_parameter_file(f, text_of(f), descs[bus], sensor, err)
+            defaults[f] = check_parameter_file(f, text_of(f), descs[bus], sensor, err) or {}
+    if os.path.isfile(os.path.join(folder, SATELLITE)):
+        check_satellite(SATELLITE, text_of(SATELLITE), descs, defaults, err)
     for f, bus in (('qlm730HartDtmParameter.xml', 'hart'), ('qlm730Beamlink2DtmParameter.xml', 'bl2')):
         check_parameter_file(f, text_of(f), descs[bus], 12, err, dtm=True)
     for a, b in SAME_CONTENT:
@@ -799,6 +896,16 @@ def self_test(folder):
         (edit('def734SA_f', 'name="GRAVITY"', 'name="GRAVITYX"'), 'GRAVITYX is not in the ff description'),
         (edit('qlm730HartDtmParameter.xml', '<fdt:Value index="57"/>', '<fdt:Value number="57"/>'), 'written as'),
         (edit('def734sa_i', 'deviceTypeId="16135"', 'deviceTypeId="5"'), 'earlier device generation'),
+        (edit(SATELLITE, '<string id="27970">', '<string id="27971">'), 'tokenizeid 27970 is not in'),
+        (edit(SATELLITE, '<string id="28646">0~Manual range~1~Auto range~', '<string id="28646">0~Manual range~1~'),
+         'string 28646 is not a coded list'),
+        (edit(SATELLITE, '<string id="27819">12~734SA~', '<string id="27819">13~734SA~'),
+         'the default 12 is not in the list'),
+        (edit(SATELLITE, '57~%~', '58~%~'), 'def734SA_h holds 57, which is not in the list'),
+        (edit(SATELLITE, '<string id="27895">12~734SA~18~734SB~', '<string id="27895">12~734 SA~18~734SB~'),
+         'not exactly 734SA and 734SB'),
+        (edit(SATELLITE, '12~Level (734SA)~', '12~Level 734SA~'), 'does not name its variant'),
+        (edit(SATELLITE, '<string id="27803">', '<string id="99999">'), 'strings stand in the order of their ids'),
     ]
     failed = []
     for bus, fn, expect in cases:
