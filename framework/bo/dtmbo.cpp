@@ -5,6 +5,7 @@
 
 #include "framework/bo/dtmbostream.h"
 #include "framework/bo/dtmboutil.h"
+#include "framework/resources/fdtmodule.h"
 #include "platform/mfc/messagebox.h"
 #include "platform/win32/fileio.h"
 #include "platform/win32/window.h"
@@ -176,8 +177,9 @@ UploadBehaviour DTMBO::InitialUploadBehaviour() { return uploadEveryTime; }
 
 std::string DTMBO::ProductPath(const CString& name)
 {
+    // Without a module (a business object of a tool or a test) names resolve beside the program.
     CComModule* module = GetModule();
-    return ResolveProductPath(name, module ? module->m_hInst : nullptr);
+    return ResolveInstallPath(module ? module->m_hInst : nullptr, name.GetString());
 }
 
 const DtmInformationFile* DTMBO::GetInformationFile()
@@ -741,12 +743,19 @@ bool DTMBO::UploadParameterList(const CStringList* names, DevCommRequestInfo* re
 
 // ---- the hidden window's handlers ----------------------------------------------------------
 
-LRESULT DTMBO::OnDTMBOTimer(UINT, WPARAM wParam, LPARAM, BOOL& handled)
+int DTMBO::GetHandledMessageCount(UINT msg) const
+{
+    auto it = m_handled.find(msg);
+    return it == m_handled.end() ? 0 : it->second;
+}
+
+LRESULT DTMBO::OnDTMBOTimer(UINT msg, WPARAM wParam, LPARAM, BOOL& handled)
 {
     if (wParam != kDTMBOCyclicTimer) {
         handled = FALSE;
         return 0;
     }
+    ++m_handled[msg];
     if (!IsOnline()) {
         ::KillTimer(GetMsgWindow(), kDTMBOCyclicTimer);
         return 0;
@@ -764,8 +773,9 @@ LRESULT DTMBO::OnDTMBOTimer(UINT, WPARAM wParam, LPARAM, BOOL& handled)
     return 0;
 }
 
-LRESULT DTMBO::OnDTMBOClosePO(UINT, WPARAM wParam, LPARAM, BOOL&)
+LRESULT DTMBO::OnDTMBOClosePO(UINT msg, WPARAM wParam, LPARAM, BOOL&)
 {
+    ++m_handled[msg];
     if (wParam >= m_pos.size())
         return 0;
     const CString invokeId = m_pos[wParam].invokeId;
@@ -779,14 +789,16 @@ LRESULT DTMBO::OnDTMBOClosePO(UINT, WPARAM wParam, LPARAM, BOOL&)
     return 0;
 }
 
-LRESULT DTMBO::OnDTMBODisconnect(UINT, WPARAM, LPARAM, BOOL&)
+LRESULT DTMBO::OnDTMBODisconnect(UINT msg, WPARAM, LPARAM, BOOL&)
 {
+    ++m_handled[msg];
     Disconnect();
     return 0;
 }
 
-LRESULT DTMBO::OnDTMBOExchangeDone(UINT, WPARAM, LPARAM, BOOL&)
+LRESULT DTMBO::OnDTMBOExchangeDone(UINT msg, WPARAM, LPARAM, BOOL&)
 {
+    ++m_handled[msg];
     DevUploadRequest r;
     bool all = true;
     bool any = false;
@@ -812,17 +824,21 @@ LRESULT DTMBO::OnDTMBOExchangeDone(UINT, WPARAM, LPARAM, BOOL&)
     return 0;
 }
 
-LRESULT DTMBO::OnDTMBOUploadAll(UINT, WPARAM, LPARAM, BOOL&)
+LRESULT DTMBO::OnDTMBOUploadAll(UINT msg, WPARAM, LPARAM, BOOL&)
 {
+    ++m_handled[msg];
     VARIANT_BOOL ok = VARIANT_FALSE;
     UploadNames(AllUploadNames(), &ok);
     m_initialUploadAllDone = ok == VARIANT_TRUE;
+    if (m_initialUploadAllDone)
+        SetSetting("DataSetUploaded", 1);
     OnDTMBODataEchangeDone(true, ok == VARIANT_TRUE);
     return 0;
 }
 
-LRESULT DTMBO::OnDTMBOSetDelayTime(UINT, WPARAM wParam, LPARAM, BOOL&)
+LRESULT DTMBO::OnDTMBOSetDelayTime(UINT msg, WPARAM wParam, LPARAM, BOOL&)
 {
+    ++m_handled[msg];
     OnLineParameterDelay(static_cast<int>(wParam));
     return 0;
 }

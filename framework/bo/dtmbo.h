@@ -45,6 +45,7 @@
 #include "framework/document/fdtxmtrdoc.h"
 #include "framework/errors/fdtappinfo.h"
 #include "framework/model/devcmdset.h"
+#include "framework/resources/resourcemanager.h"
 #include "platform/com/atlmodule.h"
 #include "platform/com/combstr.h"
 #include "platform/com/comptr.h"
@@ -54,9 +55,6 @@
 #include "platform/mfc/cstring.h"
 
 namespace OrvFDT {
-
-class ResourceManager;
-class DTMResourceDLLList;
 
 enum DTMBOState {
     dtmboCreated,
@@ -438,7 +436,7 @@ public:
     const CString& GetLastErrorText() const { return m_lastError; }
     // The DTM information file of the class (read on first use); null when it cannot be read.
     const DtmInformationFile* GetInformationFile();
-    // A product-relative name as a path.
+    // A name relative to the installation folder ("sdrx730\\...") as a path.
     std::string ProductPath(const CString& name);
 
     // Named settings of the data set (persisted with it).
@@ -449,6 +447,9 @@ public:
     const std::vector<CString>& GetAuditTrail() const { return m_auditTrail; }
     // Texts traced with a mask the log mask lets through.
     const std::vector<CString>& GetTrace() const { return m_trace; }
+
+    // How many messages of a kind the hidden window's handlers took (for traces and tests).
+    int GetHandledMessageCount(UINT msg) const;
 
     // The data set as the stream of IPersist_Save (format: see dtmbostream.h).
     bool SaveDataSet(std::string& out);
@@ -585,6 +586,7 @@ private:
     bool m_lockFailed = false;
 
     std::list<DTMErrorDescription> m_statusEntries;
+    std::map<UINT, int> m_handled;
 };
 
 }  // namespace OrvFDT

@@ -413,7 +413,12 @@ HRESULT DTMBO::IDtmParameter_GetParameters(BSTR parameterPath, BSTR* result, boo
             f.deviceId.Format("%07d", static_cast<int>(v.lVal));
     }
     f.slaveAddress = GetPollingAddress();
-    f.datasetState = defaults ? "default" : m_loaded ? "edited" : "default";
+    // "default" while every value is its default, "uploaded" after the whole data set came from
+    // the device, "edited" otherwise.
+    bool edited = false;
+    for (int i = 0, n = GetParameterCount(); i < n && !edited && !defaults; ++i)
+        edited = !SameValue(GetParameterAt(i)->variantvalue(), GetParameterAt(i)->defaultvalue());
+    f.datasetState = defaults || !edited ? "default" : GetSetting("DataSetUploaded") ? "uploaded" : "edited";
     f.storageState = IPersist_IsDirty() == S_FALSE ? "saved" : "notSaved";
     if (const DtmInformationFile* info = GetInformationFile()) {
         const DtmInformationFile::DeviceType& t = info->deviceTypes.front();

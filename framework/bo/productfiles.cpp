@@ -4,12 +4,10 @@
 #include <libxml/tree.h>
 #include <libxml/xmlschemas.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
 #include "platform/win32/fileio.h"
-#include "platform/win32/module.h"
 
 namespace OrvFDT {
 
@@ -191,21 +189,6 @@ void AppendAttr(std::string& out, const char* name, const CString& value)
 }
 
 }  // namespace
-
-std::string ProductInstallFolder(HINSTANCE module)
-{
-    if (const char* env = std::getenv("ORVFDT_INSTALL_DIR"); env && *env)
-        return env;
-    return orvplat::ModuleFolder(module);
-}
-
-std::string ResolveProductPath(const CString& name, HINSTANCE module)
-{
-    const std::string mapped = orvplat::MapPath(name.View());
-    if (!mapped.empty() && mapped.front() == '/')
-        return mapped;
-    return ProductInstallFolder(module) + "/" + mapped;
-}
 
 bool ReadDtmInformationFile(const std::string& path, DtmInformationFile& out, CString& error)
 {

@@ -19,12 +19,6 @@ namespace OrvFDT {
 
 inline constexpr size_t kMaxProductFileBytes = 16u << 20;
 
-// The installation folder that product-relative names ("sdrx730\qlm730navigation.xml") are
-// resolved against: $ORVFDT_INSTALL_DIR when set, else the folder of 'module'.
-std::string ProductInstallFolder(HINSTANCE module);
-// A product-relative name as a file-system path; an absolute name ("/...") stays as it is.
-std::string ResolveProductPath(const CString& name, HINSTANCE module);
-
 struct DtmInformationFile {
     struct Protocol {
         CString busCategory;  // FDT bus-category identifier

@@ -63,15 +63,9 @@ private:
     CLSID m_clsid;
 };
 
-// Product-relative names resolve against the folder that holds the product folder.
+// A business object of no module finds the product folder beside the test program.
 class DTMBOTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ::setenv("ORVFDT_INSTALL_DIR", std::filesystem::path(ORV_PRODUCT_DIR).parent_path().c_str(), 1);
-    }
-    void TearDown() override { ::unsetenv("ORVFDT_INSTALL_DIR"); }
-
     static void Configure(DTMBO& bo)
     {
         ASSERT_EQ(bo.IPersist_InitNew(), S_OK) << bo.GetLastErrorText().GetString();

@@ -73,6 +73,9 @@ EXCEPTIONS = [
     ('framework/model/devdescriptionloader.cpp', 'MODE', 'enumeration id of block modes'),
     ('framework/model/devparam.h', 'MODE', 'enumeration id of block modes'),
     ('framework/model/devvalue.cpp', 'ASCII', 'name of a character set in a message'),
+    ('framework/bo/dtmbo_fdt.cpp', '_NewEnum', 'member name of an automation collection'),
+    ('dtm/core/QLM730.h', '_h', 'default-file suffix of the HART class'),
+    ('dtm/core/QLM730.h', '_i', 'default-file suffix of the Beamlink2 class'),
 ]
 
 

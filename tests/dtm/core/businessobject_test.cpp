@@ -1,0 +1,337 @@
+// The business objects QLM730 and QLM730I through the module's entry points, as a frame
+// creates and drives them.
+#include <vector>
+
+#include "dtm_fixture.h"
+#include "platform/com/atlobject.h"
+#include "platform/com/dispatchimpl.h"
+
+namespace {
+
+using dtmtest::RegisteredModule;
+
+// The frame's container with its user dialog and event sink; it records what the DTM tells it.
+class TestContainer : public IDispatchImpl<IFdtContainer, &IID_IFdtContainer, &LIBID_FDT100, 1, 0>,
+                      public IDispatchImpl<IFdtDialog, &IID_IFdtDialog, &LIBID_FDT100, 1, 0>,
+                      public IDispatchImpl<IDtmEvents, &IID_IDtmEvents, &LIBID_FDT100, 1, 0>,
+                      public CComObjectRootEx<CComSingleThreadModel> {
+public:
+    BEGIN_COM_MAP(TestContainer)
+    COM_INTERFACE_ENTRY(IFdtContainer)
+    COM_INTERFACE_ENTRY(IFdtDialog)
+    COM_INTERFACE_ENTRY(IDtmEvents)
+    COM_INTERFACE_ENTRY2(IDispatch, IFdtContainer)
+    END_COM_MAP()
+
+    STDMETHODIMP LockDataSet(BSTR, VARIANT_BOOL* r) override { return Yes(r); }
+    STDMETHODIMP UnlockDataSet(BSTR, VARIANT_BOOL* r) override { return Yes(r); }
+    STDMETHODIMP SaveRequest(BSTR, VARIANT_BOOL* r) override { return Yes(r); }
+    STDMETHODIMP OpenActiveXControlRequest(BSTR, BSTR, VARIANT_BOOL* r) override { return Yes(r); }
+    STDMETHODIMP CloseActiveXControlRequest(BSTR, VARIANT_BOOL* r) override { return Yes(r); }
+    STDMETHODIMP GetXmlSchemaPath(BSTR* r) override
+    {
+        *r = nullptr;
+        return S_OK;
+    }
+    STDMETHODIMP UserDialog(BSTR, BSTR message, LONG, LONG* answer) override
+    {
+        dialogs.push_back(CString(message));
+        *answer = dialogAnswer;
+        return S_OK;
+    }
+    STDMETHODIMP OnParameterChanged(BSTR, BSTR) override { return Note("parameters"); }
+    STDMETHODIMP OnOnlineStateChanged(BSTR, VARIANT_BOOL online) override
+    {
+        return Note(online == VARIANT_TRUE ? "online" : "offline");
+    }
+    STDMETHODIMP OnUploadFinished(BSTR, BSTR, VARIANT_BOOL ok) override
+    {
+        return Note(ok == VARIANT_TRUE ? "upload ok" : "upload failed");
+    }
+    STDMETHODIMP OnDownloadFinished(BSTR, BSTR, VARIANT_BOOL ok) override
+    {
+        return Note(ok == VARIANT_TRUE ? "download ok" : "download failed");
+    }
+    STDMETHODIMP OnPreparedToRelease(BSTR) override { return Note("prepared to release"); }
+    STDMETHODIMP OnPreparedToReleaseCommunication(BSTR) override { return Note("prepared to release communication"); }
+    STDMETHODIMP OnInvokedFunctionFinished(BSTR, BSTR, VARIANT_BOOL) override { return Note("function"); }
+    STDMETHODIMP OnProgress(BSTR, BSTR, SHORT, VARIANT_BOOL) override { return S_OK; }
+    STDMETHODIMP OnErrorMessage(BSTR, BSTR) override { return Note("error"); }
+
+    std::vector<std::string> events;
+    std::vector<CString> dialogs;
+    LONG dialogAnswer = 1;
+
+private:
+    static HRESULT Yes(VARIANT_BOOL* r)
+    {
+        *r = VARIANT_TRUE;
+        return S_OK;
+    }
+    HRESULT Note(const char* what)
+    {
+        events.emplace_back(what);
+        return S_OK;
+    }
+};
+
+// An outer object that aggregates a class of the module.
+class Outer : public IUnknown {
+public:
+    STDMETHODIMP QueryInterface(REFIID iid, void** ppv) override
+    {
+        if (IsEqualIID(iid, IID_IUnknown)) {
+            *ppv = this;
+            AddRef();
+            return S_OK;
+        }
+        return inner ? inner->QueryInterface(iid, ppv) : E_NOINTERFACE;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return ++refs; }
+    STDMETHODIMP_(ULONG) Release() override { return --refs; }
+    IUnknown* inner = nullptr;
+    ULONG refs = 1;
+};
+
+template <class T>
+CComPtr<T> NewObject()
+{
+    CComObject<T>* p = nullptr;
+    EXPECT_EQ(CComObject<T>::CreateInstance(&p), S_OK);
+    return CComPtr<T>(p);
+}
+
+TEST_F(RegisteredModule, ClassObjectsAreMadeOnceAndOnlyForTheMappedClasses)
+{
+    HMODULE module = LoadLibrary(DTM_MODULE);
+    ASSERT_NE(module, nullptr);
+    auto getClassObject = orvplat::ProcAs<HRESULT (*)(REFCLSID, REFIID, LPVOID*)>(GetProcAddress(module, "DllGetClassObject"));
+    ASSERT_NE(getClassObject, nullptr);
+    IClassFactory* first = nullptr;
+    IClassFactory* second = nullptr;
+    ASSERT_EQ(getClassObject(CLSID_QLM730I, IID_IClassFactory, reinterpret_cast<void**>(&first)), S_OK);
+    ASSERT_EQ(getClassObject(CLSID_QLM730I, IID_IClassFactory, reinterpret_cast<void**>(&second)), S_OK);
+    EXPECT_EQ(first, second);
+    first->Release();
+    second->Release();
+    void* none = reinterpret_cast<void*>(1);
+    EXPECT_EQ(getClassObject(LIBID_ORVFDTQLM730Lib, IID_IClassFactory, &none), CLASS_E_CLASSNOTAVAILABLE);
+    EXPECT_EQ(none, nullptr);
+    FreeLibrary(module);
+}
+
+TEST_F(RegisteredModule, TheModuleRefusesToUnloadWhileAnyOfItsObjectsLives)
+{
+    {
+        CComPtr<IDtm> bo = Create<IDtm>(CLSID_QLM730);
+        CComPtr<IDtmActiveXControl> po = Create<IDtmActiveXControl>(CLSID_QLM730PO2OCX);
+        ASSERT_TRUE(bo && po);
+        EXPECT_EQ(ModuleCanUnloadNow(), S_FALSE);
+        bo.Release();
+        EXPECT_EQ(ModuleCanUnloadNow(), S_FALSE);
+        // Beyond creation the presentation objects answer E_NOTIMPL for now.
+        VARIANT_BOOL ok = VARIANT_TRUE;
+        EXPECT_EQ(po->PrepareToRelease(&ok), E_NOTIMPL);
+        EXPECT_EQ(ok, VARIANT_FALSE);
+    }
+    EXPECT_EQ(ModuleCanUnloadNow(), S_OK);
+}
+
+TEST_F(RegisteredModule, EveryInterfaceOfTheMapIsAnsweredAndIDispatchIsIDtm)
+{
+    CComPtr<IDtm> dtm = Create<IDtm>(CLSID_QLM730);
+    ASSERT_TRUE(dtm);
+    IDispatch* dispatch = nullptr;
+    ASSERT_EQ(dtm->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch)), S_OK);
+    EXPECT_EQ(static_cast<void*>(dispatch), static_cast<void*>(dtm.p));
+    dispatch->Release();
+    const IID* map[] = {&IID_IDtmInformation, &IID_IDtmActiveXInformation, &IID_IDtm, &IID_IDtmParameter,
+                        &IID_IDtmOrvDebug, &IID_IDtmOrvBO, &IID_IFdtEvents, &IID_IDtmChannel,
+                        &IID_IFdtCommunicationEvents, &IID_IDtmDocumentation, &IID_IDtmOnlineDiagnosis,
+                        &IID_IDtmDiagnosis, &IID_IPersistStreamInit, &IID_IDtmImportExport, &IID_IDtmOnlineParameter};
+    IUnknown* identity = nullptr;
+    ASSERT_EQ(dtm->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity)), S_OK);
+    for (const IID* iid : map) {
+        IUnknown* p = nullptr;
+        ASSERT_EQ(dtm->QueryInterface(*iid, reinterpret_cast<void**>(&p)), S_OK);
+        IUnknown* back = nullptr;
+        p->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&back));
+        EXPECT_EQ(back, identity);
+        back->Release();
+        p->Release();
+    }
+    identity->Release();
+    void* none = nullptr;
+    EXPECT_EQ(dtm->QueryInterface(IID_IFdtChannel, &none), E_NOINTERFACE);
+
+    // The dual interfaces answer from their registered libraries.
+    CComPtr<IDtmOrvDebug> debug;
+    dtm->QueryInterface(IID_IDtmOrvDebug, reinterpret_cast<void**>(&debug));
+    ASSERT_EQ(debug->put_logmask(6), S_OK);
+    DISPPARAMS none2 = {nullptr, nullptr, 0, 0};
+    VARIANT mask;
+    VariantInit(&mask);
+    ASSERT_EQ(debug->Invoke(1, IID_NULL, 0, DISPATCH_PROPERTYGET, &none2, &mask, nullptr, nullptr), S_OK);
+    EXPECT_EQ(mask.lVal, 6);
+    LPOLESTR name = const_cast<LPOLESTR>(u"GetFunctions");
+    DISPID id = 0;
+    EXPECT_EQ(dtm->GetIDsOfNames(IID_NULL, &name, 1, 0, &id), S_OK);
+    EXPECT_EQ(id, 10);
+}
+
+TEST_F(RegisteredModule, AnAggregatedBusinessObjectAnswersForItsOuterObject)
+{
+    Outer outer;
+    IUnknown* inner = nullptr;
+    ASSERT_EQ(CoCreateInstance(CLSID_QLM730, &outer, CLSCTX_INPROC_SERVER, IID_IUnknown,
+                               reinterpret_cast<void**>(&inner)),
+              S_OK);
+    outer.inner = inner;
+    IDtm* dtm = nullptr;
+    ASSERT_EQ(inner->QueryInterface(IID_IDtm, reinterpret_cast<void**>(&dtm)), S_OK);
+    const ULONG before = outer.refs;
+    dtm->AddRef();
+    EXPECT_EQ(outer.refs, before + 1);
+    dtm->Release();
+    IUnknown* viaInterface = nullptr;
+    dtm->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&viaInterface));
+    EXPECT_EQ(viaInterface, static_cast<IUnknown*>(&outer));
+    viaInterface->Release();
+    dtm->Release();
+    outer.inner = nullptr;
+    inner->Release();
+    EXPECT_EQ(ModuleCanUnloadNow(), S_OK);
+}
+
+TEST_F(RegisteredModule, EachClassReportsItsOwnIdentityAndIsOfflineForAnyPresentationObject)
+{
+    struct Case {
+        const CLSID* clsid;
+        const char* informationFile;
+    } cases[] = {{&CLSID_QLM730, "sdrx730\\qlm730hartDtmInformation.xml"},
+                 {&CLSID_QLM730I, "sdrx730\\qlm730beamlink2DtmInformation.xml"}};
+    for (const Case& c : cases) {
+        CComPtr<IPersistStreamInit> persist = Create<IPersistStreamInit>(*c.clsid);
+        ASSERT_TRUE(persist);
+        CLSID clsid = CLSID_NULL;
+        ASSERT_EQ(persist->GetClassID(&clsid), S_OK);
+        EXPECT_EQ(clsid, *c.clsid);
+        EXPECT_EQ(persist->GetClassID(nullptr), E_POINTER);
+        CComQIPtr<IDtm> dtm(persist);
+        OrvFDT::DTMBO* bo = Framework(dtm);
+        ASSERT_NE(bo, nullptr);
+        EXPECT_EQ(bo->GetCLSID(), *c.clsid);
+        EXPECT_EQ(bo->OnDTMBOGetDtmInformationFile(), c.informationFile);
+        CComQIPtr<IDtmOrvBO> orv(persist);
+        for (const char16_t* ocx : {u"", u"PO1", u"anything"}) {
+            VARIANT_BOOL online = VARIANT_TRUE;
+            ASSERT_EQ(orv->isonline(CComBSTR(ocx), &online), S_OK);
+            EXPECT_EQ(online, VARIANT_FALSE);
+        }
+    }
+}
+
+TEST_F(RegisteredModule, TheHiddenWindowTakesTheFrameworksMessagesAndLeavesUser2ToTheDefault)
+{
+    CComPtr<IDtm> dtm = Create<IDtm>(CLSID_QLM730);
+    OrvFDT::DTMBO* bo = Framework(dtm);
+    ASSERT_NE(bo, nullptr);
+    HWND w = bo->GetMsgWindow();
+    ASSERT_TRUE(IsWindow(w));
+    char text[32] = {};
+    GetWindowText(w, text, sizeof text);
+    EXPECT_STREQ(text, "MyAtlWindow");
+    EXPECT_EQ(GetParent(w), nullptr);
+    EXPECT_EQ(static_cast<DWORD>(GetWindowLong(w, GWL_STYLE)) & WS_POPUP, static_cast<DWORD>(WS_POPUP));
+    EXPECT_FALSE(IsWindowVisible(w));
+    RECT r{};
+    GetWindowRect(w, &r);
+    EXPECT_EQ(r.right - r.left, 100);
+    EXPECT_EQ(r.bottom - r.top, 100);
+
+    for (UINT m = WM_USER; m <= WM_USER + 5; ++m)
+        PostMessage(w, m, 99, 0);
+    SendMessage(w, WM_TIMER, OrvFDT::kDTMBOCyclicTimer, 0);
+    SendMessage(w, WM_TIMER, 42, 0);  // not the framework's timer: the default procedure's
+    orvplat::PumpUntilIdle();
+    for (UINT m : {WM_USER + 0, WM_USER + 1, WM_USER + 3, WM_USER + 4, WM_USER + 5})
+        EXPECT_EQ(bo->GetHandledMessageCount(m), 1) << m - WM_USER;
+    EXPECT_EQ(bo->GetHandledMessageCount(WM_USER + 2), 0);
+    EXPECT_EQ(bo->GetHandledMessageCount(WM_TIMER), 1);
+    EXPECT_EQ(bo->GetOnLineParameterDelay(), 99);
+
+    dtm.Release();
+    EXPECT_FALSE(IsWindow(w));
+}
+
+TEST_F(RegisteredModule, AnInstanceGoesThroughItsLifeCycleAndItsDataSetIntoANewInstance)
+{
+    CComPtr<TestContainer> container = NewObject<TestContainer>();
+    CComPtr<IDtm> dtm = Create<IDtm>(CLSID_QLM730);
+    ASSERT_TRUE(dtm);
+    CComQIPtr<IPersistStreamInit> persist(dtm);
+    CComQIPtr<IDtmParameter> params(dtm);
+    CComQIPtr<IDtmOnlineParameter> online(dtm);
+    VARIANT_BOOL ok = VARIANT_FALSE;
+
+    // A call before the data set exists is refused and changes nothing.
+    EXPECT_EQ(dtm->Environment(CComBSTR("LT-1"), container, &ok), OrvFDT::FDT_E_WRONGSTATE);
+    EXPECT_EQ(ok, VARIANT_FALSE);
+    ASSERT_EQ(persist->InitNew(), S_OK);
+    EXPECT_EQ(persist->InitNew(), OrvFDT::FDT_E_WRONGSTATE);
+    ASSERT_EQ(dtm->Environment(CComBSTR("LT-1"), container, &ok), S_OK);
+    ASSERT_EQ(dtm->SetLanguage(0x0409, &ok), S_OK);
+    ASSERT_EQ(dtm->PrivateDialogEnabled(VARIANT_TRUE, &ok), S_OK);
+
+    CComQIPtr<IDtmOrvBO> orv(dtm);
+    VARIANT_BOOL done = VARIANT_FALSE;
+    BSTR why = nullptr;
+    ASSERT_EQ(orv->setParameterAsString(nullptr, CComBSTR("URV"), CComBSTR("1.5"), &why, &done), S_OK);
+    ASSERT_EQ(done, VARIANT_TRUE);
+    SysFreeString(why);
+    EXPECT_EQ(persist->IsDirty(), S_OK);
+
+    // Communication: online requests go through the framework's device side, which has no
+    // connection to offer yet.
+    ASSERT_EQ(dtm->SetCommunication(nullptr, &ok), S_OK);
+    EXPECT_EQ(Framework(dtm)->GetState(), OrvFDT::dtmboConfigured);
+    EXPECT_EQ(online->UploadRequest(CComBSTR("u1"), nullptr, &ok), OrvFDT::FDT_E_WRONGSTATE);
+
+    // Saved into a stream and loaded by a new instance: equal parameters.
+    HRESULT hr = E_FAIL;
+    const std::string bytes = dtmtest::SaveToBytes(persist, &hr);
+    ASSERT_EQ(hr, S_OK);
+    EXPECT_EQ(persist->IsDirty(), S_FALSE);
+    BSTR before = nullptr;
+    ASSERT_EQ(params->GetParameters(nullptr, &before), S_OK);
+    ASSERT_EQ(dtm->PrepareToRelease(&ok), S_OK);
+    EXPECT_EQ(container->events.back(), "prepared to release");
+    EXPECT_EQ(dtm->Environment(CComBSTR("LT-1"), container, &ok), OrvFDT::FDT_E_WRONGSTATE);
+    dtm.Release();
+    persist.Release();
+    params.Release();
+    online.Release();
+    orv.Release();
+
+    CComPtr<IPersistStreamInit> second = Create<IPersistStreamInit>(CLSID_QLM730);
+    ASSERT_EQ(dtmtest::LoadFromBytes(second, bytes), S_OK);
+    CComQIPtr<IDtm> dtm2(second);
+    ASSERT_EQ(dtm2->Environment(CComBSTR("LT-1"), container, &ok), S_OK);
+    CComQIPtr<IDtmParameter> params2(second);
+    BSTR after = nullptr;
+    ASSERT_EQ(params2->GetParameters(nullptr, &after), S_OK);
+    EXPECT_EQ(CString(after), CString(before));
+    SysFreeString(before);
+    SysFreeString(after);
+
+    // A damaged stream is refused, and the other class refuses this one's data set.
+    std::string damaged = bytes;
+    damaged[damaged.size() / 2] ^= 0x10;
+    CComPtr<IPersistStreamInit> third = Create<IPersistStreamInit>(CLSID_QLM730);
+    EXPECT_EQ(dtmtest::LoadFromBytes(third, damaged), OrvFDT::FDT_E_BADSTREAM);
+    CComPtr<IPersistStreamInit> beamlink = Create<IPersistStreamInit>(CLSID_QLM730I);
+    EXPECT_EQ(dtmtest::LoadFromBytes(beamlink, bytes), OrvFDT::FDT_E_BADSTREAM);
+    EXPECT_EQ(dtmtest::LoadFromBytes(third, bytes), S_OK);
+}
+
+}  // namespace
