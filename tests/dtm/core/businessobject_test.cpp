@@ -1,10 +1,12 @@
 // The business objects QLM730 and QLM730I through the module's entry points, as a frame
 // creates and drives them.
+#include <algorithm>
 #include <vector>
 
 #include "dtm_fixture.h"
 #include "platform/com/atlobject.h"
 #include "platform/com/dispatchimpl.h"
+#include "platform/win32/resources.h"
 
 namespace {
 
@@ -117,6 +119,27 @@ TEST_F(RegisteredModule, ClassObjectsAreMadeOnceAndOnlyForTheMappedClasses)
     void* none = reinterpret_cast<void*>(1);
     EXPECT_EQ(getClassObject(LIBID_ORVFDTQLM730Lib, IID_IClassFactory, &none), CLASS_E_CLASSNOTAVAILABLE);
     EXPECT_EQ(none, nullptr);
+    FreeLibrary(module);
+}
+
+TEST_F(RegisteredModule, TheStartPutsTheBaseLibraryOnTheModulesResourceChainAndTheClassReadsTheSatellite)
+{
+    CComPtr<IDtm> dtm = Create<IDtm>(CLSID_QLM730);
+    ASSERT_TRUE(dtm);
+    HMODULE module = LoadLibrary(DTM_MODULE);
+    HMODULE base = LoadLibrary(BASE_LIBRARY);
+    ASSERT_TRUE(module && base);
+    ASSERT_TRUE(OrvFDT::IsInitialized(module));
+    const std::vector<HINSTANCE> chain = orvplat::ResourceChain(OrvFDT::GetModuleStateOf(module));
+    EXPECT_NE(std::find(chain.begin(), chain.end(), base), chain.end());
+    // The class's string operation reads the satellite through the module's resource manager.
+    CString text;
+    EXPECT_TRUE(Framework(dtm)->LoadString(34726, text));
+    EXPECT_EQ(text, "Reading the device identification");
+    CString kept("kept");
+    EXPECT_FALSE(Framework(dtm)->LoadString(1, kept));
+    EXPECT_EQ(kept, "kept");
+    FreeLibrary(base);
     FreeLibrary(module);
 }
 
