@@ -232,8 +232,12 @@ Status SchemaSet::ValidateWith(xmlDoc* doc, const std::string& schemaPath)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     Loaded& loaded = Load(schemaPath);
-    if (!loaded.schema)
-        return Status::Fail(XML_E_NOSCHEMA, loaded.failure);
+    if (!loaded.schema) {
+        // Not kept: a schema put in place (or repaired) later is taken.
+        Status s = Status::Fail(XML_E_NOSCHEMA, loaded.failure);
+        m_schemas.erase(schemaPath);
+        return s;
+    }
     xmlSchemaValidCtxtPtr vc = xmlSchemaNewValidCtxt(loaded.schema);
     if (!vc)
         return Status::Fail(E_OUTOFMEMORY, "out of memory");

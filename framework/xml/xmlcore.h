@@ -43,7 +43,8 @@ DocPtr Parse(std::string_view text, const XmlLimits& limits, Status& status);
 std::string Serialize(xmlDoc* doc);
 std::string SerializeNode(xmlNode* node);
 
-// The schemas of one folder, each parsed on first use and kept.
+// The schemas of one folder, each parsed on first use and kept (a schema that fails to load is
+// tried again next time).
 class SchemaSet {
 public:
     explicit SchemaSet(std::string folder);
