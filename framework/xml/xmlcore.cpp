@@ -107,7 +107,7 @@ void DocFree::operator()(xmlDoc* d) const noexcept
         xmlFreeDoc(d);
 }
 
-DocPtr Parse(std::string_view text, const XmlLimits& limits, Status& status)
+DocPtr Parse(std::string_view text, const XmlLimits& limits, Status& status, Encoding encoding)
 {
     InitLibrary();
     status = Status{};
@@ -135,7 +135,7 @@ DocPtr Parse(std::string_view text, const XmlLimits& limits, Status& status)
     ctxt->sax->serror = OnParseError;
     // No XML_PARSE_NOENT, DTDLOAD, DTDATTR, XINCLUDE or HUGE.
     xmlCtxtUseOptions(ctxt, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOCDATA |
-                                XML_PARSE_NOBLANKS | XML_PARSE_IGNORE_ENC);
+                                XML_PARSE_NOBLANKS | (encoding == Encoding::utf8 ? XML_PARSE_IGNORE_ENC : 0));
     xmlParseDocument(ctxt);
     DocPtr doc(ctxt->myDoc);
     ctxt->myDoc = nullptr;
@@ -159,6 +159,13 @@ DocPtr Parse(std::string_view text, const XmlLimits& limits, Status& status)
         return nullptr;
     }
     return doc;
+}
+
+std::string Utf8Text(xmlDoc* doc, std::string_view bytes)
+{
+    if (!doc->encoding || xmlStrcasecmp(doc->encoding, BAD_CAST "UTF-8") == 0)
+        return std::string(bytes);
+    return Serialize(doc);
 }
 
 std::string Serialize(xmlDoc* doc)
@@ -366,10 +373,10 @@ Status Document::CheckShape(xmlDoc* doc) const
     return Status::Fail(XML_E_WRONGDOCUMENT, "expected " + list + " below <FDT>, found " + found(content));
 }
 
-Status Document::Load(std::string_view text)
+Status Document::Load(std::string_view text, Encoding encoding)
 {
     Status s;
-    DocPtr doc = Parse(text, m_settings->limits, s);
+    DocPtr doc = Parse(text, m_settings->limits, s, encoding);
     if (doc)
         s = CheckShape(doc.get());
     if (s.ok())

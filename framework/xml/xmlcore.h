@@ -34,10 +34,15 @@ struct Status {
     static Status Fail(HRESULT hr, std::string text) { return Status{hr, std::move(text)}; }
 };
 
-// Parses a document from UTF-8 text: no network, no DTD (a document type declaration stops the
-// parser before anything in it is read), no entity substitution, at most limits.maxBytes and
-// limits.maxDepth. The encoding declaration is ignored: the text is UTF-8.
-DocPtr Parse(std::string_view text, const XmlLimits& limits, Status& status);
+// How the bytes of a text are encoded: a text that came as a BSTR is UTF-8 whatever its
+// declaration says; the bytes of a file are what their declaration (or byte-order mark) says.
+enum class Encoding { utf8, declared };
+
+// Parses a document: no network, no DTD (a document type declaration stops the parser before
+// anything in it is read), no entity substitution, at most limits.maxBytes and limits.maxDepth.
+DocPtr Parse(std::string_view text, const XmlLimits& limits, Status& status, Encoding encoding = Encoding::utf8);
+// The text of a parsed document as UTF-8: the bytes themselves when they are UTF-8.
+std::string Utf8Text(xmlDoc* doc, std::string_view bytes);
 
 // Serializes without XML declaration (the text travels as a BSTR, which has no byte encoding).
 std::string Serialize(xmlDoc* doc);
@@ -126,7 +131,7 @@ public:
     void Clear();
 
     // Takes in a text; on a refusal the document keeps what it held.
-    Status Load(std::string_view text);
+    Status Load(std::string_view text, Encoding encoding = Encoding::utf8);
     Status Load(BSTR text);
     // Validates (when the settings ask) and serializes; "" for a document that holds nothing.
     Status Save(std::string& text);

@@ -121,7 +121,7 @@ public:
             if (core->kind().fileSchema)
                 core->SetSchemaPath(
                     (std::filesystem::path(path).parent_path() / core->kind().fileSchema).lexically_normal().string());
-            Status s = core->Load(text);
+            Status s = core->Load(text, Encoding::declared);
             if (!s.ok()) {
                 core->SetError(path + ": " + core->Error());
                 return Fail(s.hr, core->Error());
@@ -130,7 +130,11 @@ public:
             *result = VARIANT_TRUE;
             return S_OK;
         }
-        BSTR b = Bstr(text);
+        Status parsed;
+        DocPtr doc = Parse(text, m_settings->limits, parsed, Encoding::declared);
+        if (!doc)
+            return Fail(parsed.hr, path + ": " + parsed.text);
+        BSTR b = Bstr(Utf8Text(doc.get(), text));
         hr = to->LoadXML(b, result);
         SysFreeString(b);
         if (FAILED(hr) || *result == VARIANT_FALSE)
@@ -149,10 +153,11 @@ public:
         if (FAILED(hr))
             return hr;
         Status s;
-        if (!Parse(text, m_settings->limits, s))
+        DocPtr doc = Parse(text, m_settings->limits, s, Encoding::declared);
+        if (!doc)
             return Fail(s.hr, path + ": " + s.text);
         m_error.clear();
-        *xmldoc = Bstr(text);
+        *xmldoc = Bstr(Utf8Text(doc.get(), text));
         return S_OK;
     }
 

@@ -224,3 +224,21 @@ TEST_F(XmlFiles, FilesAreReadWithinTheLimitAndParsedAsSafely)
     EXPECT_NE(text.ToUtf8().find("r7"), std::string::npos);
     EXPECT_EQ(OrvFDT::XMLErrorText(m), CString());
 }
+
+TEST_F(XmlFiles, AFileIsReadInTheEncodingItDeclares)
+{
+    auto m = Manager();
+    const std::string latin1 = Write("latin1.xml", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" +
+                                                       Hart("<SequenceEnd communicationReference=\"r\xe9\"/>"));
+    CComPtr<IXMLHartCommunication> doc;
+    ASSERT_EQ(m->newXMLHartCommunication(CommError, &doc), S_OK);
+    CComQIPtr<IXMLInfo> info(doc);
+    VARIANT_BOOL ok = VARIANT_FALSE;
+    ASSERT_EQ(m->LoadFromXMLFile(CComBSTR(latin1.c_str()), info, &ok), S_OK) << ErrorOf(doc);
+    CComBSTR reference;
+    EXPECT_EQ(doc->get_CommunicationReference(&reference), S_OK);
+    EXPECT_EQ(reference.ToUtf8(), "r\u00e9");
+    CComBSTR text;
+    ASSERT_EQ(m->LoadXMLFile(CComBSTR(latin1.c_str()), &text), S_OK);
+    EXPECT_NE(text.ToUtf8().find("r\u00e9"), std::string::npos) << text.ToUtf8();
+}
