@@ -73,6 +73,15 @@ EXCEPTIONS = [
     ('framework/model/devdescriptionloader.cpp', 'MODE', 'enumeration id of block modes'),
     ('framework/model/devparam.h', 'MODE', 'enumeration id of block modes'),
     ('framework/model/devvalue.cpp', 'ASCII', 'name of a character set in a message'),
+    ('framework/xml/*', 'HART', 'protocol name in communication documents'),
+    ('framework/xml/*', 'FFH1', 'protocol name in communication documents'),
+    ('framework/xml/*', 'FFHSE', 'protocol name in communication documents'),
+    ('framework/xml/*', 'FFSTDBLK', 'protocol name in communication documents'),
+    ('framework/xml/*', 'PBDPV0', 'protocol name in communication documents'),
+    ('framework/xml/*', 'PBDPV1', 'protocol name in communication documents'),
+    ('framework/xml/*', 'FDT', 'root element of the FDT documents'),
+    ('framework/xml/*', 'ORVFDT_SCHEMA_DIR', 'environment variable'),
+    ('framework/xml/*', 'ORVFDT_XML_VALIDATE', 'environment variable'),
 ]
 
 
