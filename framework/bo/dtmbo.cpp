@@ -6,6 +6,7 @@
 #include "framework/bo/dtmbostream.h"
 #include "framework/bo/dtmboutil.h"
 #include "framework/resources/fdtmodule.h"
+#include "framework/xml/xmlmanager.h"
 #include "platform/mfc/messagebox.h"
 #include "platform/win32/fileio.h"
 #include "platform/win32/window.h"
@@ -515,6 +516,17 @@ bool DTMBO::OnDTMBOXmlFileCheck(CString&) { return true; }
 HRESULT DTMBO::OnFinalConstruct()
 {
     OnDTMBOConstruct();
+    // The documents of the frame channel are those of the DTM's bus.
+    XMLManagerOptions options;
+    const DtmInformationFile* info = GetInformationFile();
+    if (info)
+        options.busCategory = buscategory();
+    m_xmlManager.Release();
+    if (HRESULT hr = CreateXMLManager(options, &m_xmlManager); FAILED(hr))
+        return hr;
+    VARIANT_BOOL ok = VARIANT_FALSE;
+    m_xmlManager->Init(CComBSTR(info ? info->vendor.GetString() : ""),
+                       CComBSTR(info ? info->manufacturerIdText.GetString() : ""), &ok);
     return S_OK;
 }
 
@@ -669,6 +681,12 @@ void DTMBO::StartCyclicTimer()
 
 // ---- uploads and downloads -----------------------------------------------------------------
 
+HRESULT DTMBO::DeviceFailure()
+{
+    // A device that answered refused: the request ran. No communication at all: not connected.
+    return (m_doc.GetCommReturnCode() & 0xFFFF) == 0xFFFF ? FDT_E_NOTCONNECTED : S_OK;
+}
+
 std::vector<CString> DTMBO::AllUploadNames() const
 {
     std::vector<CString> names;
@@ -695,7 +713,7 @@ HRESULT DTMBO::UploadNames(const std::vector<CString>& names, VARIANT_BOOL* resu
     if (result)
         *result = Vb(ok);
     if (!ok)
-        return Refuse(IsOnline() ? S_OK : FDT_E_NOTCONNECTED, GetAppInfo()->GetErrorInstance()->_GetError());
+        return Refuse(DeviceFailure(), GetAppInfo()->GetErrorInstance()->_GetError());
     return Succeed();
 }
 
@@ -728,7 +746,7 @@ HRESULT DTMBO::DownloadNames(const std::vector<CString>& names, bool onlyModifie
     if (result)
         *result = Vb(ok);
     if (!ok)
-        return Refuse(IsOnline() ? S_OK : FDT_E_NOTCONNECTED, GetAppInfo()->GetErrorInstance()->_GetError());
+        return Refuse(DeviceFailure(), GetAppInfo()->GetErrorInstance()->_GetError());
     return Succeed();
 }
 

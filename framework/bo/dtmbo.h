@@ -168,7 +168,8 @@ public:
     bool OnDTMBOXmlFileCheck(CString& path) override;
 
     // ---- the shell's life cycle
-    // After the hidden window exists: runs hook 1. A failure fails the object's creation.
+    // After the hidden window exists: runs hook 1 and makes the XML manager. A failure fails the
+    // object's creation.
     HRESULT OnFinalConstruct();
     // After the hidden window is gone: drops the frame's objects and the presentation objects.
     void OnFinalRelease();
@@ -426,6 +427,9 @@ public:
     DTMBOState GetState() const { return m_state; }
     const CString& GetSystemTag() const { return m_systemTag; }
     IFdtContainer* GetContainer() const { return m_container; }
+    // The sink the frame's channel answers to (the shell's own interface), and the channel.
+    IFdtCommunicationEvents* GetCommunicationSink() const { return m_sink; }
+    IFdtCommunication* GetChannel() const { return m_channel; }
     LONG GetLanguageId() const { return m_languageId; }
     eFDTUserLevel GetUserLevel() const { return m_userInfo.userLevel; }
     bool PrivateDialogsEnabled() const { return m_privateDialogs; }
@@ -505,6 +509,7 @@ private:
     HRESULT UploadNames(const std::vector<CString>& names, VARIANT_BOOL* result);
     HRESULT DownloadNames(const std::vector<CString>& names, bool onlyModified, VARIANT_BOOL* result);
     std::vector<CString> AllUploadNames() const;
+    HRESULT DeviceFailure();
     uint32_t DataSetHash();
 
     // FDT documents through the XML manager (dtmbo_xml.cpp).
@@ -529,7 +534,7 @@ private:
     CString m_systemTag;
     CComPtr<IFdtContainer> m_container;
     CComPtr<IFdtCommunication> m_channel;
-    CComPtr<IFdtCommunicationEvents> m_sink;
+    IFdtCommunicationEvents* m_sink = nullptr;  // this object's own: no reference
     CComPtr<IXMLManager> m_xmlManager;
     CComPtr<IDtm> m_compareDtm;
     FDTUserInformation m_userInfo{fdtObserver, VARIANT_FALSE, VARIANT_FALSE};

@@ -139,6 +139,13 @@ HRESULT DTMBO::IDtm_Environment(BSTR systemTag, IFdtContainer* container, VARIAN
         return hr;
     m_systemTag = Text(systemTag);
     m_container = container;
+    if (m_xmlManager) {
+        BSTR schemas = nullptr;
+        if (m_container)
+            m_container->GetXmlSchemaPath(&schemas);
+        m_xmlManager->Config(systemTag, m_container, schemas);
+        SysFreeString(schemas);
+    }
     m_state = dtmboConfigured;
     *result = VARIANT_TRUE;
     return Succeed();

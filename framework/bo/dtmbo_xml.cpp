@@ -1,6 +1,9 @@
 // The FDT documents the business object reads and builds, all through its XML manager.
 #include "framework/bo/dtmbo.h"
 #include "framework/bo/dtmboutil.h"
+#include "framework/xml/xmlmanager.h"
+
+#include <algorithm>
 
 namespace OrvFDT {
 
@@ -131,13 +134,24 @@ HRESULT DTMBO::FunctionsDocument(const FunctionCollector& functions, BSTR* out)
     if (HRESULT hr = m_xmlManager->newXMLDtmFunctions(&doc); FAILED(hr))
         return Refuse(hr, "no functions document");
     doc->Clear();
+    std::vector<CString> groups;
     for (const FunctionCollector::Entry& e : functions.entries) {
         const DTMFunctionRecord& r = e.record;
-        doc->AddFunction(Vb(e.isStandard), r.m_nFunctionId, CComBSTR(r.m_strGroup.GetString()),
+        // A named group is made with its first function.
+        if (!r.m_strGroup.IsEmpty() && std::find(groups.begin(), groups.end(), r.m_strGroup) == groups.end()) {
+            CComBSTR group(r.m_strGroup.GetString());
+            if (HRESULT hr = doc->AddGroup(Vb(e.isStandard), nullptr, group, group, nullptr, fdtnoAppIdSelected);
+                FAILED(hr))
+                return Refuse(hr, CString("the function group ") + r.m_strGroup + " is refused");
+            groups.push_back(r.m_strGroup);
+        }
+        const HRESULT added = doc->AddFunction(Vb(e.isStandard), r.m_nFunctionId, CComBSTR(r.m_strGroup.GetString()),
                          CComBSTR(r.m_strName.GetString()), CComBSTR(r.m_strLabel.GetString()),
                          CComBSTR(r.m_strHelp.GetString()), r.m_nApplicationIdMask, Vb(r.m_nHasGui != 0),
                          Vb(r.m_nToggle != 0), Vb(r.m_nChecked != 0), Vb(r.m_nEnabled != 0), Vb(r.m_nHidden != 0),
                          Vb(r.m_nSeparator != 0));
+        if (FAILED(added))
+            return Refuse(added, CString("the function ") + r.m_strName + " is refused: " + XMLErrorText(doc));
     }
     if (HRESULT hr = TextOf(doc, out); FAILED(hr))
         return Refuse(hr, "the functions document cannot be written");

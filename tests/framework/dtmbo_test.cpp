@@ -12,6 +12,7 @@
 #include "framework/orvfdt.h"
 #include "framework_fixture.h"
 #include "platform/com/cocreate.h"
+#include "tests/support/testframe.h"
 
 using namespace OrvFDT;
 
@@ -50,6 +51,35 @@ public:
         return DTMBO::OnDTMBOLoadDefaults();
     }
     void OnDTMBOCParameterDescription() override { hooks.push_back("CParameterDescription"); }
+    bool OnDTMBOCommunicationSetCheck(CString& message) override
+    {
+        hooks.push_back("CommunicationSetCheck");
+        if (sensorMismatch)
+            FormatTwoUnsigned(message, 76, 12, message);
+        return !sensorMismatch;
+    }
+    bool OnDTMBOCommunicationSet() override
+    {
+        hooks.push_back("CommunicationSet");
+        return true;
+    }
+    bool OnDTMBODisconnectDone() override
+    {
+        hooks.push_back("DisconnectDone");
+        return true;
+    }
+    eStatusFlag OnDTMBOGetDeviceStatus(std::list<DTMErrorDescription>& entries, CString) override
+    {
+        DTMErrorDescription e;
+        e.number = 4;
+        e.name = "Sensor failure";
+        e.currentLevel = statusFailure;
+        e.historicalLevel = statusCheck;
+        e.description = "The sensor does not answer.";
+        entries.push_back(e);
+        return fdtStatusError;
+    }
+    bool sensorMismatch = false;
     bool OnDTMBOXmlFileCheck(CString& path) override
     {
         hooks.push_back("XmlFileCheck " + std::filesystem::path(path.GetString()).filename().string());
@@ -66,11 +96,12 @@ private:
 // A business object of no module finds the product folder beside the test program.
 class DTMBOTest : public ::testing::Test {
 protected:
-    static void Configure(DTMBO& bo)
+    static void Configure(DTMBO& bo, IFdtContainer* container = nullptr)
     {
+        ASSERT_EQ(bo.OnFinalConstruct(), S_OK);
         ASSERT_EQ(bo.IPersist_InitNew(), S_OK) << bo.GetLastErrorText().GetString();
         VARIANT_BOOL ok = VARIANT_FALSE;
-        ASSERT_EQ(bo.IDtm_Environment(CComBSTR("TT-101"), nullptr, &ok), S_OK);
+        ASSERT_EQ(bo.IDtm_Environment(CComBSTR("TT-101"), container, &ok), S_OK);
         ASSERT_EQ(ok, VARIANT_TRUE);
     }
     static std::string Save(DTMBO& bo)
@@ -465,16 +496,11 @@ TEST_F(DTMBOTest, TrendChannelsDeviceStatusAndCyclicListsComeFromTheHooksAndTheD
                                              CComBSTR("NOSUCH")),
               S_OK);
 
-    // The framework's status hook: nothing to report, the status invalid while offline.
-    LONG entries = -1;
+    // The framework's own status hook: nothing to report, the status invalid while offline.
+    std::list<DTMErrorDescription> entries;
+    EXPECT_EQ(bo.DTMBO::OnDTMBOGetDeviceStatus(entries, CString()), fdtStatusInvalid);
+    EXPECT_TRUE(entries.empty());
     VARIANT_BOOL ok = VARIANT_FALSE;
-    ASSERT_EQ(bo.IDtmOrvBO_GetDeviceStatusEntries(nullptr, &entries, &ok), S_OK);
-    EXPECT_EQ(entries, 0);
-    INT number = 0;
-    BSTR nm = nullptr, cat = nullptr, des = nullptr, act = nullptr;
-    severityFlag cur = statusGood, hist = statusGood;
-    EXPECT_EQ(bo.IDtmOrvBO_GetDeviceStatusEntry(nullptr, 0, &number, &nm, &cur, &hist, &cat, &des, &act, &ok),
-              E_INVALIDARG);
     VARIANT_BOOL h = VARIANT_TRUE, c = VARIANT_TRUE, d = VARIANT_FALSE, a = VARIANT_TRUE;
     ASSERT_EQ(bo.IDtmOrvBO_GetDeviceStatusLayout(nullptr, &h, &c, &d, &a, &ok), S_OK);
     EXPECT_EQ(h, VARIANT_FALSE);
@@ -516,6 +542,192 @@ TEST_F(DTMBOTest, LogAndAuditTextsReachOnlyWhatTheMasksAndRegistrationsLetThroug
     for (SHORT type : {0, 2, 3, 4})
         EXPECT_EQ(bo.IDtmOrvBO_RegisterCallbackFunctions(CComBSTR(""), type), S_OK) << type;
     EXPECT_EQ(bo.IDtmOrvBO_RegisterCallbackFunctions(CComBSTR("PO1"), 7), E_INVALIDARG);
+}
+
+// The frame channel's sink of a business object without a COM shell.
+class Sink : public IDispatchImpl<IFdtCommunicationEvents, &IID_IFdtCommunicationEvents, &LIBID_FDT100, 1, 0>,
+             public CComObjectRootEx<CComSingleThreadModel> {
+public:
+    BEGIN_COM_MAP(Sink)
+    COM_INTERFACE_ENTRY(IFdtCommunicationEvents)
+    END_COM_MAP()
+    STDMETHODIMP OnAbort(BSTR r) override { return bo->IFdtCommunicationEvents_OnAbort(r); }
+    STDMETHODIMP OnConnectResponse(BSTR i, BSTR r) override { return bo->IFdtCommunicationEvents_OnConnectResponse(i, r); }
+    STDMETHODIMP OnDisconnectResponse(BSTR i, BSTR r) override
+    {
+        return bo->IFdtCommunicationEvents_OnDisconnectResponse(i, r);
+    }
+    STDMETHODIMP OnTransactionResponse(BSTR i, BSTR r) override
+    {
+        return bo->IFdtCommunicationEvents_OnTransactionResponse(i, r);
+    }
+    DTMBO* bo = nullptr;
+};
+
+CComPtr<Sink> SinkOf(DTMBO& bo)
+{
+    CComObject<Sink>* p = nullptr;
+    CComObject<Sink>::CreateInstance(&p);
+    p->bo = &bo;
+    return CComPtr<Sink>(p);
+}
+
+TEST_F(DTMBOTest, FdtDocumentsComeFromTheProductFilesAndTheHooks)
+{
+    CComPtr<testframe::Frame> frame = testframe::Frame::New();
+    TestBO bo;
+    Configure(bo, frame->Container());
+    // DTM information: the identity and the device types of the information file.
+    BSTR text = nullptr;
+    ASSERT_EQ(bo.IDtmInformation_GetInformation(nullptr, &text), S_OK) << bo.GetLastErrorText().GetString();
+    CComPtr<IXMLDtmInformation> info;
+    frame->manager->newXMLDtmInformation(&info);
+    VARIANT_BOOL ok = VARIANT_FALSE;
+    ASSERT_EQ(CComQIPtr<IXMLInfo>(info)->LoadXML(text, &ok), S_OK);
+    SysFreeString(text);
+    CComVariant manufacturer, type, sub;
+    info->GetDtmDeviceTypeIDs(&manufacturer, &type, &sub);
+    CComVariant t;
+    VariantChangeType(&t, &type, 0, VT_I4);
+    EXPECT_EQ(t.lVal, 16135);
+
+    // Functions: the settings presentation object only above the maintenance level.
+    struct Level {
+        eFDTUserLevel level;
+        bool settings;
+    } levels[] = {{fdtMaintenance, false}, {fdtPlanningEngineer, true}};
+    for (const Level& l : levels) {
+        ASSERT_EQ(bo.IDtm_Config(CComBSTR(frame->UserInformation(l.level).GetString()), &ok), S_OK)
+            << bo.GetLastErrorText().GetString();
+        ASSERT_EQ(bo.IDtm_GetFunctions(nullptr, &text), S_OK) << bo.GetLastErrorText().GetString();
+        const CString functions(text);
+        SysFreeString(text);
+        EXPECT_NE(functions.Find("Main Operation"), -1) << functions.GetString();
+        EXPECT_EQ(functions.Find("DTM Settings") != -1, l.settings) << l.level;
+    }
+    EXPECT_EQ(bo.IDtm_Config(CComBSTR("<not a user/>"), &ok), FDT_E_BADDOCUMENT);
+    EXPECT_EQ(bo.GetUserLevel(), fdtPlanningEngineer);
+
+    // Presentation objects by function, and a request to show one.
+    struct Function {
+        LONG id;
+        const char* progId;
+    } functions[] = {{2, "Orvfdtqlm730_3l.QLM730POOCX"}, {3, "Orvfdtqlm730_3l.QLM730PO2OCX"}, {9, ""}};
+    for (const Function& f : functions) {
+        ASSERT_EQ(bo.IDtmActiveXInformation_GetActiveXProgId(CComBSTR(frame->FunctionCall(f.id).GetString()), &text),
+                  S_OK);
+        EXPECT_EQ(CString(text), f.progId) << f.id;
+        SysFreeString(text);
+    }
+    ASSERT_EQ(bo.IDtm_InvokeFunctionRequest(CComBSTR("i1"), CComBSTR(frame->FunctionCall(2).GetString()), &ok), S_OK);
+    EXPECT_EQ(ok, VARIANT_TRUE);
+    EXPECT_EQ(frame->opened.size(), 1u);
+    EXPECT_EQ(frame->events.back(), "function finished");
+    EXPECT_EQ(bo.IDtm_InvokeFunctionRequest(CComBSTR("i2"), CComBSTR(frame->FunctionCall(9).GetString()), &ok),
+              FDT_E_BADDOCUMENT);
+    EXPECT_EQ(bo.IDtm_InvokeFunctionRequest(CComBSTR("i3"), CComBSTR("<garbage"), &ok), FDT_E_BADDOCUMENT);
+
+    // Device status from hook 22, in the document and entry by entry.
+    ASSERT_EQ(bo.IDtmOnlineDiagnosis_GetDeviceStatus(&text), S_OK) << bo.GetLastErrorText().GetString();
+    EXPECT_NE(CString(text).Find("Sensor failure"), -1);
+    SysFreeString(text);
+    LONG n = 0;
+    bo.IDtmOrvBO_GetDeviceStatusEntries(nullptr, &n, &ok);
+    ASSERT_EQ(n, 1);
+    INT number = 0;
+    BSTR name = nullptr, cat = nullptr, des = nullptr, act = nullptr;
+    severityFlag cur = statusGood, hist = statusGood;
+    ASSERT_EQ(bo.IDtmOrvBO_GetDeviceStatusEntry(nullptr, 0, &number, &name, &cur, &hist, &cat, &des, &act, &ok), S_OK);
+    EXPECT_EQ(number, 4);
+    EXPECT_EQ(CString(name), "Sensor failure");
+    EXPECT_EQ(cur, statusFailure);
+    EXPECT_EQ(hist, statusCheck);
+    for (BSTR b : {name, cat, des, act})
+        SysFreeString(b);
+
+    // Documentation: the variables of the documentation file with their values.
+    ASSERT_EQ(bo.IDtmDocumentation_GetDocumentation(&text), S_OK) << bo.GetLastErrorText().GetString();
+    const CString doc(text);
+    SysFreeString(text);
+    EXPECT_NE(doc.Find("SDRX730"), -1);
+    EXPECT_NE(doc.Find("Lower range value"), -1);
+
+    IDispatch* channels = nullptr;
+    ASSERT_EQ(bo.IDtmChannel_GetChannels(&channels), S_OK);
+    DISPPARAMS none = {nullptr, nullptr, 0, 0};
+    CComVariant count;
+    ASSERT_EQ(channels->Invoke(1, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &count, nullptr, nullptr), S_OK);
+    EXPECT_EQ(count.lVal, 0);
+    channels->Release();
+}
+
+TEST_F(DTMBOTest, AConnectRunsTheCheckThenTheSetUpAndADisconnectItsHook)
+{
+    CComPtr<testframe::Frame> frame = testframe::Frame::New();
+    TestBO bo;
+    Configure(bo, frame->Container());
+    CComPtr<Sink> sink = SinkOf(bo);
+    VARIANT_BOOL ok = VARIANT_FALSE;
+    ASSERT_EQ(bo.IDtm_SetCommunication(frame->Channel(), sink, &ok), S_OK);
+    EXPECT_EQ(bo.GetState(), dtmboCommunicationSet);
+    bo.hooks.clear();
+    ASSERT_EQ(bo.Connect(), S_OK) << bo.GetLastErrorText().GetString();
+    EXPECT_EQ(bo.GetState(), dtmboConnected);
+    EXPECT_TRUE(bo.isonline());
+    EXPECT_EQ(bo.hooks, (std::vector<std::string>{"CommunicationSetCheck", "CommunicationSet"}));
+    EXPECT_EQ(frame->events.back(), "online");
+    EXPECT_EQ(bo.IDtm_SetCommunication(nullptr, sink, &ok), FDT_E_WRONGSTATE);
+
+    // The device side has no transactions yet: the request ran into "not connected".
+    ASSERT_EQ(bo.IDtmOnlineParameter_UploadRequest(CComBSTR("u1"), CComBSTR("TAGNMB"), &ok), FDT_E_NOTCONNECTED);
+    EXPECT_EQ(ok, VARIANT_FALSE);
+    EXPECT_EQ(frame->events.back(), "upload failed");
+
+    bo.hooks.clear();
+    ASSERT_EQ(bo.Disconnect(), S_OK);
+    EXPECT_EQ(bo.GetState(), dtmboCommunicationSet);
+    EXPECT_FALSE(bo.isonline());
+    EXPECT_EQ(bo.hooks, std::vector<std::string>{"DisconnectDone"});
+    EXPECT_EQ(frame->events.back(), "offline");
+    ASSERT_EQ(bo.IDtm_ReleaseCommunication(&ok), S_OK);
+    EXPECT_EQ(bo.GetState(), dtmboConfigured);
+
+    // A device that refuses the connection leaves the instance offline.
+    frame->acceptConnect = false;
+    ASSERT_EQ(bo.IDtm_SetCommunication(frame->Channel(), sink, &ok), S_OK);
+    bo.Connect();
+    EXPECT_EQ(bo.GetState(), dtmboCommunicationSet);
+    EXPECT_FALSE(bo.isonline());
+    frame->sink.Release();
+}
+
+TEST_F(DTMBOTest, ASensorMismatchAtConnectAsksTheUserWithTheHooksMessage)
+{
+    for (LONG answer : {0L, 1L}) {
+        CComPtr<testframe::Frame> frame = testframe::Frame::New();
+        frame->dialogAnswer = answer;
+        TestBO bo;
+        bo.sensorMismatch = true;
+        Configure(bo, frame->Container());
+        CComPtr<Sink> sink = SinkOf(bo);
+        VARIANT_BOOL ok = VARIANT_FALSE;
+        ASSERT_EQ(bo.IDtm_SetCommunication(frame->Channel(), sink, &ok), S_OK);
+        bo.hooks.clear();
+        bo.Connect();
+        ASSERT_EQ(frame->dialogs.size(), 1u);
+        EXPECT_NE(frame->dialogs[0].Find("sensor code 76"), -1) << frame->dialogs[0].GetString();
+        EXPECT_NE(frame->dialogs[0].Find("sensor code 12"), -1);
+        EXPECT_EQ(frame->dialogs[0].Find("%u"), -1);
+        if (answer == 1) {
+            EXPECT_TRUE(bo.isonline());
+            EXPECT_EQ(bo.hooks, (std::vector<std::string>{"CommunicationSetCheck", "CommunicationSet"}));
+            bo.Disconnect();
+        } else {
+            EXPECT_FALSE(bo.isonline());
+            EXPECT_EQ(std::count(bo.hooks.begin(), bo.hooks.end(), "CommunicationSet"), 0);
+        }
+        frame->sink.Release();
+    }
 }
 
 }  // namespace

@@ -7,75 +7,11 @@
 #include "platform/com/atlobject.h"
 #include "platform/com/dispatchimpl.h"
 #include "platform/win32/resources.h"
+#include "tests/support/testframe.h"
 
 namespace {
 
 using dtmtest::RegisteredModule;
-
-// The frame's container with its user dialog and event sink; it records what the DTM tells it.
-class TestContainer : public IDispatchImpl<IFdtContainer, &IID_IFdtContainer, &LIBID_FDT100, 1, 0>,
-                      public IDispatchImpl<IFdtDialog, &IID_IFdtDialog, &LIBID_FDT100, 1, 0>,
-                      public IDispatchImpl<IDtmEvents, &IID_IDtmEvents, &LIBID_FDT100, 1, 0>,
-                      public CComObjectRootEx<CComSingleThreadModel> {
-public:
-    BEGIN_COM_MAP(TestContainer)
-    COM_INTERFACE_ENTRY(IFdtContainer)
-    COM_INTERFACE_ENTRY(IFdtDialog)
-    COM_INTERFACE_ENTRY(IDtmEvents)
-    COM_INTERFACE_ENTRY2(IDispatch, IFdtContainer)
-    END_COM_MAP()
-
-    STDMETHODIMP LockDataSet(BSTR, VARIANT_BOOL* r) override { return Yes(r); }
-    STDMETHODIMP UnlockDataSet(BSTR, VARIANT_BOOL* r) override { return Yes(r); }
-    STDMETHODIMP SaveRequest(BSTR, VARIANT_BOOL* r) override { return Yes(r); }
-    STDMETHODIMP OpenActiveXControlRequest(BSTR, BSTR, VARIANT_BOOL* r) override { return Yes(r); }
-    STDMETHODIMP CloseActiveXControlRequest(BSTR, VARIANT_BOOL* r) override { return Yes(r); }
-    STDMETHODIMP GetXmlSchemaPath(BSTR* r) override
-    {
-        *r = nullptr;
-        return S_OK;
-    }
-    STDMETHODIMP UserDialog(BSTR, BSTR message, LONG, LONG* answer) override
-    {
-        dialogs.push_back(CString(message));
-        *answer = dialogAnswer;
-        return S_OK;
-    }
-    STDMETHODIMP OnParameterChanged(BSTR, BSTR) override { return Note("parameters"); }
-    STDMETHODIMP OnOnlineStateChanged(BSTR, VARIANT_BOOL online) override
-    {
-        return Note(online == VARIANT_TRUE ? "online" : "offline");
-    }
-    STDMETHODIMP OnUploadFinished(BSTR, BSTR, VARIANT_BOOL ok) override
-    {
-        return Note(ok == VARIANT_TRUE ? "upload ok" : "upload failed");
-    }
-    STDMETHODIMP OnDownloadFinished(BSTR, BSTR, VARIANT_BOOL ok) override
-    {
-        return Note(ok == VARIANT_TRUE ? "download ok" : "download failed");
-    }
-    STDMETHODIMP OnPreparedToRelease(BSTR) override { return Note("prepared to release"); }
-    STDMETHODIMP OnPreparedToReleaseCommunication(BSTR) override { return Note("prepared to release communication"); }
-    STDMETHODIMP OnInvokedFunctionFinished(BSTR, BSTR, VARIANT_BOOL) override { return Note("function"); }
-    STDMETHODIMP OnProgress(BSTR, BSTR, SHORT, VARIANT_BOOL) override { return S_OK; }
-    STDMETHODIMP OnErrorMessage(BSTR, BSTR) override { return Note("error"); }
-
-    std::vector<std::string> events;
-    std::vector<CString> dialogs;
-    LONG dialogAnswer = 1;
-
-private:
-    static HRESULT Yes(VARIANT_BOOL* r)
-    {
-        *r = VARIANT_TRUE;
-        return S_OK;
-    }
-    HRESULT Note(const char* what)
-    {
-        events.emplace_back(what);
-        return S_OK;
-    }
-};
 
 // An outer object that aggregates a class of the module.
 class Outer : public IUnknown {
@@ -289,36 +225,60 @@ TEST_F(RegisteredModule, TheHiddenWindowTakesTheFrameworksMessagesAndLeavesUser2
 
 TEST_F(RegisteredModule, AnInstanceGoesThroughItsLifeCycleAndItsDataSetIntoANewInstance)
 {
-    CComPtr<TestContainer> container = NewObject<TestContainer>();
+    CComPtr<testframe::Frame> frame = testframe::Frame::New();
     CComPtr<IDtm> dtm = Create<IDtm>(CLSID_QLM730);
     ASSERT_TRUE(dtm);
+    OrvFDT::DTMBO* bo = Framework(dtm);
     CComQIPtr<IPersistStreamInit> persist(dtm);
     CComQIPtr<IDtmParameter> params(dtm);
     CComQIPtr<IDtmOnlineParameter> online(dtm);
+    CComQIPtr<IDtmOrvBO> orv(dtm);
     VARIANT_BOOL ok = VARIANT_FALSE;
 
-    // A call before the data set exists is refused and changes nothing.
-    EXPECT_EQ(dtm->Environment(CComBSTR("LT-1"), container, &ok), OrvFDT::FDT_E_WRONGSTATE);
+    // Created: a call before the data set exists is refused and changes nothing.
+    EXPECT_EQ(dtm->Environment(CComBSTR("LT-1"), frame->Container(), &ok), OrvFDT::FDT_E_WRONGSTATE);
     EXPECT_EQ(ok, VARIANT_FALSE);
+    EXPECT_EQ(bo->GetState(), OrvFDT::dtmboCreated);
+    // Initialised, configured.
     ASSERT_EQ(persist->InitNew(), S_OK);
     EXPECT_EQ(persist->InitNew(), OrvFDT::FDT_E_WRONGSTATE);
-    ASSERT_EQ(dtm->Environment(CComBSTR("LT-1"), container, &ok), S_OK);
+    ASSERT_EQ(dtm->Environment(CComBSTR("LT-1"), frame->Container(), &ok), S_OK);
+    ASSERT_EQ(dtm->Config(CComBSTR(frame->UserInformation(fdtPlanningEngineer).GetString()), &ok), S_OK);
     ASSERT_EQ(dtm->SetLanguage(0x0409, &ok), S_OK);
-    ASSERT_EQ(dtm->PrivateDialogEnabled(VARIANT_TRUE, &ok), S_OK);
-
-    CComQIPtr<IDtmOrvBO> orv(dtm);
+    BSTR text = nullptr;
+    ASSERT_EQ(dtm->GetFunctions(nullptr, &text), S_OK);
+    EXPECT_NE(CString(text).Find("DTM Settings"), -1);
+    SysFreeString(text);
     VARIANT_BOOL done = VARIANT_FALSE;
     BSTR why = nullptr;
     ASSERT_EQ(orv->setParameterAsString(nullptr, CComBSTR("URV"), CComBSTR("1.5"), &why, &done), S_OK);
     ASSERT_EQ(done, VARIANT_TRUE);
     SysFreeString(why);
     EXPECT_EQ(persist->IsDirty(), S_OK);
+    EXPECT_EQ(online->UploadRequest(CComBSTR("u0"), nullptr, &ok), OrvFDT::FDT_E_WRONGSTATE);
 
-    // Communication: online requests go through the framework's device side, which has no
-    // connection to offer yet.
+    // A null channel clears the communication; the framework still gets the own sink.
     ASSERT_EQ(dtm->SetCommunication(nullptr, &ok), S_OK);
-    EXPECT_EQ(Framework(dtm)->GetState(), OrvFDT::dtmboConfigured);
-    EXPECT_EQ(online->UploadRequest(CComBSTR("u1"), nullptr, &ok), OrvFDT::FDT_E_WRONGSTATE);
+    CComQIPtr<IFdtCommunicationEvents> own(dtm);
+    EXPECT_EQ(bo->GetCommunicationSink(), own.p);
+    EXPECT_EQ(bo->GetState(), OrvFDT::dtmboConfigured);
+    // With the frame's channel an online request connects first; the device side has no
+    // transactions to offer yet and answers "not connected".
+    ASSERT_EQ(dtm->SetCommunication(frame->Channel(), &ok), S_OK);
+    EXPECT_EQ(bo->GetCommunicationSink(), own.p);
+    EXPECT_EQ(online->UploadRequest(CComBSTR("u1"), CComBSTR("TAGNMB"), &ok), OrvFDT::FDT_E_NOTCONNECTED);
+    EXPECT_EQ(bo->GetState(), OrvFDT::dtmboConnected);
+    VARIANT_BOOL isOnline = VARIANT_FALSE;
+    orv->isonline(CComBSTR("PO7"), &isOnline);
+    EXPECT_EQ(isOnline, VARIANT_TRUE);
+    EXPECT_EQ(dtm->SetCommunication(nullptr, &ok), OrvFDT::FDT_E_WRONGSTATE);
+    ASSERT_EQ(dtm->PrepareToReleaseCommunication(&ok), S_OK);
+    orv->isonline(CComBSTR("PO7"), &isOnline);
+    EXPECT_EQ(isOnline, VARIANT_FALSE);
+    ASSERT_EQ(dtm->ReleaseCommunication(&ok), S_OK);
+    const std::vector<std::string> expected = {"connect request", "online", "upload failed", "disconnect request",
+                                               "offline", "prepared to release communication"};
+    EXPECT_EQ(frame->events, expected);
 
     // Saved into a stream and loaded by a new instance: equal parameters.
     HRESULT hr = E_FAIL;
@@ -328,18 +288,19 @@ TEST_F(RegisteredModule, AnInstanceGoesThroughItsLifeCycleAndItsDataSetIntoANewI
     BSTR before = nullptr;
     ASSERT_EQ(params->GetParameters(nullptr, &before), S_OK);
     ASSERT_EQ(dtm->PrepareToRelease(&ok), S_OK);
-    EXPECT_EQ(container->events.back(), "prepared to release");
-    EXPECT_EQ(dtm->Environment(CComBSTR("LT-1"), container, &ok), OrvFDT::FDT_E_WRONGSTATE);
+    EXPECT_EQ(frame->events.back(), "prepared to release");
+    EXPECT_EQ(dtm->Environment(CComBSTR("LT-1"), frame->Container(), &ok), OrvFDT::FDT_E_WRONGSTATE);
     dtm.Release();
     persist.Release();
     params.Release();
     online.Release();
     orv.Release();
+    own.Release();
 
     CComPtr<IPersistStreamInit> second = Create<IPersistStreamInit>(CLSID_QLM730);
     ASSERT_EQ(dtmtest::LoadFromBytes(second, bytes), S_OK);
     CComQIPtr<IDtm> dtm2(second);
-    ASSERT_EQ(dtm2->Environment(CComBSTR("LT-1"), container, &ok), S_OK);
+    ASSERT_EQ(dtm2->Environment(CComBSTR("LT-1"), frame->Container(), &ok), S_OK);
     CComQIPtr<IDtmParameter> params2(second);
     BSTR after = nullptr;
     ASSERT_EQ(params2->GetParameters(nullptr, &after), S_OK);
