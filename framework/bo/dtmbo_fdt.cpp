@@ -25,8 +25,8 @@ constexpr unsigned kOffline = Bit(dtmboConfigured) | Bit(dtmboCommunicationSet) 
 constexpr unsigned kWithChannel = Bit(dtmboCommunicationSet) | Bit(dtmboConnected);
 constexpr unsigned kDataSet = Bit(dtmboInitialised) | kOffline | Bit(dtmboReleasing);
 
-// The channels a DTM offers below itself: an automation collection (Item, Count, _NewEnum),
-// empty for this DTM.
+// The channels a DTM offers below itself: an automation collection (Item from 0, Count,
+// _NewEnum) of the channel objects hook 20 made.
 class ChannelCollection : public IDispatch, public CComObjectRootEx<CComSingleThreadModel> {
 public:
     BEGIN_COM_MAP(ChannelCollection)
@@ -61,20 +61,37 @@ public:
         }
         return hr;
     }
-    STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS*, VARIANT* result, EXCEPINFO*, UINT*) override
+    STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT* result, EXCEPINFO*,
+                        UINT*) override
     {
+        if (result)
+            VariantInit(result);
         if (id == 1) {
             if (result) {
-                VariantInit(result);
                 result->vt = VT_I4;
-                result->lVal = 0;
+                result->lVal = static_cast<LONG>(channels.size());
             }
             return S_OK;
         }
-        if (id == 0)
-            return DISP_E_BADINDEX;
+        if (id == 0) {
+            if (!params || params->cArgs != 1)
+                return DISP_E_BADPARAMCOUNT;
+            CComVariant index;
+            if (FAILED(VariantChangeType(&index, &params->rgvarg[0], 0, VT_I4)))
+                return DISP_E_TYPEMISMATCH;
+            if (index.lVal < 0 || index.lVal >= static_cast<LONG>(channels.size()))
+                return DISP_E_BADINDEX;
+            if (result) {
+                result->vt = VT_DISPATCH;
+                result->pdispVal = channels[static_cast<size_t>(index.lVal)];
+                result->pdispVal->AddRef();
+            }
+            return S_OK;
+        }
         return id == DISPID_NEWENUM ? E_NOTIMPL : DISP_E_MEMBERNOTFOUND;
     }
+
+    std::vector<CComPtr<IFdtChannel>> channels;
 };
 
 // Parameter names of a path: "" for all, else names separated by ';' or ','.
@@ -413,7 +430,7 @@ HRESULT DTMBO::IDtmParameter_GetParameters(BSTR parameterPath, BSTR* result, boo
     if (!why.IsEmpty())
         return Refuse(FDT_E_UNKNOWNPARAMETER, why);
     ParameterFile f;
-    f.tag = m_tag;
+    f.tag = OnDTMBOGetTagName();
     if (DevParam* id = GetParameter("DEVID"); id && id->hasvalue()) {
         CComVariant v;
         if (SUCCEEDED(VariantChangeType(&v, &id->variantvalue(), 0, VT_I4)))
@@ -523,8 +540,8 @@ HRESULT DTMBO::IDtmParameter_SetParameters(BSTR parameterPath, BSTR xmlDocument,
             changed.push_back(s.param);
         }
     }
-    if (only.empty() && !file.tag.IsEmpty())
-        m_tag = file.tag;
+    if (only.empty() && !file.tag.IsEmpty() && file.tag != OnDTMBOGetTagName())
+        OnDTMBOSetTagName(file.tag);
     if (notify && !changed.empty()) {
         for (DevParam* p : changed)
             NotifyParamChanged(p);
@@ -561,6 +578,14 @@ HRESULT DTMBO::IDtmChannel_GetChannels(IDispatch** channels)
     if (HRESULT hr = CComObject<ChannelCollection>::CreateInstance(&c); FAILED(hr))
         return hr;
     c->AddRef();
+    for (int i = 0, n = GetParameterCount(); i < n; ++i) {
+        DevParam* p = GetParameterAt(i);
+        IFdtChannel* channel = nullptr;
+        if (p->descriptor().ischannel == VARIANT_TRUE && OnDTMBOMakeChannel(p, &channel) && channel) {
+            c->channels.push_back(channel);
+            channel->Release();
+        }
+    }
     *channels = c;
     return Succeed();
 }
