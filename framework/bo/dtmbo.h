@@ -12,7 +12,8 @@
 // Life cycle (DTMBOState), and what each state allows:
 //   Created          construction and OnFinalConstruct done: IPersist_InitNew, IPersist_Load or
 //                    IDtm_InitNew make the data set;
-//   Initialised      a data set exists: IDtm_Environment; Save, IsDirty, GetSizeMax;
+//   Initialised      a data set exists: IDtm_Environment, GetParameters, PrepareToRelease;
+//                    Save, IsDirty, GetSizeMax; IDtm_InitNew names the device type of a new one;
 //   Configured       system tag and container known: the offline work (parameters, functions,
 //                    documentation, diagnosis, import and export, presentation objects),
 //                    IDtm_SetCommunication, PrepareToRelease, PrepareToDelete;
@@ -458,8 +459,8 @@ public:
     // The data set as the stream of IPersist_Save (format: see dtmbostream.h).
     bool SaveDataSet(std::string& out);
 
-protected:
-    // Queues the upload like DevCmdSet and has the hidden window run it.
+    // Queues the upload like DevCmdSet and has the hidden window run it (kDTMBOMsgExchangeDone),
+    // then hook 25 for a request record that asks for it.
     bool UploadParameterList(const CStringList* names, DevCommRequestInfo* request, bool flag,
                              DevCommRequestResult* result) override;
 

@@ -63,6 +63,11 @@ public:
         hooks.push_back("CommunicationSet");
         return true;
     }
+    bool OnDTMBOCommRequestDone(int requestId, CString text) override
+    {
+        hooks.push_back("CommRequestDone " + std::to_string(requestId) + " " + text.GetString());
+        return true;
+    }
     bool OnDTMBODisconnectDone() override
     {
         hooks.push_back("DisconnectDone");
@@ -682,6 +687,24 @@ TEST_F(DTMBOTest, AConnectRunsTheCheckThenTheSetUpAndADisconnectItsHook)
     ASSERT_EQ(bo.IDtmOnlineParameter_UploadRequest(CComBSTR("u1"), CComBSTR("TAGNMB"), &ok), FDT_E_NOTCONNECTED);
     EXPECT_EQ(ok, VARIANT_FALSE);
     EXPECT_EQ(frame->events.back(), "upload failed");
+
+    // A user-function upload is queued, runs when the hidden window's exchange message comes and
+    // ends with hook 25; the framework owns and drops the request record.
+    CStringList names;
+    names.AddTail("SENPLT");
+    names.AddTail("SERNO");
+    DevCommRequestResult result;
+    bo.hooks.clear();
+    ASSERT_TRUE(bo.UploadParameterList(&names, new DevCommRequestInfoUserfunction(1, "Reading", true), false, &result));
+    names.RemoveAll();
+    ASSERT_EQ(bo.PendingUploads().size(), 1u);
+    EXPECT_EQ(bo.PendingUploads().front().names.size(), 2u);
+    BOOL handled = TRUE;
+    bo.OnDTMBOExchangeDone(OrvFDT::kDTMBOMsgExchangeDone, 0, 0, handled);
+    EXPECT_TRUE(bo.PendingUploads().empty());
+    EXPECT_EQ(bo.hooks, std::vector<std::string>{"CommRequestDone 1 Reading"});
+    EXPECT_TRUE(result.done);
+    EXPECT_FALSE(result.success);
 
     bo.hooks.clear();
     ASSERT_EQ(bo.Disconnect(), S_OK);
