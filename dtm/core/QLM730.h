@@ -154,6 +154,7 @@ public:
         return GetResourceManager()->LoadString(id, text);
     }
     int QueryExtension(int, int) override { return 0; }
+    // The template's answers; the device's command checks replace them.
     bool CheckCommand(int) override { return true; }
     bool CheckCommandIndex(int, BYTE, bool) override { return false; }
     HWND GetMsgWindow() override { return this->m_hWnd; }
@@ -162,7 +163,8 @@ public:
     OrvFDT::ResourceManager* GetResourceManager() override { return &g_ResourceManager; }
     OrvFDT::DTMResourceDLLList* GetResourceDLLList() override { return &m_DLLList; }
 
-    // ---- the class's hooks
+    // ---- the class's hooks: its information file, and the template's status-list layout
+    // (description only), which the device's replaces
     CString OnDTMBOGetDtmInformationFile() override { return Identity::informationFile; }
     bool OnDTMBOGetDeviceStatusLayout(VARIANT_BOOL* historical, VARIANT_BOOL* category, VARIANT_BOOL* description,
                                       VARIANT_BOOL* action) override

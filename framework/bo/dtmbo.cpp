@@ -657,6 +657,7 @@ void DTMBO::FinishDisconnect()
     m_connectPending = false;
     SetOnline(false);
     SetCommunicationStatus(0xFFFF);
+    m_commReference.Empty();
     if (m_state == dtmboConnected)
         m_state = m_channel ? dtmboCommunicationSet : dtmboConfigured;
     if (GetMsgWindow())

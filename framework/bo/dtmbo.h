@@ -431,6 +431,8 @@ public:
     // The sink the frame's channel answers to (the shell's own interface), and the channel.
     IFdtCommunicationEvents* GetCommunicationSink() const { return m_sink; }
     IFdtCommunication* GetChannel() const { return m_channel; }
+    // The communication reference the connect response gave ("" while not connected).
+    const CString& GetCommunicationReference() const { return m_commReference; }
     LONG GetLanguageId() const { return m_languageId; }
     eFDTUserLevel GetUserLevel() const { return m_userInfo.userLevel; }
     bool PrivateDialogsEnabled() const { return m_privateDialogs; }
