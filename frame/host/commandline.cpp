@@ -1,0 +1,480 @@
+#include "frame/host/commandline.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
+#include "frame/host/catalog.h"
+#include "frame/host/devicelink.h"
+#include "frame/host/container.h"
+#include "frame/host/fdtxml.h"
+#include "frame/host/project.h"
+#include "frame/host/session.h"
+#include "platform/com/cocreate.h"
+#include "platform/com/registry.h"
+#include "platform/win32/module.h"
+
+namespace orvframe {
+
+namespace {
+
+const char* kFaultKinds[] = {"timeout", "busy", "delayed", "garbled", "wrongcount", "disconnect"};
+
+bool IsDeviceCommand(const std::string& c)
+{
+    return c == "upload" || c == "download" || c == "params" || c == "status";
+}
+
+bool ParseFault(const std::string& text, FaultRequest& out, std::string& error)
+{
+    const auto at = text.find('@');
+    out.kind = text.substr(0, at);
+    out.at = 1;
+    bool known = false;
+    for (const char* k : kFaultKinds)
+        known = known || out.kind == k;
+    if (!known) {
+        error = "unknown fault kind '" + out.kind + "' (timeout, busy, delayed, garbled, wrongcount, disconnect)";
+        return false;
+    }
+    if (at != std::string::npos) {
+        const std::string n = text.substr(at + 1);
+        if (n.empty() || n.size() > 6 || n.find_first_not_of("0123456789") != std::string::npos || std::stoi(n) < 1) {
+            error = "fault '" + text + "': the transaction number after @ must be 1 or more";
+            return false;
+        }
+        out.at = std::stoi(n);
+    }
+    return true;
+}
+
+std::string Setting(const char* name)
+{
+    const char* v = std::getenv(name);
+    return v ? v : "";
+}
+
+// The module folder beside the program: <program folder>/../lib.
+std::string DefaultProduct()
+{
+    char path[4096] = {};
+    if (GetModuleFileName(nullptr, path, sizeof path) == 0)
+        return "lib";
+    return (std::filesystem::path(path).parent_path().parent_path() / "lib").string();
+}
+
+std::string ProductFolder(const Options& o)
+{
+    if (!o.product.empty())
+        return o.product;
+    const std::string setting = Setting("FDTFRAME_PRODUCT");
+    return setting.empty() ? DefaultProduct() : setting;
+}
+
+class Runner {
+public:
+    Runner(const Options& o, FILE* out, FILE* err) : m_o(o), m_out(out), m_err(err) {}
+
+    int Run();
+
+private:
+    int Fail(const std::string& line)
+    {
+        std::fprintf(m_err, "fdtframe: %s\n", line.c_str());
+        return kExitFailure;
+    }
+    void Note(const std::string& line)
+    {
+        if (!m_o.quiet)
+            std::fprintf(m_err, "fdtframe: %s\n", line.c_str());
+    }
+    int Register(bool unregister);
+    int List();
+    int Device();
+    void PrintParameters(const std::string& xml);
+    void PrintDocumentation(const std::string& xml);
+    void PrintStatus(const std::string& xml);
+
+    const Options& m_o;
+    FILE* m_out;
+    FILE* m_err;
+};
+
+int Runner::Run()
+{
+    if (!m_o.registry.empty())
+        ::setenv("ORVPLAT_REGISTRY", m_o.registry.c_str(), 1);
+    CoInitialize(nullptr);
+    int rc = kExitFailure;
+    if (m_o.command == "register" || m_o.command == "unregister")
+        rc = Register(m_o.command == "unregister");
+    else if (m_o.command == "list")
+        rc = List();
+    else
+        rc = Device();
+    CoUninitialize();
+    return rc;
+}
+
+int Runner::Register(bool unregister)
+{
+    const std::string folder = ProductFolder(m_o);
+    const std::vector<ModuleResult> results = RegisterProduct(folder, unregister);
+    for (const ModuleResult& r : results) {
+        if (!r.error.empty())
+            return Fail((unregister ? "unregister: " : "register: ") + r.error);
+        std::fprintf(m_out, "%s %s\n", unregister ? "unregistered" : "registered",
+                     (std::filesystem::path(folder) / r.module).string().c_str());
+    }
+    Note(std::string("registry ") + orvplat::RegistryFilePath());
+    return kExitOk;
+}
+
+int Runner::List()
+{
+    std::vector<DtmClass> classes;
+    if (HRESULT hr = FindDtmClasses(nullptr, classes); FAILED(hr))
+        return Fail("cannot read the registry " + orvplat::RegistryFilePath() + ": " + orvplat::ErrorMessage());
+    CComPtr<FrameContainer> frame = FrameContainer::New();
+    for (const DtmClass& c : classes) {
+        DtmSession session(frame);
+        std::string name = "?";
+        std::string xml;
+        if (SUCCEEDED(session.Create(c)) && SUCCEEDED(session.Information(xml))) {
+            DtmInformation info;
+            std::string why;
+            if (ParseDtmInformation(xml, info, why))
+                name = info.name;
+            else
+                Note(c.progId + ": the DTM information is refused: " + why);
+        } else {
+            Note(session.Error());
+        }
+        std::fprintf(m_out, "%-32s %-24s %s\n", c.progId.empty() ? c.clsidText.c_str() : c.progId.c_str(),
+                     c.bus->label, name.c_str());
+    }
+    if (classes.empty())
+        Note("no DTM is registered in " + orvplat::RegistryFilePath() + " (run: fdtframe register)");
+    return kExitOk;
+}
+
+void Runner::PrintParameters(const std::string& xml)
+{
+    ParameterDocument doc;
+    std::string why;
+    if (!ParseParameterDocument(xml, doc, why)) {
+        Note("the parameter document is refused: " + why);
+        return;
+    }
+    std::fprintf(m_out, "Parameters of %s (data set %s, %s)\n", doc.tag.c_str(), doc.datasetState.c_str(),
+                 doc.storageState.c_str());
+    int width = 4;
+    for (const ParameterDocument::Variable& v : doc.variables)
+        width = std::max(width, static_cast<int>(v.name.size()));
+    std::fprintf(m_out, "  %-*s  %-12s %s\n", width, "name", "storage", "value");
+    for (const ParameterDocument::Variable& v : doc.variables)
+        std::fprintf(m_out, "  %-*s  %-12s %s\n", width, v.name.c_str(), v.storage.c_str(), v.value.c_str());
+}
+
+void Runner::PrintDocumentation(const std::string& xml)
+{
+    Documentation doc;
+    std::string why;
+    if (!ParseDocumentation(xml, doc, why)) {
+        Note("the documentation is refused: " + why);
+        return;
+    }
+    std::fprintf(m_out, "Identification\n");
+    for (const Documentation::Variable& v : doc.variables)
+        std::fprintf(m_out, "  %-24s %s\n", (v.descriptor.empty() ? v.name : v.descriptor).c_str(), v.value.c_str());
+}
+
+void Runner::PrintStatus(const std::string& xml)
+{
+    DeviceStatus status;
+    std::string why;
+    if (!ParseDeviceStatus(xml, status, why)) {
+        Note("the device status is refused: " + why);
+        return;
+    }
+    const std::string s = status.status.rfind("fdtStatus", 0) == 0 ? status.status.substr(9) : status.status;
+    std::fprintf(m_out, "Device status: %s\n", s.c_str());
+    for (const DeviceStatus::Entry& e : status.entries)
+        std::fprintf(m_out, "  %5d  %s%s%s\n", e.number, e.name.c_str(), e.description.empty() ? "" : ": ",
+                     e.description.c_str());
+}
+
+int Runner::Device()
+{
+    const Bus* bus = FindBus(m_o.bus);
+    const std::string projectPath = !m_o.project.empty()                     ? m_o.project
+                                    : !Setting("FDTFRAME_PROJECT").empty() ? Setting("FDTFRAME_PROJECT")
+                                                                           : std::string("fdtframe.project");
+    Project project;
+    std::string why;
+    bool existed = false;
+    if (!project.Load(projectPath, &why, &existed))
+        return Fail(why);
+
+    std::vector<DtmClass> classes;
+    if (FAILED(FindDtmClasses(bus, classes)))
+        return Fail("cannot read the registry " + orvplat::RegistryFilePath() + ": " + orvplat::ErrorMessage());
+    ProjectInstance* saved = project.Find(bus->name);
+    const DtmClass* cls = nullptr;
+    for (const DtmClass& c : classes)
+        if (!saved || orvplat::EqualNoCase(c.clsidText, saved->clsid))
+            cls = cls ? cls : &c;
+    if (!cls) {
+        if (saved)
+            return Fail("the DTM class " + saved->clsid + " of the project's " + bus->label + " instance is not registered");
+        return Fail(std::string("no DTM for ") + bus->label + " is registered in " + orvplat::RegistryFilePath() +
+                    (classes.empty() && std::string(bus->name) != "ff" ? " (run: fdtframe register)" : ""));
+    }
+
+    CComPtr<FrameContainer> frame = FrameContainer::New();
+    for (const std::string& a : m_o.answers)
+        if (!frame->script.Add(a, &why))
+            return Fail(why);
+    for (const std::string& f : m_o.answerFiles)
+        if (!frame->script.AddFile(f, &why))
+            return Fail(why);
+    frame->note = [this](const std::string& line) { std::fprintf(m_err, "fdtframe: %s\n", line.c_str()); };
+
+    const std::string tag = !m_o.tag.empty() ? m_o.tag : saved ? saved->tag : std::string("SDRX730-") + bus->name;
+    DtmSession session(frame);
+    const bool online = m_o.command != "params";
+    auto failed = [&](const std::string& what) { return Fail(what + ": " + session.Error()); };
+    if (FAILED(session.Create(*cls)))
+        return Fail(session.Error());
+    if (FAILED(session.Open(saved ? &saved->data : nullptr)))
+        return failed(projectPath);
+    if (FAILED(session.Configure(tag)))
+        return failed(tag);
+    if (!saved)
+        Note("new " + std::string(bus->label) + " instance " + tag + " (" + cls->progId + ")");
+
+    std::unique_ptr<DeviceLink> channel;
+    if (online) {
+        LinkOptions lo;
+        lo.bus = bus;
+        lo.productFolder = (std::filesystem::path(ProductFolder(m_o)) / "sdrx730").string();
+        lo.faults = m_o.faults;
+        lo.trace = m_o.trace;
+        lo.progress = !m_o.quiet;
+        lo.err = m_err;
+        channel = DeviceLink::Open(lo, why);
+        if (!channel)
+            return Fail(m_o.command + " needs the device: " + why);
+        if (FAILED(session.Communicate(channel->Communication())))
+            return failed(tag);
+    }
+
+    std::string xml;
+    if (m_o.command == "upload" || m_o.command == "status") {
+        if (FAILED(session.Upload()))
+            return Fail("upload failed: " + session.Error() + (channel ? channel->Explain() : std::string()));
+    } else if (m_o.command == "download") {
+        if (FAILED(session.Download()))
+            return Fail("download failed: " + session.Error() + (channel ? channel->Explain() : std::string()));
+    }
+    if (online)
+        session.EndCommunication();
+
+    if (m_o.command == "upload") {
+        if (SUCCEEDED(session.Documentation(xml)))
+            PrintDocumentation(xml);
+        if (SUCCEEDED(session.DeviceStatus(xml)))
+            PrintStatus(xml);
+    } else if (m_o.command == "status") {
+        if (FAILED(session.DeviceStatus(xml)))
+            return Fail(session.Error());
+        if (m_o.xml)
+            std::fprintf(m_out, "%s", xml.c_str());
+        else
+            PrintStatus(xml);
+    } else if (m_o.command == "params") {
+        if (FAILED(session.Parameters(xml)))
+            return Fail(session.Error());
+        if (m_o.xml)
+            std::fprintf(m_out, "%s", xml.c_str());
+        else
+            PrintParameters(xml);
+    }
+
+    // What the device gave and what was written to it belong to the project.
+    if (m_o.command == "upload" || m_o.command == "download") {
+        ProjectInstance instance{bus->name, tag, cls->clsidText, {}};
+        if (FAILED(session.Save(instance.data)))
+            return Fail(session.Error());
+        project.Put(std::move(instance));
+        if (!project.Save(projectPath, &why))
+            return Fail(why);
+        Note("project saved: " + std::filesystem::absolute(projectPath).string());
+    }
+    if (FAILED(session.Release()))
+        return Fail(session.Error());
+    return kExitOk;
+}
+
+}  // namespace
+
+const char* VersionText() { return "fdtframe 3.0.0\n"; }
+
+const char* UsageText()
+{
+    return "usage: fdtframe COMMAND [OPTIONS]\n"
+           "commands:\n"
+           "  register [--product DIR]     register the product's modules (DllRegisterServer)\n"
+           "  unregister [--product DIR]   remove them again\n"
+           "  list                         one line per DTM class: ProgID, bus category, DTM name\n"
+           "  upload                       read the device into the project's instance\n"
+           "  download                     write the instance's changed parameters to the device\n"
+           "  params [--xml]               the instance's parameters (table, or the parameter document)\n"
+           "  status [--xml]               the device status\n"
+           "options:\n"
+           "  --bus hart|beamlink2|ff      the bus of the instance (default hart)\n"
+           "  --project FILE               project file (default $FDTFRAME_PROJECT, else ./fdtframe.project)\n"
+           "  --product DIR                module folder (default $FDTFRAME_PRODUCT, else ../lib beside fdtframe)\n"
+           "  --registry FILE              registry file (default $ORVPLAT_REGISTRY, else the per-user one)\n"
+           "  --tag TAG                    system tag of a new instance\n"
+           "  --fault KIND[@N]             the simulated device fails transaction N (default 1):\n"
+           "                               timeout, busy, delayed, garbled, wrongcount, disconnect\n"
+           "  --trace                      every frame on the link to standard error\n"
+           "  --answer [TEXT=]yes|no       answer for a DTM question (repeatable)\n"
+           "  --answers FILE               answers, one a line\n"
+           "  --quiet                      no progress or notes on standard error\n"
+           "  --help, --version\n"
+           "exit codes: 0 success, 1 device, DTM or file error, 2 usage error\n";
+}
+
+bool ParseCommandLine(const std::vector<std::string>& args, Options& o, std::string& error)
+{
+    o = Options();
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& into) {
+            if (i + 1 >= args.size() || args[i + 1].empty()) {
+                error = "option " + a + " needs a value";
+                return false;
+            }
+            into = args[++i];
+            return true;
+        };
+        if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--version") {
+            o.version = true;
+        } else if (a == "--bus") {
+            if (!value(o.bus))
+                return false;
+            if (!FindBus(o.bus)) {
+                error = "unknown bus '" + o.bus + "' (hart, beamlink2, ff)";
+                return false;
+            }
+        } else if (a == "--project") {
+            if (!value(o.project))
+                return false;
+        } else if (a == "--product") {
+            if (!value(o.product))
+                return false;
+        } else if (a == "--registry") {
+            if (!value(o.registry))
+                return false;
+        } else if (a == "--tag") {
+            if (!value(o.tag))
+                return false;
+            if (o.tag.find_first_of(" \t\r\n") != std::string::npos) {
+                error = "the tag must not hold blanks";
+                return false;
+            }
+        } else if (a == "--fault") {
+            std::string f;
+            FaultRequest r;
+            if (!value(f) || !ParseFault(f, r, error))
+                return false;
+            o.faults.push_back(r);
+        } else if (a == "--answer") {
+            std::string v;
+            if (!value(v))
+                return false;
+            o.answers.push_back(v);
+        } else if (a == "--answers") {
+            std::string v;
+            if (!value(v))
+                return false;
+            o.answerFiles.push_back(v);
+        } else if (a == "--trace") {
+            o.trace = true;
+        } else if (a == "--quiet" || a == "-q") {
+            o.quiet = true;
+        } else if (a == "--xml") {
+            o.xml = true;
+        } else if (!a.empty() && a[0] == '-') {
+            error = "unknown option " + a;
+            return false;
+        } else if (o.command.empty()) {
+            o.command = a;
+        } else {
+            error = "unexpected argument '" + a + "'";
+            return false;
+        }
+    }
+    if (o.help || o.version)
+        return true;
+    if (o.command.empty()) {
+        error = "no command given";
+        return false;
+    }
+    const bool known = o.command == "register" || o.command == "unregister" || o.command == "list" ||
+                       IsDeviceCommand(o.command);
+    if (!known) {
+        error = "unknown command '" + o.command + "'";
+        return false;
+    }
+    const bool deviceOptions = !o.faults.empty() || o.trace || !o.project.empty() || !o.tag.empty() ||
+                               !o.answers.empty() || !o.answerFiles.empty();
+    if (!IsDeviceCommand(o.command) && deviceOptions) {
+        error = o.command + " takes no instance or device options";
+        return false;
+    }
+    if (!o.product.empty() && o.command != "register" && o.command != "unregister") {
+        error = "--product belongs to register and unregister";
+        return false;
+    }
+    if (o.xml && o.command != "params" && o.command != "status") {
+        error = "--xml belongs to params and status";
+        return false;
+    }
+    if (o.command == "params" && (!o.faults.empty() || o.trace)) {
+        error = "params works offline and takes no --fault or --trace";
+        return false;
+    }
+    return true;
+}
+
+int Run(const Options& options, FILE* out, FILE* err)
+{
+    if (options.help) {
+        std::fputs(UsageText(), out);
+        return kExitOk;
+    }
+    if (options.version) {
+        std::fputs(VersionText(), out);
+        return kExitOk;
+    }
+    return Runner(options, out, err).Run();
+}
+
+int Main(int argc, char** argv)
+{
+    std::vector<std::string> args(argv + 1, argv + argc);
+    Options options;
+    std::string error;
+    if (!ParseCommandLine(args, options, error)) {
+        std::fprintf(stderr, "fdtframe: %s (fdtframe --help shows the usage)\n", error.c_str());
+        return kExitUsage;
+    }
+    return Run(options, stdout, stderr);
+}
+
+}  // namespace orvframe

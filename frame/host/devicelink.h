@@ -1,0 +1,37 @@
+// The frame's link to the device a DTM instance talks to: the communication channel the frame
+// hands to IDtm::SetCommunication, over the built-in simulated transmitter, with the faults
+// asked for on the command line, the bus trace and the progress lines.
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Fdt100.h"
+#include "frame/host/catalog.h"
+#include "frame/host/commandline.h"
+
+namespace orvframe {
+
+struct LinkOptions {
+    const Bus* bus = nullptr;
+    std::string productFolder;  // holds the device descriptions (…/sdrx730)
+    std::vector<FaultRequest> faults;
+    bool trace = false;     // one line per frame to err
+    bool progress = false;  // "transaction k ..." lines to err
+    FILE* err = stderr;
+};
+
+class DeviceLink {
+public:
+    // Null with *error when there is no device on that bus.
+    static std::unique_ptr<DeviceLink> Open(const LinkOptions& options, std::string& error);
+    virtual ~DeviceLink() = default;
+
+    virtual IFdtCommunication* Communication() = 0;
+    // What went wrong on the link, to follow a DTM's failure ("; transaction 3 ..."), or "".
+    virtual std::string Explain() const = 0;
+};
+
+}  // namespace orvframe

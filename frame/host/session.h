@@ -1,0 +1,73 @@
+// One DTM instance driven by the frame through the FDT life cycle:
+//
+//     Create -> Open (Load of a saved data set, or InitNew) -> Configure (Environment,
+//     Config, SetLanguage) -> Communicate (SetCommunication) -> Upload / Download ...
+//     -> EndCommunication (PrepareToReleaseCommunication, ReleaseCommunication)
+//     -> Save -> Release (PrepareToRelease, last reference, unused modules unloaded)
+//
+// Every step answers the DTM's HRESULT; a failure also leaves one line in Error() that says
+// which call failed and why. The destructor releases what is still held.
+#pragma once
+
+#include <string>
+
+#include "Fdt100.h"
+#include "frame/host/catalog.h"
+#include "frame/host/container.h"
+#include "platform/com/comptr.h"
+
+namespace orvframe {
+
+// The text of an HRESULT a DTM answers, for messages ("the device is not connected").
+std::string DtmResultText(HRESULT hr);
+
+class DtmSession {
+public:
+    explicit DtmSession(FrameContainer* frame) : m_frame(frame) {}
+    ~DtmSession();
+    DtmSession(const DtmSession&) = delete;
+    DtmSession& operator=(const DtmSession&) = delete;
+
+    HRESULT Create(const DtmClass& cls);
+    // data: a saved data set for Load; null for a new instance (InitNew).
+    HRESULT Open(const std::string* data);
+    HRESULT Configure(const std::string& systemTag, const std::string& userLevel = "fdtPlanningEngineer",
+                      LONG languageId = 0x0409);
+    HRESULT Communicate(IFdtCommunication* channel);
+    // The whole data set (empty path) or the named parameters; waits for the completion.
+    HRESULT Upload(const std::string& parameterPath = {});
+    HRESULT Download(const std::string& parameterPath = {});
+    HRESULT EndCommunication();
+    HRESULT Save(std::string& data);
+    HRESULT Release();
+
+    // The documents the DTM answers.
+    HRESULT Information(std::string& xml);
+    HRESULT Functions(std::string& xml);
+    HRESULT Parameters(std::string& xml, const std::string& parameterPath = {});
+    HRESULT Documentation(std::string& xml);
+    HRESULT DeviceStatus(std::string& xml);
+    HRESULT Verify(std::string& xml);
+
+    IDtm* Dtm() const { return m_dtm; }
+    const std::string& Error() const { return m_error; }
+    const DtmClass& Class() const { return m_class; }
+    const std::string& SystemTag() const { return m_tag; }
+
+private:
+    HRESULT Check(HRESULT hr, const VARIANT_BOOL& ok, const char* call);
+    HRESULT Text(HRESULT hr, BSTR& text, std::string& out, const char* call);
+    template <class I>
+    CComPtr<I> As() const;
+    HRESULT Online(bool upload, const std::string& path);
+
+    FrameContainer* m_frame;
+    CComPtr<IDtm> m_dtm;
+    DtmClass m_class;
+    std::string m_tag;
+    std::string m_error;
+    bool m_communicating = false;
+    int m_invoke = 0;
+};
+
+}  // namespace orvframe

@@ -1,0 +1,109 @@
+#include "frame/host/userscript.h"
+
+#include <algorithm>
+
+#include "platform/win32/fileio.h"
+
+namespace orvframe {
+
+namespace {
+
+std::string Trim(const std::string& s)
+{
+    const auto b = s.find_first_not_of(" \t\r\n");
+    if (b == std::string::npos)
+        return {};
+    const auto e = s.find_last_not_of(" \t\r\n");
+    return s.substr(b, e - b + 1);
+}
+
+std::string Lower(std::string s)
+{
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+}  // namespace
+
+bool UserScript::Add(const std::string& answer, std::string* error)
+{
+    Entry e;
+    std::string word = answer;
+    if (const auto eq = answer.rfind('='); eq != std::string::npos) {
+        e.match = Trim(answer.substr(0, eq));
+        word = answer.substr(eq + 1);
+    }
+    word = Lower(Trim(word));
+    if (word == "yes" || word == "ok") {
+        e.yes = true;
+    } else if (word != "no") {
+        if (error)
+            *error = "answer '" + Trim(answer) + "' is not yes, no or ok";
+        return false;
+    }
+    e.text = Trim(answer);
+    m_entries.push_back(std::move(e));
+    return true;
+}
+
+bool UserScript::AddFile(const std::string& path, std::string* error)
+{
+    std::string data;
+    std::string why;
+    if (!orvplat::ReadFile(path, data, &why, 1u << 20)) {
+        if (error)
+            *error = "cannot read the answer file " + path + ": " + why;
+        return false;
+    }
+    size_t start = 0;
+    for (int line = 1; start <= data.size(); ++line) {
+        size_t end = data.find('\n', start);
+        if (end == std::string::npos)
+            end = data.size();
+        const std::string text = Trim(data.substr(start, end - start));
+        start = end + 1;
+        if (text.empty() || text[0] == '#')
+            continue;
+        std::string bad;
+        if (!Add(text, &bad)) {
+            if (error)
+                *error = path + ":" + std::to_string(line) + ": " + bad;
+            return false;
+        }
+    }
+    return true;
+}
+
+UserScript::Answer UserScript::Ask(const std::string& question, int kind)
+{
+    if (kind != 1)
+        return Answer{true, true};  // a message is acknowledged; it takes no answer
+    const std::string q = Lower(question);
+    Entry* chosen = nullptr;
+    for (Entry& e : m_entries)
+        if (!e.used && !e.match.empty() && q.find(Lower(e.match)) != std::string::npos) {
+            chosen = &e;
+            break;
+        }
+    if (!chosen)
+        for (Entry& e : m_entries)
+            if (!e.used && e.match.empty()) {
+                chosen = &e;
+                break;
+            }
+    if (!chosen)
+        return Answer{false, false};
+    chosen->used = true;
+    return Answer{chosen->yes, true};
+}
+
+std::vector<std::string> UserScript::Unused() const
+{
+    std::vector<std::string> out;
+    for (const Entry& e : m_entries)
+        if (!e.used)
+            out.push_back(e.text);
+    return out;
+}
+
+}  // namespace orvframe
