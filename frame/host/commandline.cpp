@@ -272,10 +272,10 @@ int Runner::Device()
     std::string xml;
     if (m_o.command == "upload" || m_o.command == "status") {
         if (FAILED(session.Upload()))
-            return Fail("upload failed: " + session.Error() + (channel ? channel->Explain() : std::string()));
+            return Fail(session.Error() + (channel ? channel->Explain() : std::string()));
     } else if (m_o.command == "download") {
         if (FAILED(session.Download()))
-            return Fail("download failed: " + session.Error() + (channel ? channel->Explain() : std::string()));
+            return Fail(session.Error() + (channel ? channel->Explain() : std::string()));
     }
     if (online)
         session.EndCommunication();
