@@ -57,9 +57,10 @@ const std::vector<std::string>& ProductModules()
 std::vector<ModuleResult> RegisterProduct(const std::string& folder, bool unregister)
 {
     std::vector<ModuleResult> results;
-    std::vector<std::string> modules = ProductModules();
+    const std::vector<std::string>& product = ProductModules();
+    std::vector<std::string> modules(product.begin(), product.end());
     if (unregister)
-        modules.assign(modules.rbegin(), modules.rend());
+        modules = std::vector<std::string>(product.rbegin(), product.rend());
     const char* entry = unregister ? "DllUnregisterServer" : "DllRegisterServer";
     for (const std::string& name : modules) {
         ModuleResult r{name, S_OK, ""};

@@ -1,0 +1,128 @@
+// A registry file of its own per test with the product's modules registered by the frame, and
+// the frame's container; helpers to run fdtframe and to check documents against the schemas.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <libxml/parser.h>
+#include <libxml/xmlschemas.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <sys/wait.h>
+
+#include "frame/host/catalog.h"
+#include "frame/host/container.h"
+#include "frame/host/session.h"
+#include "platform/com/cocreate.h"
+#include "platform/win32/fileio.h"
+
+namespace frametest {
+
+// Validates a document against the schema its namespace names: the FDT documents against the
+// framework's schemas, parameter documents against the product's. "" when it is valid.
+inline std::string SchemaProblem(const std::string& xml)
+{
+    xmlDoc* doc = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "document", nullptr, XML_PARSE_NONET);
+    if (!doc)
+        return "not well-formed";
+    const xmlNode* root = xmlDocGetRootElement(doc);
+    const std::string ns = root && root->ns ? reinterpret_cast<const char*>(root->ns->href) : "";
+    std::string schema;
+    const std::string fdt = "urn:orvfdt:fdt:";
+    if (ns.rfind(fdt, 0) == 0 && ns.size() > fdt.size() + 2)
+        schema = std::string(SOURCE_ROOT) + "/framework/xml/schemas/" + ns.substr(fdt.size(), ns.size() - fdt.size() - 2) + ".xsd";
+    else if (ns == "urn:orvfdt:dtmparameter:1")
+        schema = std::string(SOURCE_ROOT) + "/product/sdrx730/schema/parameterfile.xsd";
+    std::string problem;
+    if (schema.empty() || !std::filesystem::exists(schema)) {
+        problem = "no schema for namespace '" + ns + "'";
+    } else {
+        xmlSchemaParserCtxt* pc = xmlSchemaNewParserCtxt(schema.c_str());
+        xmlSchema* s = xmlSchemaParse(pc);
+        xmlSchemaValidCtxt* vc = s ? xmlSchemaNewValidCtxt(s) : nullptr;
+        if (!vc)
+            problem = "schema " + schema + " does not load";
+        else if (xmlSchemaValidateDoc(vc, doc) != 0)
+            problem = "breaks " + schema;
+        if (vc)
+            xmlSchemaFreeValidCtxt(vc);
+        if (s)
+            xmlSchemaFree(s);
+        xmlSchemaFreeParserCtxt(pc);
+    }
+    xmlFreeDoc(doc);
+    return problem;
+}
+
+inline HRESULT CallEntry(const char* module, const char* entry)
+{
+    HMODULE h = LoadLibrary(module);
+    if (!h)
+        return E_FAIL;
+    auto fn = orvplat::ProcAs<HRESULT (*)()>(GetProcAddress(h, entry));
+    const HRESULT hr = fn ? fn() : E_FAIL;
+    FreeLibrary(h);
+    return hr;
+}
+
+struct RunResult {
+    int code = -1;
+    std::string out, err;
+};
+
+class FrameTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/orvframe-XXXXXX";
+        m_dir = ::mkdtemp(tmpl);
+        m_registry = m_dir + "/registry.reg";
+        ::setenv("ORVPLAT_REGISTRY", m_registry.c_str(), 1);
+        for (const orvframe::ModuleResult& r : orvframe::RegisterProduct(PRODUCT_MODULES, false))
+            ASSERT_TRUE(r.error.empty()) << r.error;
+        frame = orvframe::FrameContainer::New();
+    }
+    void TearDown() override
+    {
+        frame.Release();
+        CoFreeUnusedLibraries();
+        ::unsetenv("ORVPLAT_REGISTRY");
+        std::error_code ec;
+        std::filesystem::remove_all(m_dir, ec);
+    }
+
+    orvframe::DtmClass HartClass()
+    {
+        std::vector<orvframe::DtmClass> classes;
+        EXPECT_EQ(orvframe::FindDtmClasses(orvframe::FindBus("hart"), classes), S_OK);
+        EXPECT_EQ(classes.size(), 1u);
+        return classes.empty() ? orvframe::DtmClass() : classes.front();
+    }
+
+    // fdtframe with the test's registry, in the test's folder.
+    RunResult Frame(const std::string& args)
+    {
+        const std::string errFile = m_dir + "/stderr";
+        const std::string cmd = "cd '" + m_dir + "' && ORVPLAT_REGISTRY='" + m_registry + "' '" + FDTFRAME_PROGRAM +
+                                "' " + args + " 2>'" + errFile + "'";
+        RunResult r;
+        FILE* p = ::popen(cmd.c_str(), "r");
+        char buf[4096];
+        while (p && std::fgets(buf, sizeof buf, p))
+            r.out += buf;
+        const int status = p ? ::pclose(p) : -1;
+        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        orvplat::ReadFile(errFile, r.err);
+        return r;
+    }
+
+    CComPtr<orvframe::FrameContainer> frame;
+    std::string m_dir;
+    std::string m_registry;
+};
+
+}  // namespace frametest
