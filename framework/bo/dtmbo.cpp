@@ -1,5 +1,7 @@
 #include "framework/bo/dtmbo.h"
 
+#include "framework/comm/devcomm.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -629,6 +631,7 @@ void DTMBO::FinishConnect(bool success)
     }
     SetOnline(true);
     SetCommunicationStatus(0);
+    Comm().Attach(m_commReference);
     m_state = dtmboConnected;
     CString message(kSensorCheckMessage);
     if (!OnDTMBOCommunicationSetCheck(message)) {
@@ -657,6 +660,7 @@ void DTMBO::FinishDisconnect()
     m_connectPending = false;
     SetOnline(false);
     SetCommunicationStatus(0xFFFF);
+    Comm().Detach();
     m_commReference.Empty();
     if (m_state == dtmboConnected)
         m_state = m_channel ? dtmboCommunicationSet : dtmboConfigured;

@@ -5,6 +5,7 @@
 #include "framework/bo/dtmbo.h"
 #include "framework/bo/dtmbostream.h"
 #include "framework/bo/dtmboutil.h"
+#include "framework/comm/devcomm.h"
 #include "platform/com/atlobject.h"
 #include "platform/com/cocreate.h"
 #include "platform/com/guid.h"
@@ -215,6 +216,10 @@ HRESULT DTMBO::IDtm_SetCommunication(IFdtCommunication* communication, IFdtCommu
     m_sink = ownSink;
     m_channel = communication;
     m_state = communication ? dtmboCommunicationSet : dtmboConfigured;
+    // The device exchanges go over the same channel and come back through the same sink.
+    if (m_xmlManager)
+        Comm().SetXMLManager(m_xmlManager);
+    Comm().SetChannel(communication, ownSink);
     *result = VARIANT_TRUE;
     return Succeed();
 }
@@ -238,6 +243,7 @@ HRESULT DTMBO::IDtm_PrepareToRelease(VARIANT_BOOL* result)
         po.callback.Release();
     m_pos.clear();
     m_channel.Release();
+    Comm().SetChannel(nullptr, nullptr);
     m_compareDtm.Release();
     m_container.Release();
     *result = VARIANT_TRUE;
@@ -277,6 +283,7 @@ HRESULT DTMBO::IDtm_ReleaseCommunication(VARIANT_BOOL* result)
     if (HRESULT hr = Allow(kWithChannel, "ReleaseCommunication"); FAILED(hr))
         return hr;
     m_channel.Release();
+    Comm().SetChannel(nullptr, nullptr);
     FinishDisconnect();
     m_state = dtmboConfigured;
     *result = VARIANT_TRUE;
@@ -789,14 +796,17 @@ HRESULT DTMBO::IDtmOnlineParameter_UploadRequest(BSTR invokeId, BSTR parameterPa
 
 // ---- the frame channel's responses -----------------------------------------------------
 
-HRESULT DTMBO::IFdtCommunicationEvents_OnAbort(BSTR)
+HRESULT DTMBO::IFdtCommunicationEvents_OnAbort(BSTR communicationReference)
 {
+    Comm().OnAbort(communicationReference);
     FinishDisconnect();
     return S_OK;
 }
 
-HRESULT DTMBO::IFdtCommunicationEvents_OnConnectResponse(BSTR, BSTR response)
+HRESULT DTMBO::IFdtCommunicationEvents_OnConnectResponse(BSTR invokeId, BSTR response)
 {
+    if (Comm().OnConnectResponse(invokeId, response) == S_OK)
+        return S_OK;
     if (!m_connectPending || m_state != dtmboCommunicationSet)
         return S_OK;
     bool success = false;
@@ -805,14 +815,20 @@ HRESULT DTMBO::IFdtCommunicationEvents_OnConnectResponse(BSTR, BSTR response)
     return S_OK;
 }
 
-HRESULT DTMBO::IFdtCommunicationEvents_OnDisconnectResponse(BSTR, BSTR)
+HRESULT DTMBO::IFdtCommunicationEvents_OnDisconnectResponse(BSTR invokeId, BSTR response)
 {
+    if (Comm().OnDisconnectResponse(invokeId, response) == S_OK)
+        return S_OK;
     if (m_disconnectPending)
         FinishDisconnect();
     return S_OK;
 }
 
-HRESULT DTMBO::IFdtCommunicationEvents_OnTransactionResponse(BSTR, BSTR) { return S_OK; }
+HRESULT DTMBO::IFdtCommunicationEvents_OnTransactionResponse(BSTR invokeId, BSTR response)
+{
+    Comm().OnTransactionResponse(invokeId, response);
+    return S_OK;
+}
 
 HRESULT DTMBO::Connect()
 {

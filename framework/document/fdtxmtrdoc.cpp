@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "framework/comm/devcomm.h"
 #include "framework/document/localedate.h"
 #include "platform/win32/clock.h"
 #include "platform/win32/text.h"
@@ -561,60 +562,116 @@ DWORD FDTXmtrDoc::GetCommReturnCode() const
     return m_cmdset ? static_cast<DWORD>(m_cmdset->GetCommunicationStatus()) : 0xFFFF;
 }
 
+namespace {
+
+std::vector<CString> NamesOf(const CStringArray& names)
+{
+    std::vector<CString> out;
+    for (INT_PTR i = 0; i < names.GetSize(); ++i)
+        out.push_back(names.GetAt(i));
+    return out;
+}
+
+}  // namespace
+
+DevComm* FDTXmtrDoc::Connection()
+{
+    if (!m_cmdset)
+        return nullptr;
+    DevComm& comm = m_cmdset->Comm();
+    comm.SetBlockingMessageQueue(m_blockingMsgQueue);
+    return comm.IsConnected() ? &comm : nullptr;
+}
+
+bool FDTXmtrDoc::Finish(DevComm& comm, bool ok)
+{
+    m_commErrorMessage = comm.LastMessage();
+    if (!ok)
+        return Fail(fdtErrCommunication, m_commErrorMessage);
+    return true;
+}
+
 bool FDTXmtrDoc::SaveDeviceParameters(const CStringArray& names, bool flag)
 {
-    (void)names;
-    (void)flag;
-    return NotConnected("Writing parameters to the device");
+    (void)flag;  // written regardless of change marks either way
+    DevComm* comm = Connection();
+    if (!comm)
+        return NotConnected("Writing parameters to the device");
+    return Finish(*comm, comm->Download(NamesOf(names), DevTransferRule::Named));
 }
 
 bool FDTXmtrDoc::LoadDeviceParameters(const CStringArray& names, bool refresh, bool wait)
 {
-    (void)names;
     (void)refresh;
-    (void)wait;
-    return NotConnected("Reading parameters from the device");
+    (void)wait;  // every exchange here completes before it returns
+    DevComm* comm = Connection();
+    if (!comm)
+        return NotConnected("Reading parameters from the device");
+    return Finish(*comm, comm->Upload(NamesOf(names), DevTransferRule::Named));
 }
 
 bool FDTXmtrDoc::LoadDeviceParameters(const char* name, bool refresh, bool wait)
 {
-    (void)name;
-    (void)refresh;
-    (void)wait;
-    return NotConnected("Reading parameters from the device");
+    CStringArray names;
+    names.Add(CString(name ? name : ""));
+    return LoadDeviceParameters(names, refresh, wait);
 }
 
 bool FDTXmtrDoc::SendCommand(eDeviceCommand command, BYTE option, float value, bool flag)
 {
-    (void)command;
-    (void)option;
-    (void)value;
     (void)flag;
-    return NotConnected("Sending a device command");
+    DevComm* comm = Connection();
+    if (!comm)
+        return NotConnected("Sending a device command");
+    return Finish(*comm, comm->SendDeviceCommand(command, option, value));
 }
 
-bool FDTXmtrDoc::DeviceOffLine(bool, bool, bool, bool)
+// The first flag asks for the offline factory mode (the factory writes need it); the others
+// are the callers' own and change nothing here.
+bool FDTXmtrDoc::DeviceOffLine(bool factory, bool, bool, bool)
 {
-    return NotConnected("Switching the device off line");
+    DevComm* comm = Connection();
+    if (!comm)
+        return NotConnected("Switching the device off line");
+    return Finish(*comm, comm->SendDeviceCommand(factory ? CMDofflineFactory : CMDoffline, 0, 0.0f));
 }
 
 bool FDTXmtrDoc::DeviceOnLine(bool, bool, bool, bool, bool, bool)
 {
-    return NotConnected("Switching the device on line");
+    DevComm* comm = Connection();
+    if (!comm)
+        return NotConnected("Switching the device on line");
+    return Finish(*comm, comm->SendDeviceCommand(CMDonline, 0, 0.0f));
 }
 
-bool FDTXmtrDoc::FactoryDownload(WORD, int, const BYTE*, int)
+bool FDTXmtrDoc::FactoryDownload(WORD address, int length, const BYTE* data, int mode)
 {
-    return NotConnected("Writing factory memory");
+    DevComm* comm = Connection();
+    if (!comm)
+        return NotConnected("Writing factory memory");
+    return Finish(*comm, comm->WriteMemory(address, length, data, mode));
 }
 
-bool FDTXmtrDoc::FactoryUpload(WORD, int, BYTE*, int)
+bool FDTXmtrDoc::FactoryUpload(WORD address, int length, BYTE* buffer, int mode)
 {
-    return NotConnected("Reading factory memory");
+    DevComm* comm = Connection();
+    if (!comm)
+        return NotConnected("Reading factory memory");
+    return Finish(*comm, comm->ReadMemory(address, length, buffer, mode));
 }
 
-void FDTXmtrDoc::PauseDynamicMeasurements() {}
-void FDTXmtrDoc::ResumeDynamicMeasurements(bool) {}
+void FDTXmtrDoc::PauseDynamicMeasurements()
+{
+    if (m_cmdset)
+        m_cmdset->Comm().PauseDynamic();
+}
+
+void FDTXmtrDoc::ResumeDynamicMeasurements(bool reread)
+{
+    if (m_cmdset)
+        m_cmdset->Comm().ResumeDynamic(reread);
+}
+
 void FDTXmtrDoc::InitialDeviceParametersLoad() {}
 void FDTXmtrDoc::PauseUploadDeviceParameter() {}
 void FDTXmtrDoc::ResumeUploadDeviceParameter() {}

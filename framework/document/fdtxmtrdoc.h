@@ -26,6 +26,7 @@
 namespace OrvFDT {
 
 class DTMPO;
+class DevComm;
 
 class FDTXmtrDoc {
 public:
@@ -127,8 +128,10 @@ public:
     // Today (the local date of the platform clock).
     bool SetCurrentDateVariable(const char* name);
 
-    // ---- device exchanges (the communication comes with the channel work; until then
-    // they answer false with "not connected" pending and GetCommReturnCode 0xFFFF)
+    // ---- device exchanges over the command set's communication (DevComm). Each answers at
+    // once when it is done; without a connection false with "not connected" pending and
+    // GetCommReturnCode 0xFFFF, after a failure false with the error pending and the code and
+    // text of the exchange.
     bool SaveDeviceParameters(const CStringArray& names, bool flag = true);
     bool LoadDeviceParameters(const CStringArray& names, bool refresh = false, bool wait = true);
     bool LoadDeviceParameters(const char* name, bool refresh, bool wait = true);
@@ -203,6 +206,9 @@ private:
     bool ReadNumber(const char* name, const char* target, LONGLONG lo, LONGLONG hi, LONGLONG& out);
     bool Store(const char* name, const VARIANT& value);
     bool NotConnected(const char* what);
+    // The command set's communication when it is connected, else null.
+    DevComm* Connection();
+    bool Finish(DevComm& comm, bool ok);
     void CopyData(const FDTXmtrDoc& other);
 
     std::shared_ptr<DevCmdSet> m_ownedSet;
@@ -210,7 +216,7 @@ private:
     std::shared_ptr<FDTAppInfo> m_appInfo;
     DTMPO* m_pPO = nullptr;
     CString m_commErrorMessage;
-    bool m_blockingMsgQueue = false;
+    bool m_blockingMsgQueue = true;
 };
 
 }  // namespace OrvFDT

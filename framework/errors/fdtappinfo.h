@@ -24,6 +24,7 @@ enum FDTErrorCode {
     fdtErrBufferTooSmall = 5,
     fdtErrNotConnected = 6,
     fdtErrNoDescription = 7,
+    fdtErrCommunication = 8,  // the device or the channel failed an exchange
 };
 
 class FDTConfigError {

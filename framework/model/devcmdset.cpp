@@ -2,12 +2,20 @@
 
 #include <cctype>
 
+#include "framework/comm/devcomm.h"
 #include "framework/model/devdescriptionloader.h"
 
 namespace OrvFDT {
 
 DevCmdSet::DevCmdSet() = default;
 DevCmdSet::~DevCmdSet() = default;
+
+DevComm& DevCmdSet::Comm()
+{
+    if (!m_comm)
+        m_comm = std::make_unique<DevComm>(*this);
+    return *m_comm;
+}
 
 bool DevCmdSet::LoadDescription(const char* path, CString* error)
 {

@@ -20,6 +20,8 @@
 
 namespace OrvFDT {
 
+class DevComm;
+
 // A request record handed over with an upload; the framework owns it from then on.
 class DevCommRequestInfo {
 public:
@@ -118,6 +120,9 @@ public:
     // Hands the oldest queued upload to the communication layer.
     bool TakeUploadRequest(DevUploadRequest& out);
 
+    // The device communication of this set (made on first use).
+    DevComm& Comm();
+
 private:
     void Install(std::unique_ptr<DevDescription> desc);
 
@@ -128,6 +133,7 @@ private:
     LONG m_commStatus = 0xFFFF;
     BYTE m_pollingAddress = 0;
     std::deque<DevUploadRequest> m_uploads;
+    std::unique_ptr<DevComm> m_comm;
 };
 
 }  // namespace OrvFDT

@@ -1,6 +1,6 @@
 // A small frame for business-object tests: the container with its user dialog and DTM events,
 // and a HART channel that answers connect and disconnect requests with the XML manager's
-// documents. It records what the DTM asks and tells.
+// documents and has no device for transactions. It records what the DTM asks and tells.
 #pragma once
 
 #include <string>
@@ -162,7 +162,18 @@ public:
             s->OnDisconnectResponse(invokeId, CComBSTR(Text(out.p).GetString()));
         return S_OK;
     }
-    STDMETHODIMP TransactionRequest(BSTR, BSTR, VARIANT_BOOL* r) override { return Answer(r, "transaction"); }
+    // No device stands behind this channel: every transaction is answered "no connection".
+    STDMETHODIMP TransactionRequest(BSTR invokeId, BSTR, VARIANT_BOOL* r) override
+    {
+        Answer(r, "transaction");
+        CComPtr<IXMLHartCommunication> out;
+        manager->newXMLHartCommunication(CommError, &out);
+        VARIANT_BOOL ok = VARIANT_FALSE;
+        out->SendCommunicationError(CComBSTR(""), CComBSTR("no device on this channel"), fdtCEnoConnection, &ok);
+        if (CComPtr<IFdtCommunicationEvents> s = sink)
+            s->OnTransactionResponse(invokeId, CComBSTR(Text(out.p).GetString()));
+        return S_OK;
+    }
     STDMETHODIMP GetSupportedProtocols(BSTR* r) override
     {
         *r = nullptr;

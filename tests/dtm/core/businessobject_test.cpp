@@ -262,8 +262,8 @@ TEST_F(RegisteredModule, AnInstanceGoesThroughItsLifeCycleAndItsDataSetIntoANewI
     CComQIPtr<IFdtCommunicationEvents> own(dtm);
     EXPECT_EQ(bo->GetCommunicationSink(), own.p);
     EXPECT_EQ(bo->GetState(), OrvFDT::dtmboConfigured);
-    // With the frame's channel an online request connects first; the device side has no
-    // transactions to offer yet and answers "not connected".
+    // With the frame's channel an online request connects first; the test frame has no
+    // device behind it, so the transaction it carries answers "not connected".
     ASSERT_EQ(dtm->SetCommunication(frame->Channel(), &ok), S_OK);
     EXPECT_EQ(bo->GetCommunicationSink(), own.p);
     EXPECT_EQ(online->UploadRequest(CComBSTR("u1"), CComBSTR("TAGNMB"), &ok), OrvFDT::FDT_E_NOTCONNECTED);
@@ -276,8 +276,9 @@ TEST_F(RegisteredModule, AnInstanceGoesThroughItsLifeCycleAndItsDataSetIntoANewI
     orv->isonline(CComBSTR("PO7"), &isOnline);
     EXPECT_EQ(isOnline, VARIANT_FALSE);
     ASSERT_EQ(dtm->ReleaseCommunication(&ok), S_OK);
-    const std::vector<std::string> expected = {"connect request", "online", "upload failed", "disconnect request",
-                                               "offline", "prepared to release communication"};
+    const std::vector<std::string> expected = {"connect request", "online",     "transaction",
+                                               "upload failed",   "disconnect request", "offline",
+                                               "prepared to release communication"};
     EXPECT_EQ(frame->events, expected);
 
     // Saved into a stream and loaded by a new instance: equal parameters.

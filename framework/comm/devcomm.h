@@ -1,0 +1,227 @@
+// The device communication of a command set: the connection over the frame's channel and
+// the transfers of parameter values to and from the device.
+//
+// Requests go out as the XML manager's communication documents on the frame's
+// IFdtCommunication; the answers come back asynchronously on the sink given with the channel
+// (the business object's IFdtCommunicationEvents, which hands them to the On... members, or
+// an own sink). Every exchange here is synchronous: it dispatches the user-interface queue
+// until its answers are in or the time-outs on the platform clock are over, so a virtual
+// clock runs them instantly. While an exchange waits, the queue keeps being served; with the
+// blocking mode (the default) timers and paints wait until it is over.
+// An exchange may start while another waits (a posted message or a timer ran it): each waits
+// for its own answers.
+//
+// HART and Beamlink2: a name list becomes the fewest commands that carry it: every name's
+// read (or write) command once, in the order of the names. Commands marked checknotinuse are
+// used only when the device says they are in use (DevParamHook's CheckParamInUse); commands
+// newer than the device's firmware revision are left out. A write sends the cached values of every parameter its request
+// carries. After a command with a read-after-write or command delay the next request waits
+// that long; busy and delayed answers are repeated, so are time-outs, damaged answers and the
+// device's communication errors, each a bounded number of times (DevCommOptions).
+// FOUNDATION Fieldbus H1: one read or write per parameter, by block index and path.
+//
+// Failures answer false, with LastCode (the layout of FDTXmtrDoc::GetCommReturnCode) and
+// LastMessage saying why. An upload decodes every answer into a scratch set and takes it
+// into the cache only when all of it came; a download clears the change marks of each
+// command's parameters once the device took that command, so what was not written stays
+// marked.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Fdt100.h"
+#include "OrvFdt2.h"
+#include "platform/com/combstr.h"
+#include "platform/com/comptr.h"
+#include "platform/com/comvariant.h"
+#include "platform/mfc/cstring.h"
+
+namespace OrvFDT {
+
+class DevCmd;
+class DevCmdSet;
+class DevParam;
+
+// The low 16 bits of a communication code: how the last exchange went on its way.
+enum DevCommTransport : DWORD {
+    kCommTransportOk = 0x0000,        // the device answered (bits 16-23: its response code)
+    kCommTransportDevice = 0x0100,    // | the device's communication error byte: it got no good request
+    kCommTransportChannel = 0x0200,   // | the FDTCommunicationError the channel reported
+    kCommTransportMalformed = 0x0300, // an answer that does not fit the request or the command's layout
+    kCommTransportRefused = 0x0400,   // the channel refused the request
+    kCommTransportRequest = 0x0600,   // no request could be made (a value, the description, the bus)
+    kCommTransportNone = 0xFFFF,      // no communication: not connected, no answer in time, aborted
+};
+
+// Bits 0-15 transport, 16-23 the response code (fieldbus: the service error code), 24-31 the
+// device status byte (fieldbus: the service error class).
+inline DWORD MakeCommCode(DWORD transport, BYTE response, BYTE status)
+{
+    return (transport & 0xFFFF) | (DWORD(response) << 16) | (DWORD(status) << 24);
+}
+
+struct DevCommOptions {
+    uint32_t answerTimeoutMs = 10000;  // for the channel's answer to one request
+    int commRetries = 2;               // after a time-out, a damaged answer, a communication error
+    int busyRetries = 5;               // after response code 32 (fieldbus: a busy service error)
+    uint32_t busyWaitMs = 200;
+    int delayedRetries = 20;           // after response codes 33 and 34 (delayed response)
+    uint32_t delayedWaitMs = 200;
+    BYTE requestPreambles = 5;
+    bool primaryMaster = true;
+};
+
+// Which parameters a transfer takes.
+enum class DevTransferRule {
+    Named,      // the named ones as they are (the document's device exchanges)
+    Behaviour,  // honouring the upload and download behaviours (data-set transfers):
+                // uploads skip noupload and nouploadcmd; downloads write onlyIfChanged
+                // parameters with a change mark, downloadEveryTime always, the rest never
+};
+
+class DevComm {
+public:
+    explicit DevComm(DevCmdSet& set);
+    ~DevComm();
+    DevComm(const DevComm&) = delete;
+    DevComm& operator=(const DevComm&) = delete;
+
+    // ---- the frame's channel (IDtm::SetCommunication). 'sink' receives the answers and
+    // passes them to the On... members; without one the engine uses its own. A null channel
+    // clears the communication: a connection ends without a request, waiting exchanges fail.
+    void SetChannel(IFdtCommunication* channel, IFdtCommunicationEvents* sink);
+    IFdtCommunication* GetChannel() const { return m_channel; }
+    IFdtCommunicationEvents* GetSink() const { return m_sink; }
+    // The manager the documents are made with; by default one of the engine's own for the bus.
+    void SetXMLManager(IXMLManager* manager);
+    DevCommOptions& Options() { return m_options; }
+
+    // ---- connection. Connect asks the channel for the device (HART and Beamlink2: checks its
+    // device type against the description and reads the identity command) and marks the
+    // command set on line. A connection made by someone else (the business object's own
+    // connect) is handed over with Attach and ended with Detach.
+    bool Connect(const CString& tag = CString());
+    bool Disconnect();
+    void Attach(const CString& communicationReference);
+    void Detach();
+    bool IsConnected() const { return m_connected; }
+    const CString& CommunicationReference() const { return m_reference; }
+
+    // ---- the channel's answers; false (S_FALSE) for an invoke id the engine does not wait on
+    HRESULT OnConnectResponse(BSTR invokeId, BSTR response);
+    HRESULT OnDisconnectResponse(BSTR invokeId, BSTR response);
+    HRESULT OnTransactionResponse(BSTR invokeId, BSTR response);
+    HRESULT OnAbort(BSTR communicationReference);
+
+    // ---- exchanges (each starts with a fresh LastCode and LastMessage)
+    // Names the description lacks or the device cannot be asked for (or take) make the result
+    // false with a message; the others are still transferred. Parameters of commands not in
+    // use are left alone.
+    bool Upload(const std::vector<CString>& names, DevTransferRule rule);
+    bool Download(const std::vector<CString>& names, DevTransferRule rule);
+    // Every parameter of the description, honouring the behaviours.
+    bool UploadAll();
+    bool DownloadAll();
+    // One device command, numbered as eDeviceCommand (the description maps it).
+    bool SendDeviceCommand(eDeviceCommand command, BYTE option, float value);
+    // Raw factory memory, in as many transfers as the description's largest allows.
+    bool ReadMemory(DWORD address, int length, BYTE* buffer, int mode);
+    bool WriteMemory(DWORD address, int length, const BYTE* data, int mode);
+
+    // What an upload or download of these names sends: HART and Beamlink2 the commands in
+    // order, each once; fieldbus one entry per parameter (its command is null).
+    struct PlanStep {
+        DevCmd* command = nullptr;
+        std::vector<DevParam*> params;  // the names it carries
+    };
+    std::vector<PlanStep> PlanUpload(const std::vector<CString>& names, DevTransferRule rule,
+                                     CString* problems = nullptr);
+    std::vector<PlanStep> PlanDownload(const std::vector<CString>& names, DevTransferRule rule,
+                                       CString* problems = nullptr);
+    // Whether the device uses a command (checknotinuse, firmware revision).
+    bool CommandInUse(DevCmd* command);
+
+    // ---- the last exchange
+    DWORD LastCode() const { return m_code; }
+    const CString& LastMessage() const { return m_message; }
+    // Exchanges in progress (more than one when one started while another waited).
+    int ActiveExchanges() const { return m_depth; }
+    // Requests handed to the channel since the engine was made.
+    uint64_t Transactions() const { return m_transactions; }
+
+    // ---- cyclic reading: readers ask DynamicPaused. Names written while paused are read
+    // again by a resume that asks for it.
+    void PauseDynamic() { ++m_dynamicPause; }
+    void ResumeDynamic(bool reread);
+    bool DynamicPaused() const { return m_dynamicPause > 0; }
+
+    void SetBlockingMessageQueue(bool blocking) { m_blocking = blocking; }
+    bool BlockingMessageQueue() const { return m_blocking; }
+
+private:
+    struct Reply;
+    struct Scratch;
+    struct CommandArgs;
+    class OwnSink;
+    enum class RequestKind { Connect, Disconnect, Transaction };
+    enum class Outcome { Answered, Refused, Timeout, Cleared };
+
+    bool EnsureManager();
+    bool IsHartStyle() const;
+    bool IsFieldbus() const;
+
+    // status of the exchange
+    void Begin();
+    bool Fail(DWORD code, const CString& message);
+    bool Succeed(DWORD code);
+    bool CheckReady(const char* what);
+
+    // one request and its answer text
+    Outcome Send(RequestKind kind, const CComBSTR& request, CComBSTR& answer);
+    HRESULT TakeAnswer(BSTR invokeId, BSTR response);
+    void WaitQuiet();
+
+    // transactions with their repeats
+    bool HartCommand(const DevCmd& cmd, const std::vector<BYTE>& request, Reply& reply);
+    bool FieldbusAccess(const DevParam& param, bool write, std::vector<BYTE>& data);
+
+    // layouts
+    bool BuildRequest(const DevCmd& cmd, const CommandArgs* args, std::vector<BYTE>& request, CString& why);
+    bool DecodeReply(const DevCmd& cmd, const Reply& reply, Scratch& scratch, CString& why);
+    void Commit(const Scratch& scratch, bool fromWrite);
+    bool ReadCommands(const std::vector<PlanStep>& plan, Scratch& scratch);
+    DevParam* FieldbusParam(int block, const CString& path) const;
+    CString CommandText(const DevCmd& cmd) const;
+
+    DevCmdSet& m_set;
+    DevCommOptions m_options;
+    CComPtr<IFdtCommunication> m_channel;
+    CComPtr<IFdtCommunicationEvents> m_sink;
+    CComPtr<IFdtCommunicationEvents> m_ownSink;
+    CComPtr<IXMLManager> m_manager;
+    std::shared_ptr<bool> m_alive;
+
+    bool m_connected = false;
+    CString m_reference;
+    uint64_t m_channelGeneration = 0;
+    uint64_t m_nextInvoke = 1;
+    std::map<std::string, CComBSTR> m_answers;  // invoke id -> answer, for the requests waited on
+    std::map<std::string, bool> m_waiting;      // invoke ids waited on
+    uint64_t m_quietUntilMs = 0;
+
+    DWORD m_code = kCommTransportNone;
+    CString m_message;
+    int m_depth = 0;
+    uint64_t m_transactions = 0;
+
+    bool m_blocking = true;
+    int m_dynamicPause = 0;
+    std::vector<CString> m_writtenWhilePaused;
+};
+
+}  // namespace OrvFDT
