@@ -277,17 +277,21 @@ int Runner::Device()
         if (FAILED(session.Download()))
             return Fail(session.Error() + (channel ? channel->Explain() : std::string()));
     }
+    // The device status is the connected device's: ask before the communication ends.
+    std::string status;
+    const bool haveStatus = online && SUCCEEDED(session.DeviceStatus(status));
+    if (m_o.command == "status" && !haveStatus)
+        return Fail(session.Error());
     if (online)
         session.EndCommunication();
 
     if (m_o.command == "upload") {
         if (SUCCEEDED(session.Documentation(xml)))
             PrintDocumentation(xml);
-        if (SUCCEEDED(session.DeviceStatus(xml)))
-            PrintStatus(xml);
+        if (haveStatus)
+            PrintStatus(status);
     } else if (m_o.command == "status") {
-        if (FAILED(session.DeviceStatus(xml)))
-            return Fail(session.Error());
+        xml = status;
         if (m_o.xml)
             std::fprintf(m_out, "%s", xml.c_str());
         else

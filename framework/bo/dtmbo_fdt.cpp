@@ -854,6 +854,12 @@ HRESULT DTMBO::Connect()
         m_connectPending = false;
         return Refuse(FAILED(hr) ? hr : FDT_E_NOTCONNECTED, "the frame refused the connection request");
     }
+    // The callers go on with device exchanges at once: wait for the answer as they do.
+    Comm().Wait(Comm().Options().answerTimeoutMs, [this] { return !m_connectPending; });
+    if (m_connectPending) {
+        m_connectPending = false;
+        return Refuse(FDT_E_NOTCONNECTED, "the device did not answer the connection request");
+    }
     return IsOnline() ? Succeed() : S_FALSE;
 }
 

@@ -121,12 +121,20 @@ public:
     }
 
 private:
-    bool Live() const { return !alive.expired(); }
+    bool Live() const
+    {
+        const std::shared_ptr<bool> a = alive.lock();
+        return a && *a;
+    }
 };
 
 DevComm::DevComm(DevCmdSet& set) : m_set(set), m_alive(std::make_shared<bool>(true)) {}
 
-DevComm::~DevComm() { m_alive.reset(); }
+DevComm::~DevComm()
+{
+    // Exchanges still waiting further up the stack hold a copy and give up.
+    *m_alive = false;
+}
 
 void DevComm::SetChannel(IFdtCommunication* channel, IFdtCommunicationEvents* sink)
 {
@@ -238,22 +246,41 @@ DevComm::Outcome DevComm::Send(RequestKind kind, const CComBSTR& request, CComBS
         return Outcome::Refused;
     }
     ++m_depth;
-    const uint64_t deadline = NowMs() + m_options.answerTimeoutMs;
     Outcome outcome = Outcome::Timeout;
-    for (;;) {
-        if (!*alive)
-            return Outcome::Cleared;
+    Wait(m_options.answerTimeoutMs, [&] {
+        if (!*alive) {
+            outcome = Outcome::Cleared;
+            return true;
+        }
         auto it = m_answers.find(key);
         if (it != m_answers.end()) {
             answer.Attach(it->second.Detach());
             m_answers.erase(it);
             outcome = Outcome::Answered;
-            break;
+            return true;
         }
         if (generation != m_channelGeneration) {
             outcome = Outcome::Cleared;
-            break;
+            return true;
         }
+        return false;
+    });
+    if (!*alive)
+        return Outcome::Cleared;
+    --m_depth;
+    m_waiting.erase(key);
+    return outcome;
+}
+
+bool DevComm::Wait(uint32_t timeoutMs, const std::function<bool()>& done)
+{
+    std::shared_ptr<bool> alive = m_alive;
+    const uint64_t deadline = NowMs() + timeoutMs;
+    for (;;) {
+        if (!*alive)
+            return false;  // the engine went while a message was served
+        if (done())
+            return true;
         MSG msg;
         // While blocking, timers and paints stay queued: a cyclic read must not run inside
         // an exchange the user waits for.
@@ -266,12 +293,9 @@ DevComm::Outcome DevComm::Send(RequestKind kind, const CComBSTR& request, CComBS
             continue;
         }
         if (NowMs() >= deadline)
-            break;
+            return *alive && done();
         orvplat::GetClock().Sleep(10);
     }
-    --m_depth;
-    m_waiting.erase(key);
-    return outcome;
 }
 
 HRESULT DevComm::TakeAnswer(BSTR invokeId, BSTR response)

@@ -160,6 +160,10 @@ public:
     void ResumeDynamic(bool reread);
     bool DynamicPaused() const { return m_dynamicPause > 0; }
 
+    // Serves the user-interface queue (as an exchange does while it waits) until 'done'
+    // answers true or the time-out on the platform clock is over; answers 'done'.
+    bool Wait(uint32_t timeoutMs, const std::function<bool()>& done);
+
     void SetBlockingMessageQueue(bool blocking) { m_blocking = blocking; }
     bool BlockingMessageQueue() const { return m_blocking; }
 

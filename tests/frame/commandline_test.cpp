@@ -82,6 +82,25 @@ TEST_F(FrameTest, ParamsShowsTheInstancesParametersAsTableOrDocumentWithoutWriti
     EXPECT_FALSE(std::filesystem::exists(m_dir + "/fdtframe.project"));
 }
 
+TEST_F(FrameTest, AnUploadReadsTheDeviceShowsItsStatusAndSavesTheInstance)
+{
+    const frametest::RunResult r = Frame("upload --quiet --tag LT-730");
+    ASSERT_EQ(r.code, 0) << r.err;
+    // Identification as the simulated transmitter answered it, and its status while connected.
+    EXPECT_NE(r.out.find("DISPLACER LEVEL"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Device status: Ok"), std::string::npos) << r.out;
+    orvframe::Project project;
+    std::string why;
+    ASSERT_TRUE(project.Load(m_dir + "/fdtframe.project", &why)) << why;
+    ASSERT_NE(project.Find("hart"), nullptr);
+    EXPECT_EQ(project.Find("hart")->tag, "LT-730");
+
+    const frametest::RunResult s = Frame("status --quiet --xml");
+    ASSERT_EQ(s.code, 0) << s.err;
+    EXPECT_NE(s.out.find("fdtStatusOk"), std::string::npos) << s.out;
+    EXPECT_EQ(frametest::SchemaProblem(s.out), "");
+}
+
 TEST_F(FrameTest, AFailedUploadExitsWithOneAndLeavesTheProjectFileUnchanged)
 {
     // A project with a saved instance of the HART DTM.
@@ -105,6 +124,7 @@ TEST_F(FrameTest, AFailedUploadExitsWithOneAndLeavesTheProjectFileUnchanged)
     EXPECT_EQ(r.code, orvframe::kExitFailure);
     EXPECT_EQ(Lines(r.err), 1) << r.err;
     EXPECT_NE(r.err.find("upload failed"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("timeout from transaction 3"), std::string::npos) << r.err;
     std::string after;
     ASSERT_TRUE(orvplat::ReadFile(path, after));
     EXPECT_EQ(after, before);
