@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/com/quotedtext.h"
 #include "platform/win32/fileio.h"
 
 namespace orvplat {
@@ -105,29 +106,6 @@ const char kHeader[] = "ORVPLAT REGISTRY 1";
 const char* const kRootNames[] = {"HKEY_LOCAL_MACHINE", "HKEY_CURRENT_USER"};
 
 // ---- text form ------------------------------------------------------------------------
-
-void AppendQuoted(std::string& out, std::string_view s)
-{
-    out += '"';
-    for (char c : s) {
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20) {
-                char buf[8];
-                std::snprintf(buf, sizeof buf, "\\x%02x", static_cast<unsigned char>(c));
-                out += buf;
-            } else {
-                out += c;
-            }
-        }
-    }
-    out += '"';
-}
 
 void AppendHex(std::string& out, std::string_view bytes)
 {
@@ -282,49 +260,6 @@ private:
         return k;
     }
 
-    static bool ParseQuoted(std::string_view s, size_t& pos, std::string& out, std::string& why)
-    {
-        if (pos >= s.size() || s[pos] != '"') {
-            why = "expected a quoted text";
-            return false;
-        }
-        ++pos;
-        while (pos < s.size() && s[pos] != '"') {
-            char c = s[pos++];
-            if (c != '\\') {
-                out += c;
-                continue;
-            }
-            if (pos >= s.size())
-                break;
-            char e = s[pos++];
-            switch (e) {
-            case '"': out += '"'; break;
-            case '\\': out += '\\'; break;
-            case 'n': out += '\n'; break;
-            case 'r': out += '\r'; break;
-            case 't': out += '\t'; break;
-            case 'x': {
-                unsigned v = 0;
-                if (pos + 2 > s.size() || std::sscanf(std::string(s.substr(pos, 2)).c_str(), "%2x", &v) != 1) {
-                    why = "bad \\x escape";
-                    return false;
-                }
-                out += static_cast<char>(v);
-                pos += 2;
-                break;
-            }
-            default: why = std::string("unknown escape \\") + e; return false;
-            }
-        }
-        if (pos >= s.size()) {
-            why = "unterminated quoted text";
-            return false;
-        }
-        ++pos;
-        return true;
-    }
-
     static bool ParseHexBytes(std::string_view s, std::string& out, std::string& why)
     {
         size_t pos = 0;
@@ -364,7 +299,7 @@ private:
         std::string name;
         if (line[0] == '@') {
             pos = 1;
-        } else if (!ParseQuoted(line, pos, name, why)) {
+        } else if (!ReadQuoted(line, pos, name, why)) {
             why = "expected @ or a quoted value name";
             return false;
         }
@@ -377,7 +312,7 @@ private:
         Value v;
         if (!rest.empty() && rest[0] == '"') {
             size_t p = 0;
-            if (!ParseQuoted(rest, p, v.data, why))
+            if (!ReadQuoted(rest, p, v.data, why))
                 return false;
             if (p != rest.size()) {
                 why = "text after the value";
@@ -386,7 +321,7 @@ private:
             v.type = REG_SZ;
         } else if (rest.substr(0, 7) == "expand:") {
             size_t p = 7;
-            if (!ParseQuoted(rest, p, v.data, why))
+            if (!ReadQuoted(rest, p, v.data, why))
                 return false;
             if (p != rest.size()) {
                 why = "text after the value";
