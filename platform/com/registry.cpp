@@ -310,24 +310,16 @@ private:
         ++pos;
         std::string_view rest = line.substr(pos);
         Value v;
-        if (!rest.empty() && rest[0] == '"') {
-            size_t p = 0;
+        const bool expand = rest.substr(0, 7) == "expand:";
+        if (expand || (!rest.empty() && rest[0] == '"')) {
+            size_t p = expand ? 7 : 0;
             if (!ReadQuoted(rest, p, v.data, why))
                 return false;
             if (p != rest.size()) {
                 why = "text after the value";
                 return false;
             }
-            v.type = REG_SZ;
-        } else if (rest.substr(0, 7) == "expand:") {
-            size_t p = 7;
-            if (!ReadQuoted(rest, p, v.data, why))
-                return false;
-            if (p != rest.size()) {
-                why = "text after the value";
-                return false;
-            }
-            v.type = REG_EXPAND_SZ;
+            v.type = expand ? REG_EXPAND_SZ : REG_SZ;
         } else if (rest.substr(0, 6) == "dword:") {
             uint64_t d = 0;
             if (!ParseFixedHex(rest.substr(6), 8, d)) {
