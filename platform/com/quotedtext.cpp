@@ -2,22 +2,9 @@
 
 #include <cstdio>
 
+#include "platform/win32/text.h"
+
 namespace orvplat {
-
-namespace {
-
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-}  // namespace
 
 void AppendQuoted(std::string& out, std::string_view text)
 {
@@ -66,8 +53,8 @@ bool ReadQuoted(std::string_view s, size_t& pos, std::string& out, std::string& 
         case 't': out += '\t'; break;
         case 'x': {
             // Both digits are required: a damaged escape must not turn into a different byte.
-            const int hi = pos + 2 <= s.size() ? HexDigit(s[pos]) : -1;
-            const int lo = hi >= 0 ? HexDigit(s[pos + 1]) : -1;
+            const int hi = pos + 2 <= s.size() ? HexDigitValue(s[pos]) : -1;
+            const int lo = hi >= 0 ? HexDigitValue(s[pos + 1]) : -1;
             if (lo < 0) {
                 why = "bad \\x escape";
                 return false;
