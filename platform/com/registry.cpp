@@ -557,6 +557,16 @@ Path Concat(const Path& a, const Path& b)
     return p;
 }
 
+// The key 'sub' names below 'base'; false for a name with control characters.
+bool SubKeyOf(const OpenKey& base, const char* sub, OpenKey& out)
+{
+    Path rel;
+    if (!SplitPath(sub, rel))
+        return false;
+    out = OpenKey{base.root, Concat(base.path, rel)};
+    return true;
+}
+
 // The key a read sees: for HKCR the current user's classes take precedence.
 Key* ReadKey(Store& st, const OpenKey& k)
 {
@@ -774,12 +784,11 @@ LSTATUS RegSubKeyNames(HKEY root, const std::string& path, std::vector<std::stri
     if (s != ERROR_SUCCESS)
         return s;
     OpenKey base;
-    Path rel;
     if (!Resolve(st, root, base))
         return ERROR_INVALID_HANDLE;
-    if (!SplitPath(path.c_str(), rel))
+    OpenKey k;
+    if (!SubKeyOf(base, path.c_str(), k))
         return ERROR_INVALID_PARAMETER;
-    OpenKey k{base.root, Concat(base.path, rel)};
     if (!ReadKey(st, k) && !k.path.empty())
         return ERROR_FILE_NOT_FOUND;
     out = SubKeyNames(st, k);
@@ -806,10 +815,9 @@ LSTATUS RegCreateKeyEx(HKEY hKey, LPCSTR lpSubKey, DWORD, LPSTR, DWORD, REGSAM, 
         return ERROR_INVALID_PARAMETER;
     *phkResult = nullptr;
     REG_BEGIN();
-    Path rel;
-    if (!SplitPath(lpSubKey, rel))
+    OpenKey k;
+    if (!SubKeyOf(base, lpSubKey, k))
         return ERROR_INVALID_PARAMETER;
-    OpenKey k{base.root, Concat(base.path, rel)};
     if (base.root != Root::Classes && !base.path.empty() && !Walk(st.Hive(base.root), base.path))
         return ERROR_KEY_DELETED;
     auto [hive, path] = WriteTarget(st, k);
@@ -839,10 +847,9 @@ LSTATUS RegOpenKeyEx(HKEY hKey, LPCSTR lpSubKey, DWORD, REGSAM, HKEY* phkResult)
         return ERROR_INVALID_PARAMETER;
     *phkResult = nullptr;
     REG_BEGIN();
-    Path rel;
-    if (!SplitPath(lpSubKey, rel))
+    OpenKey k;
+    if (!SubKeyOf(base, lpSubKey, k))
         return ERROR_INVALID_PARAMETER;
-    OpenKey k{base.root, Concat(base.path, rel)};
     if (!(k.root == Root::Classes && k.path.empty()) && !ReadKey(st, k))
         return ERROR_FILE_NOT_FOUND;
     *phkResult = NewHandle(st, std::move(k));
