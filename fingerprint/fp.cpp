@@ -341,6 +341,15 @@ std::unique_ptr<T[]> Allocate(int n)
     return std::unique_ptr<T[]>(new (std::nothrow) T[static_cast<size_t>(n)]());
 }
 
+// Back to the block's first line for another pass; line numbers in messages count on from it.
+bool RewindBlock(FILE* file, long offset)
+{
+    if (std::fseek(file, offset, SEEK_SET) != 0)
+        return false;
+    g_lineNumber = g_blockLine;
+    return true;
+}
+
 }  // namespace
 
 int fp_token_count()
@@ -441,9 +450,8 @@ int fp_find_block(FILE* file, const char* sensorIdent, long* offset)
 int fp_parse_block(FILE* file, long offset, FpNewData* newData, FpOldData* oldData, char* debugName)
 {
     // Pass 1: verify every line, count the data lines, take the last DEBUG line.
-    if (std::fseek(file, offset, SEEK_SET) != 0)
+    if (!RewindBlock(file, offset))
         return FP_ERR_EOF;
-    g_lineNumber = g_blockLine;
     debugName[0] = '\0';
     int debugWarning = 0;
     int nTemp = 0, nLin = 0;
@@ -481,9 +489,8 @@ int fp_parse_block(FILE* file, long offset, FpNewData* newData, FpOldData* oldDa
         return FP_ERR_MEMORY;
 
     // Pass 2: read the numbers.
-    if (std::fseek(file, offset, SEEK_SET) != 0)
+    if (!RewindBlock(file, offset))
         return FP_ERR_EOF;
-    g_lineNumber = g_blockLine;
     int iTemp = 0, iLin = 0;
     for (;;) {
         const int result = fp_read_line(file);

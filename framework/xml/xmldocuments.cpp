@@ -122,6 +122,21 @@ HRESULT SetIds(Document& doc, xmlNode* e, const VARIANT& manufacturerId, const V
     return S_OK;
 }
 
+// A device type's ids (refused as SetIds refuses them, before anything is written), name,
+// vendor, version and date.
+HRESULT SetDeviceType(Document& doc, xmlNode* t, BSTR name, BSTR vendor, BSTR vers, DATE date,
+                      const VARIANT& manufacturerId, const VARIANT& deviceTypeId, const VARIANT& subDeviceType)
+{
+    HRESULT hr = SetIds(doc, t, manufacturerId, deviceTypeId, subDeviceType);
+    if (FAILED(hr))
+        return hr;
+    SetAttrBstr(t, "name", name);
+    SetAttrBstr(t, "vendor", vendor);
+    SetAttrBstr(t, "version", vers);
+    SetAttr(t, "date", DateText(date));
+    return S_OK;
+}
+
 bool ValidBus(BusCategory bc) { return bc >= bcUnknown && bc <= bcBeamlink2; }
 
 // ---- supported protocols, shared by the information and parameter documents ------------------------
@@ -203,13 +218,9 @@ public:
         DocPtr scratch(xmlNewDoc(BAD_CAST "1.0"));
         xmlNode* t = xmlNewDocNode(scratch.get(), types->ns, BAD_CAST "DtmDeviceType", nullptr);
         xmlDocSetRootElement(scratch.get(), t);
-        HRESULT hr = SetIds(m_doc, t, manufacturerId, deviceTypeId, subDeviceType);
+        HRESULT hr = SetDeviceType(m_doc, t, name, vendor, vers, date, manufacturerId, deviceTypeId, subDeviceType);
         if (FAILED(hr))
             return hr;
-        SetAttrBstr(t, "name", name);
-        SetAttrBstr(t, "vendor", vendor);
-        SetAttrBstr(t, "version", vers);
-        SetAttr(t, "date", DateText(date));
         if (SysStringLen(ico))
             SetAttrBstr(t, "icon", ico);
         if (auto info = TextOf(&deviceTypeInfo))
@@ -359,13 +370,9 @@ public:
                                      VARIANT_BOOL basicStatisticSupp) override
     {
         xmlNode* t = Section(Body(m_doc), "DtmDeviceType");
-        HRESULT hr = SetIds(m_doc, t, manufacturerId, deviceTypeId, subDeviceType);
+        HRESULT hr = SetDeviceType(m_doc, t, name, vendor, vers, date, manufacturerId, deviceTypeId, subDeviceType);
         if (FAILED(hr))
             return hr;
-        SetAttrBstr(t, "name", name);
-        SetAttrBstr(t, "vendor", vendor);
-        SetAttrBstr(t, "version", vers);
-        SetAttr(t, "date", DateText(date));
         if (auto info = TextOf(&deviceTypeInfo))
             SetAttr(t, "deviceTypeInfo", *info);
         else
@@ -894,6 +901,15 @@ public:
 
 // ---- device status, compare, audit trail, documentation --------------------------------------------------
 
+// <element number name description>: an error of the device status, a difference of a comparison.
+void AddNumbered(xmlNode* parent, const char* element, long nr, BSTR name, BSTR description)
+{
+    xmlNode* e = AddElement(parent, element);
+    SetAttrInt(e, "number", nr);
+    SetAttrBstr(e, "name", name);
+    SetAttrBstr(e, "description", description);
+}
+
 class CXMLDtmDeviceStatus : public CComObjectRootEx<CComSingleThreadModel>,
                             public CXMLDual<IXMLDtmDeviceStatus>,
                             public CXMLInfoPart<CXMLDtmDeviceStatus> {
@@ -910,10 +926,7 @@ public:
     }
     STDMETHODIMP AddError(LONG nr, BSTR name, BSTR description) override
     {
-        xmlNode* e = AddElement(Body(m_doc), "Error");
-        SetAttrInt(e, "number", nr);
-        SetAttrBstr(e, "name", name);
-        SetAttrBstr(e, "description", description);
+        AddNumbered(Body(m_doc), "Error", nr, name, description);
         return S_OK;
     }
 
@@ -951,10 +964,7 @@ public:
     }
     STDMETHODIMP AddError(SHORT nr, BSTR name, BSTR description) override
     {
-        xmlNode* e = AddElement(Body(m_doc), "Difference");
-        SetAttrInt(e, "number", nr);
-        SetAttrBstr(e, "name", name);
-        SetAttrBstr(e, "description", description);
+        AddNumbered(Body(m_doc), "Difference", nr, name, description);
         return S_OK;
     }
 

@@ -120,6 +120,44 @@ void GetOptBool(Reader& r, xmlNode* e, const char* name, VARIANT* out)
         PutBool(out, r.Bool(name));
 }
 
+// The object an FMS read or write request addresses: index and sub-index, which the request
+// must carry, and the access flags it may carry.
+struct FmsObjectAddress {
+    CComVariant index, sub, readAccess, writeAccess;
+
+    FmsObjectAddress(Reader& r, xmlNode* e)
+    {
+        r.Int("index", 0, UINT32_MAX);
+        r.Int("subIndex", 0, UINT32_MAX);
+        GetOptInt(r, e, "index", 0, UINT32_MAX, &index);
+        GetOptInt(r, e, "subIndex", 0, UINT32_MAX, &sub);
+        GetOptBool(r, e, "readAccess", &readAccess);
+        GetOptBool(r, e, "writeAccess", &writeAccess);
+    }
+
+    void Detach(VARIANT* indexOut, VARIANT* subOut, VARIANT* readOut, VARIANT* writeOut)
+    {
+        index.Detach(indexOut);
+        sub.Detach(subOut);
+        readAccess.Detach(readOut);
+        writeAccess.Detach(writeOut);
+    }
+};
+
+// <CommunicationError tag="..." communicationError="..."> begun in 'doc'; null for an error
+// without a name, with the reason recorded.
+xmlNode* BeginCommunicationError(Document& doc, BSTR tag, FDTCommunicationError err)
+{
+    if (!NameOf(kCommunicationErrors, err)) {
+        doc.Refuse(nullptr, "no communication error " + std::to_string(err));
+        return nullptr;
+    }
+    xmlNode* e = doc.Begin("CommunicationError");
+    SetAttrBstr(e, "tag", tag);
+    SetAttrEnum(e, "communicationError", kCommunicationErrors, err);
+    return e;
+}
+
 // Hex bytes in any accepted spelling, written in the documents' own.
 std::optional<std::string> NormalHex(BSTR text)
 {
@@ -378,11 +416,9 @@ STDMETHODIMP CXMLFFH1Communication::SendCommunicationError(BSTR tag, FDTCommunic
 {
     if (!result)
         return E_POINTER;
-    if (!NameOf(kCommunicationErrors, err))
-        return m_doc.Refuse(result, "no communication error " + std::to_string(err));
-    xmlNode* e = m_doc.Begin("CommunicationError");
-    SetAttrBstr(e, "tag", tag);
-    SetAttrEnum(e, "communicationError", kCommunicationErrors, err);
+    xmlNode* e = BeginCommunicationError(m_doc, tag, err);
+    if (!e)
+        return m_doc.Refused(result);
     SetAttrBstr(e, "errorCode", errorCode);
     SetAttrBstr(e, "descriptor", descriptor);
     return m_doc.Accept(result);
@@ -586,19 +622,10 @@ STDMETHODIMP CXMLFFH1Communication::RecvFmsReadRequest(BSTR* commreference, VARI
     if (!commreference || !varLongsubIndex || !varboolreadAccess || !varboolwriteAccess || !varLongindex || !result)
         return E_POINTER;
     ORV_SERVICE(true, "FmsReadRequest", result);
-    CComVariant index, sub, readAccess, writeAccess;
-    r.Int("index", 0, UINT32_MAX);
-    r.Int("subIndex", 0, UINT32_MAX);
-    GetOptInt(r, e, "index", 0, UINT32_MAX, &index);
-    GetOptInt(r, e, "subIndex", 0, UINT32_MAX, &sub);
-    GetOptBool(r, e, "readAccess", &readAccess);
-    GetOptBool(r, e, "writeAccess", &writeAccess);
+    FmsObjectAddress address(r, e);
     if (r.ok()) {
         Put(commreference, reference);
-        index.Detach(varLongindex);
-        sub.Detach(varLongsubIndex);
-        readAccess.Detach(varboolreadAccess);
-        writeAccess.Detach(varboolwriteAccess);
+        address.Detach(varLongindex, varLongsubIndex, varboolreadAccess, varboolwriteAccess);
     }
     return r.Done(result);
 }
@@ -651,21 +678,12 @@ STDMETHODIMP CXMLFFH1Communication::RecvFmsWriteRequest(BSTR* commreference, VAR
         !communicationData || !result)
         return E_POINTER;
     ORV_SERVICE(true, "FmsWriteRequest", result);
-    CComVariant index, sub, readAccess, writeAccess;
-    r.Int("index", 0, UINT32_MAX);
-    r.Int("subIndex", 0, UINT32_MAX);
-    GetOptInt(r, e, "index", 0, UINT32_MAX, &index);
-    GetOptInt(r, e, "subIndex", 0, UINT32_MAX, &sub);
-    GetOptBool(r, e, "readAccess", &readAccess);
-    GetOptBool(r, e, "writeAccess", &writeAccess);
+    FmsObjectAddress address(r, e);
     const std::vector<uint8_t> bytes = r.Bytes("communicationData");
     if (r.ok()) {
         Put(commreference, reference);
         Put(communicationData, HexBytes(bytes));
-        index.Detach(varLongindex);
-        sub.Detach(varLongsubIndex);
-        readAccess.Detach(varboolreadAccess);
-        writeAccess.Detach(varboolwriteAccess);
+        address.Detach(varLongindex, varLongsubIndex, varboolreadAccess, varboolwriteAccess);
     }
     return r.Done(result);
 }
@@ -1369,10 +1387,52 @@ namespace {
 
 bool ValidPath(BSTR path) { return SysStringLen(path) > 0; }
 
-void WriteBlockAddress(xmlNode* e, LONG blockIndex, BSTR path)
+// A block parameter service: its address (block index and parameter path) and, where 'bytes'
+// is given, its data. 'begin' makes the service element.
+template <class Begin>
+HRESULT SendBlockService(Document& doc, Begin begin, LONG blockIndex, BSTR path, const std::vector<uint8_t>* bytes,
+                         VARIANT_BOOL* result)
 {
+    if (blockIndex < 0 || !ValidPath(path))
+        return doc.Refuse(result, "a block parameter needs a block index of 0 or more and a parameter path");
+    xmlNode* e = begin();
     SetAttrInt(e, "blockIndex", blockIndex);
     SetAttrBstr(e, "parameterPath", path);
+    if (bytes)
+        SetAttr(e, "data", HexBytes(*bytes));
+    return doc.Accept(result);
+}
+
+template <class Begin>
+HRESULT SendBlockData(Document& doc, Begin begin, LONG blockIndex, BSTR path, SAFEARRAY** data, VARIANT_BOOL* result)
+{
+    if (!data || !result)
+        return E_POINTER;
+    std::vector<uint8_t> bytes;
+    if (!BytesOf(*data, bytes))
+        return doc.Refuse(result, "the data is not an array of bytes");
+    return SendBlockService(doc, begin, blockIndex, path, &bytes, result);
+}
+
+// The address of a block parameter service read by 'r' and, where 'data' is given, its data;
+// the out-parameters are written only when all of it reads.
+HRESULT RecvBlockService(Reader& r, const std::string& reference, BSTR* commreference, LONG* blockIndex,
+                         BSTR* parameterPath, SAFEARRAY** data, VARIANT_BOOL* result)
+{
+    const long long block = r.Int("blockIndex", 0, INT32_MAX);
+    const std::string path = r.Text("parameterPath");
+    const std::vector<uint8_t> bytes = data ? r.Bytes("data") : std::vector<uint8_t>{};
+    if (r.ok()) {
+        if (data) {
+            HRESULT hr = PutBytes(data, bytes);
+            if (FAILED(hr))
+                return hr;
+        }
+        Put(commreference, reference);
+        *blockIndex = static_cast<LONG>(block);
+        Put(parameterPath, path);
+    }
+    return r.Done(result);
 }
 
 }  // namespace
@@ -1382,10 +1442,9 @@ STDMETHODIMP CXMLFFH1Communication::SendReadRequest(BSTR commreference, LONG blo
 {
     if (!result)
         return E_POINTER;
-    if (blockIndex < 0 || !ValidPath(parameterPath))
-        return m_doc.Refuse(result, "a block parameter needs a block index of 0 or more and a parameter path");
-    WriteBlockAddress(BeginService(true, "ReadRequest", commreference), blockIndex, parameterPath);
-    return m_doc.Accept(result);
+    return SendBlockService(
+        m_doc, [&] { return BeginService(true, "ReadRequest", commreference); }, blockIndex, parameterPath, nullptr,
+        result);
 }
 
 STDMETHODIMP CXMLFFH1Communication::RecvReadRequest(BSTR* commreference, LONG* blockIndex, BSTR* parameterPath,
@@ -1394,30 +1453,15 @@ STDMETHODIMP CXMLFFH1Communication::RecvReadRequest(BSTR* commreference, LONG* b
     if (!commreference || !blockIndex || !parameterPath || !result)
         return E_POINTER;
     ORV_SERVICE(true, "ReadRequest", result);
-    const long long block = r.Int("blockIndex", 0, INT32_MAX);
-    const std::string path = r.Text("parameterPath");
-    if (r.ok()) {
-        Put(commreference, reference);
-        *blockIndex = static_cast<LONG>(block);
-        Put(parameterPath, path);
-    }
-    return r.Done(result);
+    return RecvBlockService(r, reference, commreference, blockIndex, parameterPath, nullptr, result);
 }
 
 STDMETHODIMP CXMLFFH1Communication::SendReadResponse(BSTR commreference, LONG blockIndex, BSTR parameterPath,
                                                      SAFEARRAY** data, VARIANT_BOOL* result)
 {
-    if (!data || !result)
-        return E_POINTER;
-    std::vector<uint8_t> bytes;
-    if (!BytesOf(*data, bytes))
-        return m_doc.Refuse(result, "the data is not an array of bytes");
-    if (blockIndex < 0 || !ValidPath(parameterPath))
-        return m_doc.Refuse(result, "a block parameter needs a block index of 0 or more and a parameter path");
-    xmlNode* e = BeginService(false, "ReadResponse", commreference);
-    WriteBlockAddress(e, blockIndex, parameterPath);
-    SetAttr(e, "data", HexBytes(bytes));
-    return m_doc.Accept(result);
+    return SendBlockData(
+        m_doc, [&] { return BeginService(false, "ReadResponse", commreference); }, blockIndex, parameterPath, data,
+        result);
 }
 
 STDMETHODIMP CXMLFFH1Communication::RecvReadResponse(BSTR* commreference, LONG* blockIndex, BSTR* parameterPath,
@@ -1426,34 +1470,15 @@ STDMETHODIMP CXMLFFH1Communication::RecvReadResponse(BSTR* commreference, LONG* 
     if (!commreference || !blockIndex || !parameterPath || !data || !result)
         return E_POINTER;
     ORV_SERVICE(false, "ReadResponse", result);
-    const long long block = r.Int("blockIndex", 0, INT32_MAX);
-    const std::string path = r.Text("parameterPath");
-    const std::vector<uint8_t> bytes = r.Bytes("data");
-    if (r.ok()) {
-        HRESULT hr = PutBytes(data, bytes);
-        if (FAILED(hr))
-            return hr;
-        Put(commreference, reference);
-        *blockIndex = static_cast<LONG>(block);
-        Put(parameterPath, path);
-    }
-    return r.Done(result);
+    return RecvBlockService(r, reference, commreference, blockIndex, parameterPath, data, result);
 }
 
 STDMETHODIMP CXMLFFH1Communication::SendWriteRequest(BSTR commreference, LONG blockIndex, BSTR parameterPath,
                                                      SAFEARRAY** data, VARIANT_BOOL* result)
 {
-    if (!data || !result)
-        return E_POINTER;
-    std::vector<uint8_t> bytes;
-    if (!BytesOf(*data, bytes))
-        return m_doc.Refuse(result, "the data is not an array of bytes");
-    if (blockIndex < 0 || !ValidPath(parameterPath))
-        return m_doc.Refuse(result, "a block parameter needs a block index of 0 or more and a parameter path");
-    xmlNode* e = BeginService(true, "WriteRequest", commreference);
-    WriteBlockAddress(e, blockIndex, parameterPath);
-    SetAttr(e, "data", HexBytes(bytes));
-    return m_doc.Accept(result);
+    return SendBlockData(
+        m_doc, [&] { return BeginService(true, "WriteRequest", commreference); }, blockIndex, parameterPath, data,
+        result);
 }
 
 STDMETHODIMP CXMLFFH1Communication::RecvWriteRequest(BSTR* commreference, LONG* blockIndex, BSTR* parameterPath,
@@ -1462,18 +1487,7 @@ STDMETHODIMP CXMLFFH1Communication::RecvWriteRequest(BSTR* commreference, LONG* 
     if (!commreference || !blockIndex || !parameterPath || !data || !result)
         return E_POINTER;
     ORV_SERVICE(true, "WriteRequest", result);
-    const long long block = r.Int("blockIndex", 0, INT32_MAX);
-    const std::string path = r.Text("parameterPath");
-    const std::vector<uint8_t> bytes = r.Bytes("data");
-    if (r.ok()) {
-        HRESULT hr = PutBytes(data, bytes);
-        if (FAILED(hr))
-            return hr;
-        Put(commreference, reference);
-        *blockIndex = static_cast<LONG>(block);
-        Put(parameterPath, path);
-    }
-    return r.Done(result);
+    return RecvBlockService(r, reference, commreference, blockIndex, parameterPath, data, result);
 }
 
 STDMETHODIMP CXMLFFH1Communication::SendWriteResponse(BSTR commreference, LONG blockIndex, BSTR parameterPath,
@@ -1481,10 +1495,9 @@ STDMETHODIMP CXMLFFH1Communication::SendWriteResponse(BSTR commreference, LONG b
 {
     if (!result)
         return E_POINTER;
-    if (blockIndex < 0 || !ValidPath(parameterPath))
-        return m_doc.Refuse(result, "a block parameter needs a block index of 0 or more and a parameter path");
-    WriteBlockAddress(BeginService(false, "WriteResponse", commreference), blockIndex, parameterPath);
-    return m_doc.Accept(result);
+    return SendBlockService(
+        m_doc, [&] { return BeginService(false, "WriteResponse", commreference); }, blockIndex, parameterPath,
+        nullptr, result);
 }
 
 STDMETHODIMP CXMLFFH1Communication::RecvWriteResponse(BSTR* commreference, LONG* blockIndex, BSTR* parameterPath,
@@ -1493,14 +1506,7 @@ STDMETHODIMP CXMLFFH1Communication::RecvWriteResponse(BSTR* commreference, LONG*
     if (!commreference || !blockIndex || !parameterPath || !result)
         return E_POINTER;
     ORV_SERVICE(false, "WriteResponse", result);
-    const long long block = r.Int("blockIndex", 0, INT32_MAX);
-    const std::string path = r.Text("parameterPath");
-    if (r.ok()) {
-        Put(commreference, reference);
-        *blockIndex = static_cast<LONG>(block);
-        Put(parameterPath, path);
-    }
-    return r.Done(result);
+    return RecvBlockService(r, reference, commreference, blockIndex, parameterPath, nullptr, result);
 }
 
 #undef ORV_SERVICE
@@ -1568,11 +1574,9 @@ STDMETHODIMP CXMLBTMCommunication::SendCommunicationError(FDTCommunicationError 
 {
     if (!result)
         return E_POINTER;
-    if (!NameOf(kCommunicationErrors, err))
-        return m_doc.Refuse(result, "no communication error " + std::to_string(err));
-    xmlNode* e = m_doc.Begin("CommunicationError");
-    SetAttrBstr(e, "tag", tag);
-    SetAttrEnum(e, "communicationError", kCommunicationErrors, err);
+    xmlNode* e = BeginCommunicationError(m_doc, tag, err);
+    if (!e)
+        return m_doc.Refused(result);
     return m_doc.Accept(result);
 }
 

@@ -63,6 +63,22 @@ public:
         return hr;
     }
 
+    // A communication document of the content named, set up by 'init'.
+    template <class T, class I, class Init>
+    HRESULT NewCommunication(CommunicationContent content, I** xmldoc, Init init)
+    {
+        if (!ValidContent(content))
+            return Fail(E_INVALIDARG, "no communication content " + std::to_string(content));
+        return CreateDocument<T>(m_settings, xmldoc, init);
+    }
+
+    // A communication document that only records its content.
+    template <class T, class I>
+    HRESULT NewCommunication(CommunicationContent content, I** xmldoc)
+    {
+        return NewCommunication<T>(content, xmldoc, [=](T& d) { d.m_content = content; });
+    }
+
     STDMETHODIMP Init(BSTR vendor, BSTR manufacturer, VARIANT_BOOL* result) override
     {
         if (!result)
@@ -170,11 +186,9 @@ public:
     STDMETHODIMP newXMLDtmFunctions(IXMLDtmFunctions** xmldoc) override { return NewDtmFunctions(m_settings, xmldoc); }
     STDMETHODIMP newXMLHartCommunication(CommunicationContent Content, IXMLHartCommunication** xmldoc) override
     {
-        if (!ValidContent(Content))
-            return Fail(E_INVALIDARG, "no communication content " + std::to_string(Content));
         const BusCategory bus = m_settings->hartBus;
-        return CreateDocument<CXMLHartCommunication>(m_settings, xmldoc,
-                                                     [=](CXMLHartCommunication& d) { d.Init(bus, Content); });
+        return NewCommunication<CXMLHartCommunication>(Content, xmldoc,
+                                                       [=](CXMLHartCommunication& d) { d.Init(bus, Content); });
     }
     STDMETHODIMP newXMLDtmFunctionCall(IXMLDtmFunctionCall** xmldoc) override
     {
@@ -205,10 +219,7 @@ public:
     }
     STDMETHODIMP newXMLOrvcomCommunication(CommunicationContent Content, IXMLOrvcomCommunication** xmldoc) override
     {
-        if (!ValidContent(Content))
-            return Fail(E_INVALIDARG, "no communication content " + std::to_string(Content));
-        return CreateDocument<CXMLOrvcomCommunication>(m_settings, xmldoc,
-                                                       [=](CXMLOrvcomCommunication& d) { d.m_content = Content; });
+        return NewCommunication<CXMLOrvcomCommunication>(Content, xmldoc);
     }
     STDMETHODIMP newXMLFDTUserInformation(IXMLFDTUserInformation** xmldoc) override
     {
@@ -228,10 +239,7 @@ public:
     }
     STDMETHODIMP newXMLFFH1Communication(CommunicationContent Content, IXMLFFH1Communication** xmldoc) override
     {
-        if (!ValidContent(Content))
-            return Fail(E_INVALIDARG, "no communication content " + std::to_string(Content));
-        return CreateDocument<CXMLFFH1Communication>(m_settings, xmldoc,
-                                                     [=](CXMLFFH1Communication& d) { d.m_content = Content; });
+        return NewCommunication<CXMLFFH1Communication>(Content, xmldoc);
     }
     STDMETHODIMP newIXMLFDTFFChannelParameter(IXMLFDTFFChannelParameter** xmldoc) override
     {
@@ -241,18 +249,13 @@ public:
     STDMETHODIMP newXMLBTMCommunication(VARIANT_BOOL loadtemplate, CommunicationContent Content,
                                         IXMLBTMCommunication** xmldoc) override
     {
-        if (!ValidContent(Content))
-            return Fail(E_INVALIDARG, "no communication content " + std::to_string(Content));
         const bool withTemplate = loadtemplate != VARIANT_FALSE;
-        return CreateDocument<CXMLBTMCommunication>(
-            m_settings, xmldoc, [=](CXMLBTMCommunication& d) { d.Init(withTemplate, Content); });
+        return NewCommunication<CXMLBTMCommunication>(
+            Content, xmldoc, [=](CXMLBTMCommunication& d) { d.Init(withTemplate, Content); });
     }
     STDMETHODIMP newXMLPBDPV1Communication(CommunicationContent Content, IXMLPBDPV1Communication** xmldoc) override
     {
-        if (!ValidContent(Content))
-            return Fail(E_INVALIDARG, "no communication content " + std::to_string(Content));
-        return CreateDocument<CXMLPBDPV1Communication>(m_settings, xmldoc,
-                                                       [=](CXMLPBDPV1Communication& d) { d.m_content = Content; });
+        return NewCommunication<CXMLPBDPV1Communication>(Content, xmldoc);
     }
     STDMETHODIMP newIXMLFDTPBDPV1ChannelParameter(IXMLFDTPBDPV1ChannelParameter** xmldoc) override
     {

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "platform/com/registry.h"
+#include "platform/com/unknownimpl.h"
 #include "platform/win32/module.h"
 #include "platform/win32/text.h"
 
@@ -127,30 +128,10 @@ std::vector<GUID> CategoriesOf(REFCLSID clsid, const char* sub)
     return out;
 }
 
-class GuidEnum final : public IEnumGUID {
+class GuidEnum final : public orvplat::UnknownImpl<IEnumGUID, IID_IEnumGUID> {
 public:
     explicit GuidEnum(std::vector<GUID> items, size_t pos = 0) : m_items(std::move(items)), m_pos(pos) {}
     virtual ~GuidEnum() = default;
-    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override
-    {
-        if (!ppv)
-            return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IEnumGUID) {
-            *ppv = static_cast<IEnumGUID*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return ++m_ref; }
-    STDMETHODIMP_(ULONG) Release() override
-    {
-        const ULONG r = --m_ref;
-        if (!r)
-            delete this;
-        return r;
-    }
     STDMETHODIMP Next(ULONG celt, GUID* rgelt, ULONG* fetched) override
     {
         if (!rgelt && celt)
@@ -184,7 +165,6 @@ public:
 private:
     std::vector<GUID> m_items;
     size_t m_pos;
-    ULONG m_ref = 0;
 };
 
 HRESULT NewEnum(std::vector<GUID> items, IEnumGUID** pp)

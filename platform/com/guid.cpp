@@ -19,17 +19,6 @@ std::string Format(REFGUID g, const char* fmt)
     return buf;
 }
 
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 }  // namespace
 
 std::string GuidToString(REFGUID g)
@@ -59,8 +48,8 @@ bool ParseGuid(std::string_view text, GUID& out)
                 return false;
             ++pos;
         }
-        const int hi = HexValue(text[pos]);
-        const int lo = HexValue(text[pos + 1]);
+        const int hi = HexDigitValue(text[pos]);
+        const int lo = HexDigitValue(text[pos + 1]);
         if (hi < 0 || lo < 0)
             return false;
         bytes[i] = static_cast<uint8_t>(hi * 16 + lo);

@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/com/quotedtext.h"
 #include "platform/win32/fileio.h"
 
 namespace orvplat {
@@ -105,29 +106,6 @@ const char kHeader[] = "ORVPLAT REGISTRY 1";
 const char* const kRootNames[] = {"HKEY_LOCAL_MACHINE", "HKEY_CURRENT_USER"};
 
 // ---- text form ------------------------------------------------------------------------
-
-void AppendQuoted(std::string& out, std::string_view s)
-{
-    out += '"';
-    for (char c : s) {
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20) {
-                char buf[8];
-                std::snprintf(buf, sizeof buf, "\\x%02x", static_cast<unsigned char>(c));
-                out += buf;
-            } else {
-                out += c;
-            }
-        }
-    }
-    out += '"';
-}
 
 void AppendHex(std::string& out, std::string_view bytes)
 {
@@ -282,49 +260,6 @@ private:
         return k;
     }
 
-    static bool ParseQuoted(std::string_view s, size_t& pos, std::string& out, std::string& why)
-    {
-        if (pos >= s.size() || s[pos] != '"') {
-            why = "expected a quoted text";
-            return false;
-        }
-        ++pos;
-        while (pos < s.size() && s[pos] != '"') {
-            char c = s[pos++];
-            if (c != '\\') {
-                out += c;
-                continue;
-            }
-            if (pos >= s.size())
-                break;
-            char e = s[pos++];
-            switch (e) {
-            case '"': out += '"'; break;
-            case '\\': out += '\\'; break;
-            case 'n': out += '\n'; break;
-            case 'r': out += '\r'; break;
-            case 't': out += '\t'; break;
-            case 'x': {
-                unsigned v = 0;
-                if (pos + 2 > s.size() || std::sscanf(std::string(s.substr(pos, 2)).c_str(), "%2x", &v) != 1) {
-                    why = "bad \\x escape";
-                    return false;
-                }
-                out += static_cast<char>(v);
-                pos += 2;
-                break;
-            }
-            default: why = std::string("unknown escape \\") + e; return false;
-            }
-        }
-        if (pos >= s.size()) {
-            why = "unterminated quoted text";
-            return false;
-        }
-        ++pos;
-        return true;
-    }
-
     static bool ParseHexBytes(std::string_view s, std::string& out, std::string& why)
     {
         size_t pos = 0;
@@ -364,7 +299,7 @@ private:
         std::string name;
         if (line[0] == '@') {
             pos = 1;
-        } else if (!ParseQuoted(line, pos, name, why)) {
+        } else if (!ReadQuoted(line, pos, name, why)) {
             why = "expected @ or a quoted value name";
             return false;
         }
@@ -375,24 +310,16 @@ private:
         ++pos;
         std::string_view rest = line.substr(pos);
         Value v;
-        if (!rest.empty() && rest[0] == '"') {
-            size_t p = 0;
-            if (!ParseQuoted(rest, p, v.data, why))
+        const bool expand = rest.substr(0, 7) == "expand:";
+        if (expand || (!rest.empty() && rest[0] == '"')) {
+            size_t p = expand ? 7 : 0;
+            if (!ReadQuoted(rest, p, v.data, why))
                 return false;
             if (p != rest.size()) {
                 why = "text after the value";
                 return false;
             }
-            v.type = REG_SZ;
-        } else if (rest.substr(0, 7) == "expand:") {
-            size_t p = 7;
-            if (!ParseQuoted(rest, p, v.data, why))
-                return false;
-            if (p != rest.size()) {
-                why = "text after the value";
-                return false;
-            }
-            v.type = REG_EXPAND_SZ;
+            v.type = expand ? REG_EXPAND_SZ : REG_SZ;
         } else if (rest.substr(0, 6) == "dword:") {
             uint64_t d = 0;
             if (!ParseFixedHex(rest.substr(6), 8, d)) {
@@ -630,6 +557,16 @@ Path Concat(const Path& a, const Path& b)
     return p;
 }
 
+// The key 'sub' names below 'base'; false for a name with control characters.
+bool SubKeyOf(const OpenKey& base, const char* sub, OpenKey& out)
+{
+    Path rel;
+    if (!SplitPath(sub, rel))
+        return false;
+    out = OpenKey{base.root, Concat(base.path, rel)};
+    return true;
+}
+
 // The key a read sees: for HKCR the current user's classes take precedence.
 Key* ReadKey(Store& st, const OpenKey& k)
 {
@@ -847,12 +784,11 @@ LSTATUS RegSubKeyNames(HKEY root, const std::string& path, std::vector<std::stri
     if (s != ERROR_SUCCESS)
         return s;
     OpenKey base;
-    Path rel;
     if (!Resolve(st, root, base))
         return ERROR_INVALID_HANDLE;
-    if (!SplitPath(path.c_str(), rel))
+    OpenKey k;
+    if (!SubKeyOf(base, path.c_str(), k))
         return ERROR_INVALID_PARAMETER;
-    OpenKey k{base.root, Concat(base.path, rel)};
     if (!ReadKey(st, k) && !k.path.empty())
         return ERROR_FILE_NOT_FOUND;
     out = SubKeyNames(st, k);
@@ -879,10 +815,9 @@ LSTATUS RegCreateKeyEx(HKEY hKey, LPCSTR lpSubKey, DWORD, LPSTR, DWORD, REGSAM, 
         return ERROR_INVALID_PARAMETER;
     *phkResult = nullptr;
     REG_BEGIN();
-    Path rel;
-    if (!SplitPath(lpSubKey, rel))
+    OpenKey k;
+    if (!SubKeyOf(base, lpSubKey, k))
         return ERROR_INVALID_PARAMETER;
-    OpenKey k{base.root, Concat(base.path, rel)};
     if (base.root != Root::Classes && !base.path.empty() && !Walk(st.Hive(base.root), base.path))
         return ERROR_KEY_DELETED;
     auto [hive, path] = WriteTarget(st, k);
@@ -912,10 +847,9 @@ LSTATUS RegOpenKeyEx(HKEY hKey, LPCSTR lpSubKey, DWORD, REGSAM, HKEY* phkResult)
         return ERROR_INVALID_PARAMETER;
     *phkResult = nullptr;
     REG_BEGIN();
-    Path rel;
-    if (!SplitPath(lpSubKey, rel))
+    OpenKey k;
+    if (!SubKeyOf(base, lpSubKey, k))
         return ERROR_INVALID_PARAMETER;
-    OpenKey k{base.root, Concat(base.path, rel)};
     if (!(k.root == Root::Classes && k.path.empty()) && !ReadKey(st, k))
         return ERROR_FILE_NOT_FOUND;
     *phkResult = NewHandle(st, std::move(k));

@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/com/unknownimpl.h"
+
 namespace {
 
 struct Buffer {
@@ -14,32 +16,11 @@ struct Buffer {
 inline constexpr IID IID_MemoryStreamImpl = {0x5E7B3A51, 0x0C2D, 0x4A8E, {0x9B, 0x61, 0x3D, 0x27, 0xF0, 0x14, 0x88, 0xA2}};
 
 // Clones share the bytes and keep their own position, as streams on one memory block do.
-class MemoryStream final : public IStream {
+class MemoryStream final
+    : public orvplat::UnknownImpl<IStream, IID_ISequentialStream, IID_IStream, IID_MemoryStreamImpl> {
 public:
     explicit MemoryStream(std::shared_ptr<Buffer> buffer, ULONGLONG pos = 0) : m_buffer(std::move(buffer)), m_pos(pos) {}
     virtual ~MemoryStream() = default;
-
-    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override
-    {
-        if (!ppv)
-            return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_ISequentialStream || riid == IID_IStream ||
-            riid == IID_MemoryStreamImpl) {
-            *ppv = static_cast<IStream*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return ++m_ref; }
-    STDMETHODIMP_(ULONG) Release() override
-    {
-        const ULONG r = --m_ref;
-        if (r == 0)
-            delete this;
-        return r;
-    }
 
     STDMETHODIMP Read(void* pv, ULONG cb, ULONG* pcbRead) override
     {
@@ -139,7 +120,6 @@ public:
 private:
     std::shared_ptr<Buffer> m_buffer;
     ULONGLONG m_pos;
-    ULONG m_ref = 0;
 };
 
 }  // namespace

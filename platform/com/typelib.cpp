@@ -10,6 +10,7 @@
 #include "platform/com/atlmodule.h"
 #include "platform/com/cocreate.h"
 #include "platform/com/moduledata.h"
+#include "platform/com/unknownimpl.h"
 #include "platform/com/registry.h"
 #include "platform/com/typeinfo.h"
 #include "platform/com/typelibdata.h"
@@ -195,7 +196,7 @@ private:
     std::deque<PARAMDESCEX> m_defaults;
 };
 
-class TypeLibImpl final : public ITypeLib {
+class TypeLibImpl final : public orvplat::UnknownImpl<ITypeLib, IID_ITypeLib> {
 public:
     TypeLibImpl(tlb::Library data, std::string source) : m_data(std::move(data)), m_source(std::move(source)) {}
     virtual ~TypeLibImpl()
@@ -272,26 +273,6 @@ public:
     const tlb::Library& Data() const { return m_data; }
     void KeepDefault(PARAMDESCEX& d) { m_defaultsToClear.push_back(d); }
 
-    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override
-    {
-        if (!ppv)
-            return E_POINTER;
-        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_ITypeLib)) {
-            *ppv = static_cast<ITypeLib*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return ++m_ref; }
-    STDMETHODIMP_(ULONG) Release() override
-    {
-        const ULONG r = --m_ref;
-        if (r == 0)
-            delete this;
-        return r;
-    }
     STDMETHODIMP_(UINT) GetTypeInfoCount() override { return static_cast<UINT>(m_infos.size()); }
     STDMETHODIMP GetTypeInfo(UINT index, ITypeInfo** pp) override
     {
@@ -417,7 +398,6 @@ public:
     STDMETHODIMP_(void) ReleaseTLibAttr(TLIBATTR* p) override { delete p; }
 
 private:
-    ULONG m_ref = 0;
     tlb::Library m_data;
     std::string m_source;
     std::vector<std::unique_ptr<TypeInfoImpl>> m_infos;

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/com/quotedtext.h"
+
 namespace orvplat::tlb {
 
 namespace {
@@ -28,25 +30,9 @@ const char* const kKindNames[] = {"enum", "record", "union", "alias", "interface
 
 std::string Quote(std::string_view s)
 {
-    std::string out = "\"";
-    for (char c : s) {
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20) {
-                char buf[8];
-                std::snprintf(buf, sizeof buf, "\\x%02x", static_cast<unsigned char>(c));
-                out += buf;
-            } else {
-                out += c;
-            }
-        }
-    }
-    return out + "\"";
+    std::string out;
+    AppendQuoted(out, s);
+    return out;
 }
 
 std::string Hex(int64_t v)
@@ -72,42 +58,8 @@ bool SplitLine(std::string_view s, Line& out, std::string& why)
         }
         std::string w;
         if (s[i] == '"') {
-            ++i;
-            bool closed = false;
-            while (i < s.size()) {
-                char c = s[i++];
-                if (c == '"') {
-                    closed = true;
-                    break;
-                }
-                if (c != '\\') {
-                    w += c;
-                    continue;
-                }
-                if (i >= s.size())
-                    break;
-                char e = s[i++];
-                switch (e) {
-                case 'n': w += '\n'; break;
-                case 'r': w += '\r'; break;
-                case 't': w += '\t'; break;
-                case '"': w += '"'; break;
-                case '\\': w += '\\'; break;
-                case 'x':
-                    if (i + 2 > s.size()) {
-                        why = "bad \\x escape";
-                        return false;
-                    }
-                    w += static_cast<char>(std::strtoul(std::string(s.substr(i, 2)).c_str(), nullptr, 16));
-                    i += 2;
-                    break;
-                default: why = "unknown escape"; return false;
-                }
-            }
-            if (!closed) {
-                why = "unterminated text";
+            if (!ReadQuoted(s, i, w, why))
                 return false;
-            }
             out.words.push_back(w);
             out.quoted.push_back(true);
         } else {

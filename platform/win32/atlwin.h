@@ -266,20 +266,10 @@ public:
         }
         if (!handled)
             return FALSE;
-        switch (uMsg) {
-        case WM_INITDIALOG:
-        case WM_CTLCOLORMSGBOX:
-        case WM_CTLCOLOREDIT:
-        case WM_CTLCOLORLISTBOX:
-        case WM_CTLCOLORBTN:
-        case WM_CTLCOLORDLG:
-        case WM_CTLCOLORSCROLLBAR:
-        case WM_CTLCOLORSTATIC:
+        if (orvplat::DialogProcAnswersDirectly(uMsg))
             return static_cast<INT_PTR>(lRes);
-        default:
-            ::SetWindowLongPtr(hWnd, DWLP_MSGRESULT, lRes);
-            return TRUE;
-        }
+        ::SetWindowLongPtr(hWnd, DWLP_MSGRESULT, lRes);
+        return TRUE;
     }
 
 private:

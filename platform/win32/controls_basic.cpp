@@ -166,13 +166,11 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     Window* w = Find(hwnd);
     if (!w)
         return 0;
-    auto* s = dynamic_cast<ButtonState*>(w->control.get());
-    if (!s && msg != WM_NCCREATE && msg != WM_CREATE)
+    auto* s = ControlStateOf<ButtonState>(w, msg);
+    if (!s)
         return DefWindowProc(hwnd, msg, wParam, lParam);
     switch (msg) {
     case WM_CREATE:
-        if (!s)
-            w->control = std::make_unique<ButtonState>();
         return 0;
     case BM_GETCHECK:
         return IsCheckType(ButtonType(hwnd)) ? s->check : BST_UNCHECKED;
@@ -355,13 +353,11 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     Window* w = Find(hwnd);
     if (!w)
         return 0;
-    auto* s = dynamic_cast<EditState*>(w->control.get());
-    if (!s && msg != WM_NCCREATE && msg != WM_CREATE)
+    auto* s = ControlStateOf<EditState>(w, msg);
+    if (!s)
         return DefWindowProc(hwnd, msg, wParam, lParam);
     switch (msg) {
     case WM_CREATE:
-        if (!s)
-            w->control = std::make_unique<EditState>();
         return 0;
     case WM_SETTEXT:
         // As on the platform: the text is set whatever the limit, the modify flag is
@@ -532,13 +528,11 @@ LRESULT CALLBACK StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     Window* w = Find(hwnd);
     if (!w)
         return 0;
-    auto* s = dynamic_cast<StaticState*>(w->control.get());
-    if (!s && msg != WM_NCCREATE && msg != WM_CREATE)
+    auto* s = ControlStateOf<StaticState>(w, msg);
+    if (!s)
         return DefWindowProc(hwnd, msg, wParam, lParam);
     switch (msg) {
     case WM_CREATE:
-        if (!s)
-            w->control = std::make_unique<StaticState>();
         return 0;
     case STM_SETICON: {
         HANDLE old = s->icon;
@@ -592,6 +586,14 @@ int FindItem(const std::vector<ListItem>& items, int start, const std::string& t
             return i;
     }
     return -1;
+}
+
+// Inserts an item at 'pos'; a selection at or after it moves down with it.
+void InsertListItem(std::vector<ListItem>& items, int& sel, int pos, const std::string& text)
+{
+    items.insert(items.begin() + pos, ListItem{text, 0});
+    if (sel >= pos)
+        ++sel;
 }
 
 int SortedPosition(const std::vector<ListItem>& items, const std::string& text)
@@ -666,14 +668,12 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     Window* w = Find(hwnd);
     if (!w)
         return 0;
-    auto* s = dynamic_cast<ComboState*>(w->control.get());
-    if (!s && msg != WM_NCCREATE && msg != WM_CREATE)
+    auto* s = ControlStateOf<ComboState>(w, msg);
+    if (!s)
         return DefWindowProc(hwnd, msg, wParam, lParam);
-    const int count = s ? static_cast<int>(s->items.size()) : 0;
+    const int count = static_cast<int>(s->items.size());
     switch (msg) {
     case WM_CREATE: {
-        if (!s)
-            w->control = std::make_unique<ComboState>();
         const DWORD type = w->style & 3;
         if (type == CBS_DROPDOWN || type == CBS_SIMPLE) {
             const int cx = w->rect.right - w->rect.left, cy = w->rect.bottom - w->rect.top;
@@ -688,24 +688,18 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         }
         return 0;
     }
-    case CB_ADDSTRING: {
-        const std::string text = TextArg(lParam);
-        const int pos = (w->style & CBS_SORT) ? SortedPosition(s->items, text) : count;
-        s->items.insert(s->items.begin() + pos, ListItem{text, 0});
-        if (s->sel >= pos)
-            ++s->sel;
-        MarkInvalid(w);
-        return pos;
-    }
+    case CB_ADDSTRING:
     case CB_INSERTSTRING: {
-        int pos = static_cast<int>(static_cast<LONG>(wParam));
-        if (pos < 0)
-            pos = count;
-        if (pos > count)
-            return CB_ERR;
-        s->items.insert(s->items.begin() + pos, ListItem{TextArg(lParam), 0});
-        if (s->sel >= pos)
-            ++s->sel;
+        const std::string text = TextArg(lParam);
+        int pos = count;
+        if (msg == CB_ADDSTRING && (w->style & CBS_SORT))
+            pos = SortedPosition(s->items, text);
+        if (const int at = static_cast<int>(static_cast<LONG>(wParam)); msg == CB_INSERTSTRING && at >= 0) {
+            if (at > count)
+                return CB_ERR;
+            pos = at;
+        }
+        InsertListItem(s->items, s->sel, pos, text);
         MarkInvalid(w);
         return pos;
     }
@@ -714,10 +708,7 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         if (i < 0 || i >= count)
             return CB_ERR;
         s->items.erase(s->items.begin() + i);
-        if (s->sel == i)
-            s->sel = -1;
-        else if (s->sel > i)
-            --s->sel;
+        s->sel = PositionAfterErase(s->sel, i);
         MarkInvalid(w);
         return count - 1;
     }
@@ -916,15 +907,13 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     Window* w = Find(hwnd);
     if (!w)
         return 0;
-    auto* s = dynamic_cast<ListBoxState*>(w->control.get());
-    if (!s && msg != WM_NCCREATE && msg != WM_CREATE)
+    auto* s = ControlStateOf<ListBoxState>(w, msg);
+    if (!s)
         return DefWindowProc(hwnd, msg, wParam, lParam);
-    const int count = s ? static_cast<int>(s->items.size()) : 0;
+    const int count = static_cast<int>(s->items.size());
     const int index = static_cast<int>(static_cast<LONG>(wParam));
     switch (msg) {
     case WM_CREATE:
-        if (!s)
-            w->control = std::make_unique<ListBoxState>();
         return 0;
     case LB_ADDSTRING:
     case LB_INSERTSTRING: {
@@ -937,10 +926,8 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
                 return LB_ERR;
             pos = index;
         }
-        s->items.insert(s->items.begin() + pos, ListItem{text, 0});
+        InsertListItem(s->items, s->sel, pos, text);
         s->selected.insert(s->selected.begin() + pos, false);
-        if (s->sel >= pos)
-            ++s->sel;
         MarkInvalid(w);
         return pos;
     }
@@ -949,10 +936,7 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             return LB_ERR;
         s->items.erase(s->items.begin() + index);
         s->selected.erase(s->selected.begin() + index);
-        if (s->sel == index)
-            s->sel = -1;
-        else if (s->sel > index)
-            --s->sel;
+        s->sel = PositionAfterErase(s->sel, index);
         MarkInvalid(w);
         return count - 1;
     case LB_RESETCONTENT:
@@ -1162,7 +1146,11 @@ void RegisterControlClasses()
 
 // --- What the user's clicks and keys do ---
 
-bool EditUserType(HWND edit, const std::string& text, bool replaceAll)
+namespace {
+
+// An edit the user may type into, given the focus and, for 'replaceAll', all of its text
+// selected. False when the user could not type there (disabled, hidden, read-only).
+bool BeginUserEdit(HWND edit, bool replaceAll)
 {
     Window* w = Find(edit);
     if (!w || w->cls->kind != ControlKind::Edit || !IsWindowEnabled(edit) || !IsWindowVisible(edit) ||
@@ -1172,6 +1160,15 @@ bool EditUserType(HWND edit, const std::string& text, bool replaceAll)
         SetFocus(edit);
     if (replaceAll)
         SendMessage(edit, EM_SETSEL, 0, -1);
+    return true;
+}
+
+}  // namespace
+
+bool EditUserType(HWND edit, const std::string& text, bool replaceAll)
+{
+    if (!BeginUserEdit(edit, replaceAll))
+        return false;
     bool all = true;
     for (char32_t c : ToU32(text)) {
         if (!IsWindow(edit))
@@ -1186,14 +1183,8 @@ bool EditUserType(HWND edit, const std::string& text, bool replaceAll)
 
 bool EditUserPaste(HWND edit, const std::string& text, bool replaceAll)
 {
-    Window* w = Find(edit);
-    if (!w || w->cls->kind != ControlKind::Edit || !IsWindowEnabled(edit) || !IsWindowVisible(edit) ||
-        (w->style & ES_READONLY))
+    if (!BeginUserEdit(edit, replaceAll))
         return false;
-    if (GetFocus() != edit)
-        SetFocus(edit);
-    if (replaceAll)
-        SendMessage(edit, EM_SETSEL, 0, -1);
     return EditReplaceSelection(edit, ToU32(text), true);
 }
 

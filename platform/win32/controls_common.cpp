@@ -22,6 +22,13 @@ const char* TextArg(LPCSTR text) { return text && text != LPSTR_TEXTCALLBACK ? t
 
 int TextWidth(const std::string& s) { return static_cast<int>(Utf8Length(s)) * 6; }
 
+// NM_SETFOCUS or NM_KILLFOCUS to the parent as the control gains or loses the focus.
+void NotifyFocus(HWND hwnd, UINT msg)
+{
+    NMHDR hdr{};
+    NotifyParent(hwnd, hdr, msg == WM_SETFOCUS ? NM_SETFOCUS : NM_KILLFOCUS);
+}
+
 // ------------------------------------------------------------------ list view
 
 constexpr int kHeaderHeight = 24;
@@ -54,6 +61,30 @@ struct ListViewState : ControlState {
     int mark = -1;
     std::map<std::pair<int, int>, std::pair<COLORREF, COLORREF>> drawn;
 };
+
+// The fields of a column that LVM_INSERTCOLUMN and LVM_SETCOLUMN take from the caller.
+void TakeColumnFields(const LVCOLUMN& c, LvColumn& col)
+{
+    if (c.mask & LVCF_TEXT)
+        col.text = TextArg(c.pszText);
+    if (c.mask & LVCF_FMT)
+        col.fmt = c.fmt;
+    if (c.mask & LVCF_WIDTH)
+        col.cx = c.cx;
+}
+
+// A cell's text; empty for a sub-item the row has no text for.
+std::string CellText(const LvItem& row, int sub)
+{
+    return sub >= 0 && sub < static_cast<int>(row.texts.size()) ? row.texts[sub] : "";
+}
+
+void SetCellText(LvItem& row, int sub, LPCSTR text)
+{
+    if (static_cast<int>(row.texts.size()) <= sub)
+        row.texts.resize(sub + 1);
+    row.texts[sub] = TextArg(text);
+}
 
 int PerPage(HWND hwnd)
 {
@@ -292,27 +323,21 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     Window* w = Find(hwnd);
     if (!w)
         return 0;
-    auto* s = dynamic_cast<ListViewState*>(w->control.get());
-    if (!s && msg != WM_NCCREATE && msg != WM_CREATE)
+    auto* s = ControlStateOf<ListViewState>(w, msg);
+    if (!s)
         return DefWindowProc(hwnd, msg, wParam, lParam);
-    const int count = s ? static_cast<int>(s->items.size()) : 0;
+    const int count = static_cast<int>(s->items.size());
     const int index = static_cast<int>(static_cast<LONG>(wParam));
+    const bool isColumn = index >= 0 && index < static_cast<int>(s->columns.size());
     switch (msg) {
     case WM_CREATE:
-        if (!s)
-            w->control = std::make_unique<ListViewState>();
         return 0;
     case LVM_INSERTCOLUMN: {
         const LVCOLUMN* c = reinterpret_cast<const LVCOLUMN*>(lParam);
         if (!c)
             return -1;
         LvColumn col;
-        if (c->mask & LVCF_TEXT)
-            col.text = TextArg(c->pszText);
-        if (c->mask & LVCF_FMT)
-            col.fmt = c->fmt;
-        if (c->mask & LVCF_WIDTH)
-            col.cx = c->cx;
+        TakeColumnFields(*c, col);
         const int pos = std::clamp(index, 0, static_cast<int>(s->columns.size()));
         col.subItem = (c->mask & LVCF_SUBITEM) ? c->iSubItem : pos;
         s->columns.insert(s->columns.begin() + pos, col);
@@ -320,7 +345,7 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return pos;
     }
     case LVM_DELETECOLUMN:
-        if (index < 0 || index >= static_cast<int>(s->columns.size()))
+        if (!isColumn)
             return FALSE;
         s->columns.erase(s->columns.begin() + index);
         MarkInvalid(w);
@@ -328,7 +353,7 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case LVM_GETCOLUMN:
     case LVM_SETCOLUMN: {
         LVCOLUMN* c = reinterpret_cast<LVCOLUMN*>(lParam);
-        if (!c || index < 0 || index >= static_cast<int>(s->columns.size()))
+        if (!c || !isColumn)
             return FALSE;
         LvColumn& col = s->columns[index];
         if (msg == LVM_GETCOLUMN) {
@@ -341,20 +366,15 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             if (c->mask & LVCF_SUBITEM)
                 c->iSubItem = col.subItem;
         } else {
-            if (c->mask & LVCF_TEXT)
-                col.text = TextArg(c->pszText);
-            if (c->mask & LVCF_FMT)
-                col.fmt = c->fmt;
-            if (c->mask & LVCF_WIDTH)
-                col.cx = c->cx;
+            TakeColumnFields(*c, col);
             MarkInvalid(w);
         }
         return TRUE;
     }
     case LVM_GETCOLUMNWIDTH:
-        return (index < 0 || index >= static_cast<int>(s->columns.size())) ? 0 : s->columns[index].cx;
+        return isColumn ? s->columns[index].cx : 0;
     case LVM_SETCOLUMNWIDTH: {
-        if (index < 0 || index >= static_cast<int>(s->columns.size()))
+        if (!isColumn)
             return FALSE;
         int cx = static_cast<int>(static_cast<short>(LOWORD(lParam)));
         if (cx == LVSCW_AUTOSIZE || cx == LVSCW_AUTOSIZE_USEHEADER) {
@@ -408,11 +428,8 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         if (!it || it->iItem < 0 || it->iItem >= count || it->iSubItem < 0)
             return FALSE;
         LvItem& row = s->items[it->iItem];
-        if (it->mask & LVIF_TEXT) {
-            if (static_cast<int>(row.texts.size()) <= it->iSubItem)
-                row.texts.resize(it->iSubItem + 1);
-            row.texts[it->iSubItem] = TextArg(it->pszText);
-        }
+        if (it->mask & LVIF_TEXT)
+            SetCellText(row, it->iSubItem, it->pszText);
         if (it->mask & LVIF_PARAM)
             row.data = it->lParam;
         if (it->mask & LVIF_IMAGE)
@@ -428,10 +445,7 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         const LVITEM* it = reinterpret_cast<const LVITEM*>(lParam);
         if (!it || index < 0 || index >= count || it->iSubItem < 0)
             return FALSE;
-        LvItem& row = s->items[index];
-        if (static_cast<int>(row.texts.size()) <= it->iSubItem)
-            row.texts.resize(it->iSubItem + 1);
-        row.texts[it->iSubItem] = TextArg(it->pszText);
+        SetCellText(s->items[index], it->iSubItem, it->pszText);
         MarkInvalid(w);
         return TRUE;
     }
@@ -439,22 +453,15 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         LVITEM* it = reinterpret_cast<LVITEM*>(lParam);
         if (!it || index < 0 || index >= count)
             return 0;
-        const LvItem& row = s->items[index];
-        const std::string t =
-            it->iSubItem >= 0 && it->iSubItem < static_cast<int>(row.texts.size()) ? row.texts[it->iSubItem] : "";
-        return CopyTextOut(t, it->pszText, it->cchTextMax);
+        return CopyTextOut(CellText(s->items[index], it->iSubItem), it->pszText, it->cchTextMax);
     }
     case LVM_GETITEM: {
         LVITEM* it = reinterpret_cast<LVITEM*>(lParam);
         if (!it || it->iItem < 0 || it->iItem >= count)
             return FALSE;
         const LvItem& row = s->items[it->iItem];
-        if (it->mask & LVIF_TEXT) {
-            const std::string t = it->iSubItem >= 0 && it->iSubItem < static_cast<int>(row.texts.size())
-                                      ? row.texts[it->iSubItem]
-                                      : "";
-            CopyTextOut(t, it->pszText, it->cchTextMax);
-        }
+        if (it->mask & LVIF_TEXT)
+            CopyTextOut(CellText(row, it->iSubItem), it->pszText, it->cchTextMax);
         if (it->mask & LVIF_STATE)
             it->state = row.state & it->stateMask;
         if (it->mask & LVIF_PARAM)
@@ -472,10 +479,7 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         if ((s = StateOf<ListViewState>(hwnd)) == nullptr || index >= static_cast<int>(s->items.size()))
             return FALSE;
         s->items.erase(s->items.begin() + index);
-        if (s->mark == index)
-            s->mark = -1;
-        else if (s->mark > index)
-            --s->mark;
+        s->mark = PositionAfterErase(s->mark, index);
         s->top = std::min(s->top, std::max(0, static_cast<int>(s->items.size()) - 1));
         MarkInvalid(w);
         return TRUE;
@@ -604,11 +608,9 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         PaintListView(hwnd);
         return 0;
     case WM_SETFOCUS:
-    case WM_KILLFOCUS: {
-        NMHDR hdr{};
-        NotifyParent(hwnd, hdr, msg == WM_SETFOCUS ? NM_SETFOCUS : NM_KILLFOCUS);
+    case WM_KILLFOCUS:
+        NotifyFocus(hwnd, msg);
         return 0;
-    }
     case WM_GETDLGCODE:
         return DLGC_WANTARROWS | DLGC_WANTCHARS;
     default:
@@ -821,13 +823,11 @@ LRESULT CALLBACK TreeProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     Window* w = Find(hwnd);
     if (!w)
         return 0;
-    auto* s = dynamic_cast<TreeState*>(w->control.get());
-    if (!s && msg != WM_NCCREATE && msg != WM_CREATE)
+    auto* s = ControlStateOf<TreeState>(w, msg);
+    if (!s)
         return DefWindowProc(hwnd, msg, wParam, lParam);
     switch (msg) {
     case WM_CREATE:
-        if (!s)
-            w->control = std::make_unique<TreeState>();
         return 0;
     case TVM_INSERTITEM: {
         const TVINSERTSTRUCT* is = reinterpret_cast<const TVINSERTSTRUCT*>(lParam);
@@ -1085,11 +1085,9 @@ LRESULT CALLBACK TreeProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case TVM_GETTEXTCOLOR:
         return s->text;
     case WM_SETFOCUS:
-    case WM_KILLFOCUS: {
-        NMHDR hdr{};
-        NotifyParent(hwnd, hdr, msg == WM_SETFOCUS ? NM_SETFOCUS : NM_KILLFOCUS);
+    case WM_KILLFOCUS:
+        NotifyFocus(hwnd, msg);
         return 0;
-    }
     case WM_GETDLGCODE:
         return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_PAINT:
@@ -1169,16 +1167,14 @@ LRESULT CALLBACK UpDownProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     Window* w = Find(hwnd);
     if (!w)
         return 0;
-    auto* s = dynamic_cast<UpDownState*>(w->control.get());
-    if (!s && msg != WM_NCCREATE && msg != WM_CREATE)
+    auto* s = ControlStateOf<UpDownState>(w, msg, [&](UpDownState& made) {
+        if (w->style & UDS_AUTOBUDDY)
+            made.buddy = GetWindow(hwnd, GW_HWNDPREV);
+    });
+    if (!s)
         return DefWindowProc(hwnd, msg, wParam, lParam);
     switch (msg) {
     case WM_CREATE:
-        if (!s) {
-            w->control = std::make_unique<UpDownState>();
-            if (w->style & UDS_AUTOBUDDY)
-                static_cast<UpDownState*>(w->control.get())->buddy = GetWindow(hwnd, GW_HWNDPREV);
-        }
         return 0;
     case UDM_SETRANGE:
         s->upper = static_cast<short>(LOWORD(lParam));
@@ -1285,8 +1281,8 @@ LRESULT CALLBACK ProgressProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     Window* w = Find(hwnd);
     if (!w)
         return 0;
-    auto* s = dynamic_cast<ProgressState*>(w->control.get());
-    if (!s && msg != WM_NCCREATE && msg != WM_CREATE)
+    auto* s = ControlStateOf<ProgressState>(w, msg);
+    if (!s)
         return DefWindowProc(hwnd, msg, wParam, lParam);
     auto set = [&](int v) {
         const int old = s->pos;
@@ -1296,8 +1292,6 @@ LRESULT CALLBACK ProgressProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     };
     switch (msg) {
     case WM_CREATE:
-        if (!s)
-            w->control = std::make_unique<ProgressState>();
         return 0;
     case PBM_SETRANGE: {
         const LRESULT old = MAKELONG(static_cast<WORD>(s->low), static_cast<WORD>(s->high));
@@ -1387,13 +1381,11 @@ LRESULT CALLBACK TrackBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     Window* w = Find(hwnd);
     if (!w)
         return 0;
-    auto* s = dynamic_cast<TrackBarState*>(w->control.get());
-    if (!s && msg != WM_NCCREATE && msg != WM_CREATE)
+    auto* s = ControlStateOf<TrackBarState>(w, msg);
+    if (!s)
         return DefWindowProc(hwnd, msg, wParam, lParam);
     switch (msg) {
     case WM_CREATE:
-        if (!s)
-            w->control = std::make_unique<TrackBarState>();
         return 0;
     case TBM_GETPOS:
         return s->pos;
@@ -1494,17 +1486,14 @@ LRESULT CALLBACK DateTimeProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     Window* w = Find(hwnd);
     if (!w)
         return 0;
-    auto* s = dynamic_cast<DateTimeState*>(w->control.get());
-    if (!s && msg != WM_NCCREATE && msg != WM_CREATE)
+    auto* s = ControlStateOf<DateTimeState>(w, msg, [&](DateTimeState& made) {
+        made.time = Today();
+        w->text = FormatShortDate(made.time.wYear, made.time.wMonth, made.time.wDay);
+    });
+    if (!s)
         return DefWindowProc(hwnd, msg, wParam, lParam);
     switch (msg) {
     case WM_CREATE:
-        if (!s) {
-            auto st = std::make_unique<DateTimeState>();
-            st->time = Today();
-            w->text = FormatShortDate(st->time.wYear, st->time.wMonth, st->time.wDay);
-            w->control = std::move(st);
-        }
         return 0;
     case DTM_GETSYSTEMTIME:
         if (!lParam)
@@ -1593,6 +1582,17 @@ struct TabState : ControlState {
     HIMAGELIST images = nullptr;
 };
 
+// The fields of a tab that TCM_INSERTITEM and TCM_SETITEM take from the caller.
+void TakeTabFields(const TCITEM& it, TabItem& item)
+{
+    if (it.mask & TCIF_TEXT)
+        item.text = TextArg(it.pszText);
+    if (it.mask & TCIF_IMAGE)
+        item.image = it.iImage;
+    if (it.mask & TCIF_PARAM)
+        item.data = it.lParam;
+}
+
 // The tabs in a row at the top, the current one raised onto the page below them.
 void PaintTab(HWND hwnd, HDC dc, const RECT& client, HBRUSH brush)
 {
@@ -1620,27 +1620,20 @@ LRESULT CALLBACK TabProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     Window* w = Find(hwnd);
     if (!w)
         return 0;
-    auto* s = dynamic_cast<TabState*>(w->control.get());
-    if (!s && msg != WM_NCCREATE && msg != WM_CREATE)
+    auto* s = ControlStateOf<TabState>(w, msg);
+    if (!s)
         return DefWindowProc(hwnd, msg, wParam, lParam);
-    const int count = s ? static_cast<int>(s->items.size()) : 0;
+    const int count = static_cast<int>(s->items.size());
     const int index = static_cast<int>(static_cast<LONG>(wParam));
     switch (msg) {
     case WM_CREATE:
-        if (!s)
-            w->control = std::make_unique<TabState>();
         return 0;
     case TCM_INSERTITEM: {
         const TCITEM* it = reinterpret_cast<const TCITEM*>(lParam);
         if (!it || index < 0)
             return -1;
         TabItem item;
-        if (it->mask & TCIF_TEXT)
-            item.text = TextArg(it->pszText);
-        if (it->mask & TCIF_IMAGE)
-            item.image = it->iImage;
-        if (it->mask & TCIF_PARAM)
-            item.data = it->lParam;
+        TakeTabFields(*it, item);
         const int pos = std::min(index, count);
         s->items.insert(s->items.begin() + pos, item);
         if (s->cur < 0)
@@ -1654,10 +1647,7 @@ LRESULT CALLBACK TabProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         if (index < 0 || index >= count)
             return FALSE;
         s->items.erase(s->items.begin() + index);
-        if (s->cur == index)
-            s->cur = -1;
-        else if (s->cur > index)
-            --s->cur;
+        s->cur = PositionAfterErase(s->cur, index);
         MarkInvalid(w);
         return TRUE;
     case TCM_DELETEALLITEMS:
@@ -1681,12 +1671,7 @@ LRESULT CALLBACK TabProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             if (it->mask & TCIF_PARAM)
                 it->lParam = item.data;
         } else {
-            if (it->mask & TCIF_TEXT)
-                item.text = TextArg(it->pszText);
-            if (it->mask & TCIF_IMAGE)
-                item.image = it->iImage;
-            if (it->mask & TCIF_PARAM)
-                item.data = it->lParam;
+            TakeTabFields(*it, item);
             MarkInvalid(w);
         }
         return TRUE;
@@ -1808,10 +1793,10 @@ LRESULT CALLBACK ToolBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     Window* w = Find(hwnd);
     if (!w)
         return 0;
-    auto* s = dynamic_cast<ToolBarState*>(w->control.get());
-    if (!s && msg != WM_NCCREATE && msg != WM_CREATE)
+    auto* s = ControlStateOf<ToolBarState>(w, msg);
+    if (!s)
         return DefWindowProc(hwnd, msg, wParam, lParam);
-    const int byId = s ? CommandIndex(*s, static_cast<int>(wParam)) : -1;
+    const int byId = CommandIndex(*s, static_cast<int>(wParam));
     auto setState = [&](BYTE bit, bool on) {
         if (byId < 0)
             return FALSE;
@@ -1822,8 +1807,6 @@ LRESULT CALLBACK ToolBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     };
     switch (msg) {
     case WM_CREATE:
-        if (!s)
-            w->control = std::make_unique<ToolBarState>();
         return 0;
     case TB_BUTTONSTRUCTSIZE:
     case TB_AUTOSIZE:
@@ -1970,14 +1953,12 @@ LRESULT CALLBACK ToolTipProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     Window* w = Find(hwnd);
     if (!w)
         return 0;
-    auto* s = dynamic_cast<ToolTipState*>(w->control.get());
-    if (!s && msg != WM_NCCREATE && msg != WM_CREATE)
+    auto* s = ControlStateOf<ToolTipState>(w, msg);
+    if (!s)
         return DefWindowProc(hwnd, msg, wParam, lParam);
     TOOLINFO* ti = reinterpret_cast<TOOLINFO*>(lParam);
     switch (msg) {
     case WM_CREATE:
-        if (!s)
-            w->control = std::make_unique<ToolTipState>();
         return 0;
     case TTM_ADDTOOL: {
         if (!ti)

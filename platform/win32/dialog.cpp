@@ -80,21 +80,8 @@ LRESULT DialogClassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         const INT_PTR r = proc(hwnd, msg, wParam, lParam);
         if (!IsWindow(hwnd))
             return r;
-        if (r) {
-            switch (msg) {
-            case WM_INITDIALOG:
-            case WM_CTLCOLORMSGBOX:
-            case WM_CTLCOLOREDIT:
-            case WM_CTLCOLORLISTBOX:
-            case WM_CTLCOLORBTN:
-            case WM_CTLCOLORDLG:
-            case WM_CTLCOLORSCROLLBAR:
-            case WM_CTLCOLORSTATIC:
-                return r;
-            default:
-                return GetWindowLongPtr(hwnd, DWLP_MSGRESULT);
-            }
-        }
+        if (r)
+            return DialogProcAnswersDirectly(msg) ? r : GetWindowLongPtr(hwnd, DWLP_MSGRESULT);
     }
     return DefDlgProc(hwnd, msg, wParam, lParam);
 }

@@ -33,6 +33,18 @@ char32_t CodePointFromCp1252(unsigned char b);
 // Text read from a file of unknown encoding: kept when it is UTF-8, else taken as 1252.
 std::string TextFromBytes(std::string_view bytes);
 
+// 0-15 for a hexadecimal digit of either case, else -1.
+constexpr int HexDigitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
 }  // namespace orvplat
 
 // Owners for narrow/wide conversions at call sites (the A2W/W2A idiom).

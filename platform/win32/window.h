@@ -615,6 +615,13 @@ namespace orvplat {
 
 struct DialogTemplate;
 
+// The messages a dialog procedure answers with its return value; for the others it returns
+// TRUE and leaves the answer in DWLP_MSGRESULT.
+constexpr bool DialogProcAnswersDirectly(UINT msg)
+{
+    return msg == WM_INITDIALOG || (msg >= WM_CTLCOLORMSGBOX && msg <= WM_CTLCOLORSTATIC);
+}
+
 // Called with a new window's handle before it receives any message, so a class library
 // can attach its object and subclass the window (CWnd, template-library windows).
 using CreateHook = std::function<void(HWND)>;

@@ -189,12 +189,38 @@ bool DateTimeUserSet(HWND picker, const SYSTEMTIME& time);
 bool TabUserSelect(HWND tab, int index);
 bool ToolBarUserClick(HWND toolbar, int commandId, bool dropDownArrow);
 
+// A selected or marked position once the item at 'erased' is gone: none when it was that
+// item, one less when it came after it.
+inline int PositionAfterErase(int pos, int erased) { return pos == erased ? -1 : pos > erased ? pos - 1 : pos; }
+
 // Built-in state of a window of a given kind, or null.
 template <class T>
 T* StateOf(HWND hwnd)
 {
     Window* w = Find(hwnd);
     return w ? dynamic_cast<T*>(w->control.get()) : nullptr;
+}
+
+// The state a built-in control's procedure works on: made by WM_CREATE, when 'init' runs on
+// the new state. Null for the messages that come before; the procedure leaves those to
+// DefWindowProc.
+template <class T, class Init>
+T* ControlStateOf(Window* w, UINT msg, Init init)
+{
+    auto* s = dynamic_cast<T*>(w->control.get());
+    if (!s && msg == WM_CREATE) {
+        auto made = std::make_unique<T>();
+        s = made.get();
+        w->control = std::move(made);
+        init(*s);
+    }
+    return s;
+}
+
+template <class T>
+T* ControlStateOf(Window* w, UINT msg)
+{
+    return ControlStateOf<T>(w, msg, [](T&) {});
 }
 
 }  // namespace orvplat::detail

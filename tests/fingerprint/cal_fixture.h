@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "fingerprint/fp.h"
+
 namespace fptest {
 
 // Sum of signed byte x position (from 1) as an unsigned 32-bit number.
@@ -114,6 +116,20 @@ inline std::vector<std::string> Concat(std::initializer_list<std::vector<std::st
     for (const auto& p : parts)
         out.insert(out.end(), p.begin(), p.end());
     return out;
+}
+
+// Old-style records of five temperatures whose images (parameter and EEPROM) are fully in
+// range; the debug report and the EEPROM image tests read the same one.
+inline FpOldData FiveTempRecords()
+{
+    return FpOldData{5,
+                     {20, 30, 40, 50, 60},
+                     {0.00025, -0.0001, 0.0, 0.00005, 0.0002},
+                     {0.0020, 0.0022, 0.0024, 0.0026, 0.0028},
+                     {-0.00190004, -0.0021, -0.0023, -0.0025, -0.0027},
+                     {0, 0.75, -0.5, 0},
+                     {0, 1.5, 0.25, 0},
+                     1.0};
 }
 
 }  // namespace fptest

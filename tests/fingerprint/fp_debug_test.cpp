@@ -48,19 +48,7 @@ Records Sample()
     r.nd.posSpan[0] = r.nd.posSpan[1] = 1.0;
     r.nd.negSpan[0] = r.nd.negSpan[1] = 1.0;
 
-    r.od.count = 5;
-    const double temps[5] = {20, 30, 40, 50, 60};
-    const double offs[5] = {0.00025, -0.0001, 0.0, 0.00005, 0.0002};
-    const double pos[5] = {0.0020, 0.0022, 0.0024, 0.0026, 0.0028};
-    const double neg[5] = {-0.00190004, -0.0021, -0.0023, -0.0025, -0.0027};
-    std::memcpy(r.od.temp, temps, sizeof temps);
-    std::memcpy(r.od.offset, offs, sizeof offs);
-    std::memcpy(r.od.posRatio, pos, sizeof pos);
-    std::memcpy(r.od.negRatio, neg, sizeof neg);
-    const double kP[4] = {0, 0.75, -0.5, 0}, kN[4] = {0, 1.5, 0.25, 0};
-    std::memcpy(r.od.kP, kP, sizeof kP);
-    std::memcpy(r.od.kN, kN, sizeof kN);
-    r.od.ni100Mult = 1.0;
+    r.od = fptest::FiveTempRecords();
 
     set_float_image(&r.nd, &r.fi);
     r.fi.ni100R = 99.5f;  // the float image section reads the image, not the record

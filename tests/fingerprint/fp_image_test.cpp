@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fingerprint/setstrct.h"
+#include "tests/fingerprint/cal_fixture.h"
 
 namespace {
 
@@ -95,21 +96,14 @@ TEST(FpImages, FloatImageBytes)
 
 FpOldData ParamData()
 {
-    FpOldData d{};
-    d.count = 5;
-    const double temps[5] = {25.0, 40.0, -10.5, 0.125, -0.125};
-    const double offs[5] = {0.0001, -0.0002, 0.0, 0.0005, -0.00025};
-    const double pos[5] = {0.0023, 0.00145, 0.002, 0.0030, 0.0040};
-    const double neg[5] = {-0.0021, -0.00145, -0.0025, -0.0030, -0.0035};
-    std::memcpy(d.temp, temps, sizeof temps);
-    std::memcpy(d.offset, offs, sizeof offs);
-    std::memcpy(d.posRatio, pos, sizeof pos);
-    std::memcpy(d.negRatio, neg, sizeof neg);
-    const double kP[4] = {0.1, 0.5, 25.0, -3.0}, kN[4] = {0.2, -1.0, -50.0, 1.0};
-    std::memcpy(d.kP, kP, sizeof kP);
-    std::memcpy(d.kN, kN, sizeof kN);
-    d.ni100Mult = 0.8;
-    return d;
+    return FpOldData{5,
+                     {25.0, 40.0, -10.5, 0.125, -0.125},
+                     {0.0001, -0.0002, 0.0, 0.0005, -0.00025},
+                     {0.0023, 0.00145, 0.002, 0.0030, 0.0040},
+                     {-0.0021, -0.00145, -0.0025, -0.0030, -0.0035},
+                     {0.1, 0.5, 25.0, -3.0},
+                     {0.2, -1.0, -50.0, 1.0},
+                     0.8};
 }
 
 TEST(FpImages, ParamImageBytes)
@@ -179,24 +173,7 @@ TEST(FpImages, ParamImageRangeChecks)
     }
 }
 
-FpOldData EepromData()
-{
-    FpOldData d{};
-    d.count = 5;
-    const double temps[5] = {20, 30, 40, 50, 60};
-    const double offs[5] = {0.00025, -0.0001, 0.0, 0.00005, 0.0002};
-    const double pos[5] = {0.0020, 0.0022, 0.0024, 0.0026, 0.0028};
-    const double neg[5] = {-0.00190004, -0.0021, -0.0023, -0.0025, -0.0027};
-    std::memcpy(d.temp, temps, sizeof temps);
-    std::memcpy(d.offset, offs, sizeof offs);
-    std::memcpy(d.posRatio, pos, sizeof pos);
-    std::memcpy(d.negRatio, neg, sizeof neg);
-    const double kP[4] = {0, 0.75, -0.5, 0}, kN[4] = {0, 1.5, 0.25, 0};
-    std::memcpy(d.kP, kP, sizeof kP);
-    std::memcpy(d.kN, kN, sizeof kN);
-    d.ni100Mult = 1.0;
-    return d;
-}
+FpOldData EepromData() { return fptest::FiveTempRecords(); }
 
 TEST(FpImages, EepromImageBytes)
 {

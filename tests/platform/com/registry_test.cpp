@@ -150,6 +150,8 @@ TEST_F(RegistryTest, ADamagedFileIsReportedWithItsLineAndNeverReplaced)
         {"ORVPLAT REGISTRY 1\n[HKEY_CURRENT_USER\\X\n", 2, "must end with ']'"},
         {"ORVPLAT REGISTRY 1\n[HKEY_CURRENT_USER\\X]\n\"a\"=dword:12\n", 3, "8 hex digits"},
         {"ORVPLAT REGISTRY 1\n[HKEY_CURRENT_USER\\X]\n\"a\"=\"open\n", 3, "unterminated"},
+        {"ORVPLAT REGISTRY 1\n[HKEY_CURRENT_USER\\X]\n\"a\"=\"\\x1z\"\n", 3, "bad \\x escape"},
+        {"ORVPLAT REGISTRY 1\n[HKEY_CURRENT_USER\\X]\n\"a\"=\"\\q\"\n", 3, "unknown escape \\q"},
         {"ORVPLAT REGISTRY 1\n[HKEY_CURRENT_USER\\X]\n\"a\"=\"1\"\n\"A\"=\"2\"\n", 4, "given twice"},
         {"ORVPLAT REGISTRY 1\n[HKEY_CURRENT_USER\\X]\n\"a\"=hex:0g\n", 3, "hex byte"},
         {"ORVPLAT REGISTRY 1\n[HKEY_CURRENT_USER\\\\X]\n", 2, "bad key name"},

@@ -20,6 +20,20 @@ LOGFONT Face(const char* face, LONG height, BYTE pitch = DEFAULT_PITCH)
     return lf;
 }
 
+// A memory DC with 12-pixel Arial selected; the stock font is put back before the font goes.
+struct ArialMemoryDC {
+    CDC dc;
+    CFont font;
+    ArialMemoryDC()
+    {
+        dc.CreateCompatibleDC(nullptr);
+        LOGFONT lf = Face("Arial", -12);
+        font.CreateFontIndirect(&lf);
+        dc.SelectObject(&font);
+    }
+    ~ArialMemoryDC() { dc.SelectStockObject(SYSTEM_FONT); }
+};
+
 struct Canvas {
     HDC dc;
     explicit Canvas(int w, int h) : dc(orvplat::CreateRecordingDC(w, h)) {}
@@ -189,12 +203,8 @@ TEST(Text, TextOutDrawsInsideItsExtentAndFollowsTheAlignment)
 
 TEST(Text, AmpersandsArePrintedByTextOutAndArePrefixesForDrawText)
 {
-    CDC dc;
-    dc.CreateCompatibleDC(nullptr);
-    LOGFONT lf = Face("Arial", -12);
-    CFont font;
-    font.CreateFontIndirect(&lf);
-    dc.SelectObject(&font);
+    ArialMemoryDC arial;
+    CDC& dc = arial.dc;
     auto width = [&](const char* s) { return dc.GetTextExtent(CString(s)).cx; };
     auto calc = [&](const char* s, UINT flags) {
         CRect r(0, 0, 500, 100);
@@ -205,7 +215,6 @@ TEST(Text, AmpersandsArePrintedByTextOutAndArePrefixesForDrawText)
     EXPECT_EQ(calc("&OK", 0), width("OK"));
     EXPECT_EQ(calc("&OK", DT_NOPREFIX), width("&OK"));
     EXPECT_EQ(calc("R&&D", 0), width("R&D"));
-    dc.SelectStockObject(SYSTEM_FONT);
 
     // The recording shows TextOut's text unchanged.
     Canvas c(100, 20);
@@ -217,12 +226,8 @@ TEST(Text, AmpersandsArePrintedByTextOutAndArePrefixesForDrawText)
 
 TEST(Text, DrawTextLinesAndPlacement)
 {
-    CDC dc;
-    dc.CreateCompatibleDC(nullptr);
-    LOGFONT lf = Face("Arial", -12);
-    CFont font;
-    font.CreateFontIndirect(&lf);
-    dc.SelectObject(&font);
+    ArialMemoryDC arial;
+    CDC& dc = arial.dc;
     TEXTMETRIC tm{};
     dc.GetTextMetrics(&tm);
     int w = dc.GetTextExtent(CString("one two")).cx;
@@ -232,11 +237,10 @@ TEST(Text, DrawTextLinesAndPlacement)
     CRect lines(0, 0, 300, 200);
     EXPECT_EQ(dc.DrawText(CString("a\r\nb\nc"), lines, DT_CALCRECT), 3 * tm.tmHeight);
     EXPECT_EQ(dc.DrawText(CString("a\r\nb\nc"), lines, DT_CALCRECT | DT_SINGLELINE), tm.tmHeight);
-    dc.SelectStockObject(SYSTEM_FONT);
 
     Canvas c(120, 40);
     CDC* cdc = CDC::FromHandle(c.dc);
-    cdc->SelectObject(&font);
+    cdc->SelectObject(&arial.font);
     cdc->SetBkMode(TRANSPARENT);
     CRect box(0, 0, 120, 40);
     cdc->DrawText(CString("Mid"), box, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
