@@ -523,6 +523,8 @@ private:
     bool RunDeviceStatus(eStatusFlag& status, std::list<DTMErrorDescription>& entries);
     HRESULT UploadNames(const std::vector<CString>& names, VARIANT_BOOL* result);
     HRESULT DownloadNames(const std::vector<CString>& names, bool onlyModified, VARIANT_BOOL* result);
+    // Up- or download of the parameters a path names, then the frame is told it has finished.
+    HRESULT OnlineRequest(BSTR invokeId, BSTR parameterPath, bool upload, VARIANT_BOOL* result);
     std::vector<CString> AllUploadNames() const;
     HRESULT DeviceFailure();
     uint32_t DataSetHash();

@@ -675,28 +675,17 @@ HRESULT DTMBO::IDtmOnlineParameter_CancelAction(BSTR, VARIANT_BOOL* result)
 
 HRESULT DTMBO::IDtmOnlineParameter_DownloadRequest(BSTR invokeId, BSTR parameterPath, VARIANT_BOOL* result)
 {
-    if (HRESULT hr = Enter(result, kWithChannel, "DownloadRequest"); FAILED(hr))
-        return hr;
-    CString why;
-    const std::vector<DevParam*> params = SelectParameters(parameterPath, why);
-    if (!why.IsEmpty())
-        return Refuse(FDT_E_UNKNOWNPARAMETER, why);
-    if (!IsOnline())
-        Connect();
-    std::vector<CString> names;
-    for (DevParam* p : params)
-        names.push_back(p->name());
-    const HRESULT hr = DownloadNames(names, true, result);
-    OnDTMBODataEchangeDone(false, *result == VARIANT_TRUE);
-    CComBSTR tag(m_systemTag.GetString());
-    const VARIANT_BOOL ok = *result;
-    DtmEvent([&](IDtmEvents* e) { e->OnDownloadFinished(tag, invokeId, ok); });
-    return hr;
+    return OnlineRequest(invokeId, parameterPath, false, result);
 }
 
 HRESULT DTMBO::IDtmOnlineParameter_UploadRequest(BSTR invokeId, BSTR parameterPath, VARIANT_BOOL* result)
 {
-    if (HRESULT hr = Enter(result, kWithChannel, "UploadRequest"); FAILED(hr))
+    return OnlineRequest(invokeId, parameterPath, true, result);
+}
+
+HRESULT DTMBO::OnlineRequest(BSTR invokeId, BSTR parameterPath, bool upload, VARIANT_BOOL* result)
+{
+    if (HRESULT hr = Enter(result, kWithChannel, upload ? "UploadRequest" : "DownloadRequest"); FAILED(hr))
         return hr;
     CString why;
     const std::vector<DevParam*> params = SelectParameters(parameterPath, why);
@@ -706,13 +695,18 @@ HRESULT DTMBO::IDtmOnlineParameter_UploadRequest(BSTR invokeId, BSTR parameterPa
         Connect();
     std::vector<CString> names;
     for (DevParam* p : params)
-        if (p->isreadable() && p->uploadbehaviour() == uploadEveryTime)
+        if (!upload || (p->isreadable() && p->uploadbehaviour() == uploadEveryTime))
             names.push_back(p->name());
-    const HRESULT hr = UploadNames(names, result);
-    OnDTMBODataEchangeDone(true, *result == VARIANT_TRUE);
+    const HRESULT hr = upload ? UploadNames(names, result) : DownloadNames(names, true, result);
+    OnDTMBODataEchangeDone(upload, *result == VARIANT_TRUE);
     CComBSTR tag(m_systemTag.GetString());
     const VARIANT_BOOL ok = *result;
-    DtmEvent([&](IDtmEvents* e) { e->OnUploadFinished(tag, invokeId, ok); });
+    DtmEvent([&](IDtmEvents* e) {
+        if (upload)
+            e->OnUploadFinished(tag, invokeId, ok);
+        else
+            e->OnDownloadFinished(tag, invokeId, ok);
+    });
     return hr;
 }
 
