@@ -43,6 +43,43 @@ bool IsErrorCode(const Description& d, const CommandDesc* cmd, int code)
     return !rc || rc->kind == "error";
 }
 
+// What a factory-memory request asks: the data element is the request's for a write, the
+// reply's for a read.
+struct MemoryRequest {
+    uint32_t address = 0;
+    size_t length = 0;
+    uint8_t mode = 0;
+    const LayoutElem* data = nullptr;
+};
+
+uint8_t ReadMemoryRequest(const CommandDesc& c, const Bytes& req, bool dataInRequest, MemoryRequest& m)
+{
+    const LayoutElem* ae = c.Find(ElemKind::Address, true);
+    const LayoutElem* le = c.Find(ElemKind::Length, true);
+    const LayoutElem* me = c.Find(ElemKind::Mode, true);
+    const LayoutElem* de = c.Find(ElemKind::Data, dataInRequest);
+    if (!ae || !le || !me || !de)
+        return kRcInvalidSelection;
+    m.address = BigEndian(req.data() + ae->position, ae->size);
+    m.length = req[static_cast<size_t>(le->position)];
+    m.data = de;
+    if (m.length > static_cast<size_t>(de->size))
+        return kRcTooLarge;
+    m.mode = req[static_cast<size_t>(me->position)];
+    return kRcSuccess;
+}
+
+uint8_t AccessCode(FactoryMemory::Access access)
+{
+    switch (access) {
+    case FactoryMemory::Access::Ok: return kRcSuccess;
+    case FactoryMemory::Access::InvalidAddress: return kRcInvalidSelection;
+    case FactoryMemory::Access::TooLong: return kRcTooLarge;
+    case FactoryMemory::Access::Restricted: return kRcAccessRestricted;
+    }
+    return kRcInvalidSelection;
+}
+
 }  // namespace
 
 class HartCommands {
@@ -429,57 +466,33 @@ uint8_t HartCommands::DeviceFunction(const CommandDesc& c, const Bytes& req)
 
 uint8_t HartCommands::ReadMemory(const CommandDesc& c, const Bytes& req, Bytes& reply)
 {
-    const LayoutElem* ae = c.Find(ElemKind::Address, true);
-    const LayoutElem* le = c.Find(ElemKind::Length, true);
-    const LayoutElem* me = c.Find(ElemKind::Mode, true);
-    const LayoutElem* de = c.Find(ElemKind::Data, false);
-    if (!ae || !le || !me || !de)
-        return kRcInvalidSelection;
-    const uint32_t address = BigEndian(req.data() + ae->position, ae->size);
-    const size_t length = req[static_cast<size_t>(le->position)];
-    if (length > static_cast<size_t>(de->size))
-        return kRcTooLarge;
+    MemoryRequest m;
+    if (const uint8_t rc = ReadMemoryRequest(c, req, false, m); rc != kRcSuccess)
+        return rc;
     Bytes data;
-    switch (d.memory.Read(address, length, req[static_cast<size_t>(me->position)], data)) {
-    case FactoryMemory::Access::Ok: break;
-    case FactoryMemory::Access::InvalidAddress: return kRcInvalidSelection;
-    case FactoryMemory::Access::TooLong: return kRcTooLarge;
-    case FactoryMemory::Access::Restricted: return kRcAccessRestricted;
-    }
-    reply.assign(static_cast<size_t>(de->position) + length, 0);
+    if (const uint8_t rc = AccessCode(d.memory.Read(m.address, m.length, m.mode, data)); rc != kRcSuccess)
+        return rc;
+    reply.assign(static_cast<size_t>(m.data->position) + m.length, 0);
     for (const auto& e : c.reply) {
         if (e.kind == ElemKind::Address)
-            PutBigEndian(address, e.size, reply.data() + e.position);
+            PutBigEndian(m.address, e.size, reply.data() + e.position);
         else if (e.kind == ElemKind::Length)
-            reply[static_cast<size_t>(e.position)] = static_cast<uint8_t>(length);
+            reply[static_cast<size_t>(e.position)] = static_cast<uint8_t>(m.length);
         else if (e.kind == ElemKind::Mode)
-            reply[static_cast<size_t>(e.position)] = req[static_cast<size_t>(me->position)];
+            reply[static_cast<size_t>(e.position)] = m.mode;
     }
-    std::copy(data.begin(), data.end(), reply.begin() + de->position);
+    std::copy(data.begin(), data.end(), reply.begin() + m.data->position);
     return kRcSuccess;
 }
 
 uint8_t HartCommands::WriteMemory(const CommandDesc& c, const Bytes& req)
 {
-    const LayoutElem* ae = c.Find(ElemKind::Address, true);
-    const LayoutElem* le = c.Find(ElemKind::Length, true);
-    const LayoutElem* me = c.Find(ElemKind::Mode, true);
-    const LayoutElem* de = c.Find(ElemKind::Data, true);
-    if (!ae || !le || !me || !de)
-        return kRcInvalidSelection;
-    const uint32_t address = BigEndian(req.data() + ae->position, ae->size);
-    const size_t length = req[static_cast<size_t>(le->position)];
-    if (length > static_cast<size_t>(de->size))
-        return kRcTooLarge;
-    if (req.size() < static_cast<size_t>(de->position) + length)
+    MemoryRequest m;
+    if (const uint8_t rc = ReadMemoryRequest(c, req, true, m); rc != kRcSuccess)
+        return rc;
+    if (req.size() < static_cast<size_t>(m.data->position) + m.length)
         return kRcTooFewBytes;
-    switch (d.memory.Write(address, req.data() + de->position, length, req[static_cast<size_t>(me->position)])) {
-    case FactoryMemory::Access::Ok: return kRcSuccess;
-    case FactoryMemory::Access::InvalidAddress: return kRcInvalidSelection;
-    case FactoryMemory::Access::TooLong: return kRcTooLarge;
-    case FactoryMemory::Access::Restricted: return kRcAccessRestricted;
-    }
-    return kRcInvalidSelection;
+    return AccessCode(d.memory.Write(m.address, req.data() + m.data->position, m.length, m.mode));
 }
 
 void HartCommands::BuildReply(const CommandDesc& c, const Bytes& req, Bytes& reply) const

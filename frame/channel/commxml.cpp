@@ -81,6 +81,8 @@ bool HasText(const xmlNode* n)
     return false;
 }
 
+}  // namespace
+
 int HexDigit(char c)
 {
     if (c >= '0' && c <= '9')
@@ -91,8 +93,6 @@ int HexDigit(char c)
         return c - 'A' + 10;
     return -1;
 }
-
-}  // namespace
 
 const std::string* XmlElement::Attr(const char* key) const
 {

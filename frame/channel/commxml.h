@@ -74,5 +74,7 @@ private:
 };
 
 std::string HexBytes(const std::vector<uint8_t>& bytes);
+// The value of one hexadecimal digit, -1 for any other character.
+int HexDigit(char c);
 
 }  // namespace orvframe

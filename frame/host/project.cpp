@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "frame/channel/commxml.h"
 #include "platform/win32/fileio.h"
 
 namespace orvframe {
@@ -12,17 +13,6 @@ namespace {
 
 constexpr const char* kMagic = "fdtframe-project 1";
 constexpr size_t kMaxProjectBytes = 64u << 20;
-
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 bool ValidToken(const std::string& s) { return !s.empty() && s.find_first_of(" \t\r\n") == std::string::npos; }
 

@@ -15,18 +15,12 @@
 
 namespace OrvFDT {
 
+using bo::Bit;
 using bo::Bstr;
 using bo::Text;
 using bo::Vb;
 
 namespace {
-
-constexpr unsigned Bit(DTMBOState s) { return 1u << s; }
-constexpr unsigned kLive = Bit(dtmboCreated) | Bit(dtmboInitialised) | Bit(dtmboConfigured) |
-                           Bit(dtmboCommunicationSet) | Bit(dtmboConnected) | Bit(dtmboReleasing);
-constexpr unsigned kOffline = Bit(dtmboConfigured) | Bit(dtmboCommunicationSet) | Bit(dtmboConnected);
-constexpr unsigned kWithChannel = Bit(dtmboCommunicationSet) | Bit(dtmboConnected);
-constexpr unsigned kDataSet = Bit(dtmboInitialised) | kOffline | Bit(dtmboReleasing);
 
 // The message of hook 33: the sensor of the version record, then the stored sensor.
 constexpr const char* kSensorCheckMessage =
@@ -106,6 +100,22 @@ HRESULT DTMBO::Allow(unsigned states, const char* call)
     CString why;
     why.Format("%s is not allowed while the DTM instance is %s", call, DTMBOStateName(m_state));
     return Refuse(FDT_E_WRONGSTATE, why);
+}
+
+HRESULT DTMBO::Enter(VARIANT_BOOL* result, unsigned states, const char* call)
+{
+    if (!result)
+        return E_POINTER;
+    *result = VARIANT_FALSE;
+    return Allow(states, call);
+}
+
+HRESULT DTMBO::Enter(BSTR* result, unsigned states, const char* call)
+{
+    if (!result)
+        return E_POINTER;
+    *result = nullptr;
+    return Allow(states, call);
 }
 
 HRESULT DTMBO::Succeed()

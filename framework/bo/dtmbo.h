@@ -495,9 +495,21 @@ private:
 
     HRESULT Refuse(HRESULT hr, const CString& why);
     HRESULT Allow(unsigned states, const char* call);
+    // Blanks an [out] result, then checks the state: E_POINTER without a place for the result.
+    HRESULT Enter(VARIANT_BOOL* result, unsigned states, const char* call);
+    HRESULT Enter(BSTR* result, unsigned states, const char* call);
     HRESULT Succeed();
     HRESULT EnsureDescription();
     DevParam* Param(BSTR name);
+    // One property of a named parameter into *out (dtmbo_orvbo.cpp): E_POINTER without a place for
+    // it, FDT_E_UNKNOWNPARAMETER for a name the description lacks, which leaves a text null, a
+    // variant empty, a flag false and any other value untouched.
+    using ParamValue = const VARIANT& (DevParam::*)() const;  // actual, device, storage or default value
+    template <class T, class Of> HRESULT ParamAnswer(BSTR name, T* out, Of of);
+    template <class Of> HRESULT ParamText(BSTR name, BSTR* out, Of of);
+    template <class Of> HRESULT ParamFlag(BSTR name, VARIANT_BOOL* out, Of of);
+    HRESULT ParamVariant(BSTR name, VARIANT* out, ParamValue which);
+    HRESULT ParamValueText(BSTR name, BSTR* out, ParamValue which);
     AttachedPO* FindPO(BSTR ocxid);
     void ForEachPO(const std::function<void(IDtmOrvPO*)>& fn);
     void NotifyParamChanged(DevParam* p);
@@ -511,6 +523,8 @@ private:
     bool RunDeviceStatus(eStatusFlag& status, std::list<DTMErrorDescription>& entries);
     HRESULT UploadNames(const std::vector<CString>& names, VARIANT_BOOL* result);
     HRESULT DownloadNames(const std::vector<CString>& names, bool onlyModified, VARIANT_BOOL* result);
+    // Up- or download of the parameters a path names, then the frame is told it has finished.
+    HRESULT OnlineRequest(BSTR invokeId, BSTR parameterPath, bool upload, VARIANT_BOOL* result);
     std::vector<CString> AllUploadNames() const;
     HRESULT DeviceFailure();
     uint32_t DataSetHash();

@@ -13,18 +13,17 @@
 
 namespace OrvFDT {
 
+using bo::Bit;
+using bo::kDataSet;
+using bo::kLive;
+using bo::kOffline;
+using bo::kWithChannel;
+using bo::Answer;
 using bo::Bstr;
 using bo::Text;
 using bo::Vb;
 
 namespace {
-
-constexpr unsigned Bit(DTMBOState s) { return 1u << s; }
-constexpr unsigned kLive = Bit(dtmboCreated) | Bit(dtmboInitialised) | Bit(dtmboConfigured) |
-                           Bit(dtmboCommunicationSet) | Bit(dtmboConnected) | Bit(dtmboReleasing);
-constexpr unsigned kOffline = Bit(dtmboConfigured) | Bit(dtmboCommunicationSet) | Bit(dtmboConnected);
-constexpr unsigned kWithChannel = Bit(dtmboCommunicationSet) | Bit(dtmboConnected);
-constexpr unsigned kDataSet = Bit(dtmboInitialised) | kOffline | Bit(dtmboReleasing);
 
 // The channels a DTM offers below itself: an automation collection (Item from 0, Count,
 // _NewEnum) of the channel objects hook 20 made.
@@ -150,10 +149,7 @@ bool DTMBO::SaveDataSet(std::string& out)
 
 HRESULT DTMBO::IDtm_Environment(BSTR systemTag, IFdtContainer* container, VARIANT_BOOL* result)
 {
-    if (!result)
-        return E_POINTER;
-    *result = VARIANT_FALSE;
-    if (HRESULT hr = Allow(Bit(dtmboInitialised), "Environment"); FAILED(hr))
+    if (HRESULT hr = Enter(result, Bit(dtmboInitialised), "Environment"); FAILED(hr))
         return hr;
     m_systemTag = Text(systemTag);
     m_container = container;
@@ -189,10 +185,7 @@ HRESULT DTMBO::IDtm_InitNew(BSTR deviceType, VARIANT_BOOL* result)
 
 HRESULT DTMBO::IDtm_Config(BSTR userInformation, VARIANT_BOOL* result)
 {
-    if (!result)
-        return E_POINTER;
-    *result = VARIANT_FALSE;
-    if (HRESULT hr = Allow(kOffline, "Config"); FAILED(hr))
+    if (HRESULT hr = Enter(result, kOffline, "Config"); FAILED(hr))
         return hr;
     if (SysStringLen(userInformation) > 0) {
         FDTUserInformation info = m_userInfo;
@@ -207,10 +200,8 @@ HRESULT DTMBO::IDtm_Config(BSTR userInformation, VARIANT_BOOL* result)
 HRESULT DTMBO::IDtm_SetCommunication(IFdtCommunication* communication, IFdtCommunicationEvents* ownSink,
                                      VARIANT_BOOL* result)
 {
-    if (!result)
-        return E_POINTER;
-    *result = VARIANT_FALSE;
-    if (HRESULT hr = Allow(Bit(dtmboConfigured) | Bit(dtmboCommunicationSet), "SetCommunication"); FAILED(hr))
+    if (HRESULT hr = Enter(result, Bit(dtmboConfigured) | Bit(dtmboCommunicationSet), "SetCommunication");
+        FAILED(hr))
         return hr;
     // The sink is this object's own interface: kept without a reference.
     m_sink = ownSink;
@@ -226,10 +217,7 @@ HRESULT DTMBO::IDtm_SetCommunication(IFdtCommunication* communication, IFdtCommu
 
 HRESULT DTMBO::IDtm_PrepareToRelease(VARIANT_BOOL* result)
 {
-    if (!result)
-        return E_POINTER;
-    *result = VARIANT_FALSE;
-    if (HRESULT hr = Allow(Bit(dtmboInitialised) | kOffline, "PrepareToRelease"); FAILED(hr))
+    if (HRESULT hr = Enter(result, Bit(dtmboInitialised) | kOffline, "PrepareToRelease"); FAILED(hr))
         return hr;
     if (IsOnline())
         Disconnect();
@@ -252,10 +240,7 @@ HRESULT DTMBO::IDtm_PrepareToRelease(VARIANT_BOOL* result)
 
 HRESULT DTMBO::IDtm_PrepareToReleaseCommunication(VARIANT_BOOL* result, bool force, bool askPOs)
 {
-    if (!result)
-        return E_POINTER;
-    *result = VARIANT_FALSE;
-    if (HRESULT hr = Allow(kWithChannel, "PrepareToReleaseCommunication"); FAILED(hr))
+    if (HRESULT hr = Enter(result, kWithChannel, "PrepareToReleaseCommunication"); FAILED(hr))
         return hr;
     if (askPOs && !force) {
         bool agree = true;
@@ -277,10 +262,7 @@ HRESULT DTMBO::IDtm_PrepareToReleaseCommunication(VARIANT_BOOL* result, bool for
 
 HRESULT DTMBO::IDtm_ReleaseCommunication(VARIANT_BOOL* result)
 {
-    if (!result)
-        return E_POINTER;
-    *result = VARIANT_FALSE;
-    if (HRESULT hr = Allow(kWithChannel, "ReleaseCommunication"); FAILED(hr))
+    if (HRESULT hr = Enter(result, kWithChannel, "ReleaseCommunication"); FAILED(hr))
         return hr;
     m_channel.Release();
     Comm().SetChannel(nullptr, nullptr);
@@ -292,10 +274,7 @@ HRESULT DTMBO::IDtm_ReleaseCommunication(VARIANT_BOOL* result)
 
 HRESULT DTMBO::IDtm_PrepareToDelete(VARIANT_BOOL* result)
 {
-    if (!result)
-        return E_POINTER;
-    *result = VARIANT_FALSE;
-    if (HRESULT hr = Allow(kOffline, "PrepareToDelete"); FAILED(hr))
+    if (HRESULT hr = Enter(result, kOffline, "PrepareToDelete"); FAILED(hr))
         return hr;
     m_deleting = true;
     *result = VARIANT_TRUE;
@@ -304,10 +283,7 @@ HRESULT DTMBO::IDtm_PrepareToDelete(VARIANT_BOOL* result)
 
 HRESULT DTMBO::IDtm_SetLanguage(LONG languageId, VARIANT_BOOL* result)
 {
-    if (!result)
-        return E_POINTER;
-    *result = VARIANT_FALSE;
-    if (HRESULT hr = Allow(kLive, "SetLanguage"); FAILED(hr))
+    if (HRESULT hr = Enter(result, kLive, "SetLanguage"); FAILED(hr))
         return hr;
     m_languageId = languageId;
     *result = VARIANT_TRUE;
@@ -316,10 +292,7 @@ HRESULT DTMBO::IDtm_SetLanguage(LONG languageId, VARIANT_BOOL* result)
 
 HRESULT DTMBO::IDtm_GetFunctions(BSTR operationState, BSTR* result)
 {
-    if (!result)
-        return E_POINTER;
-    *result = nullptr;
-    if (HRESULT hr = Allow(kOffline, "GetFunctions"); FAILED(hr))
+    if (HRESULT hr = Enter(result, kOffline, "GetFunctions"); FAILED(hr))
         return hr;
     FDTOperationPhase phase = fdtnoOperationPhaseSelected;
     if (SysStringLen(operationState) > 0)
@@ -332,10 +305,7 @@ HRESULT DTMBO::IDtm_GetFunctions(BSTR operationState, BSTR* result)
 
 HRESULT DTMBO::IDtm_InvokeFunctionRequest(BSTR invokeId, BSTR functionCall, VARIANT_BOOL* result)
 {
-    if (!result)
-        return E_POINTER;
-    *result = VARIANT_FALSE;
-    if (HRESULT hr = Allow(kOffline, "InvokeFunctionRequest"); FAILED(hr))
+    if (HRESULT hr = Enter(result, kOffline, "InvokeFunctionRequest"); FAILED(hr))
         return hr;
     LONG functionId = 0;
     FDTOperationPhase phase = fdtnoOperationPhaseSelected;
@@ -366,10 +336,7 @@ HRESULT DTMBO::IDtm_InvokeFunctionRequest(BSTR invokeId, BSTR functionCall, VARI
 
 HRESULT DTMBO::IDtm_PrivateDialogEnabled(VARIANT_BOOL enabled, VARIANT_BOOL* result)
 {
-    if (!result)
-        return E_POINTER;
-    *result = VARIANT_FALSE;
-    if (HRESULT hr = Allow(kLive, "PrivateDialogEnabled"); FAILED(hr))
+    if (HRESULT hr = Enter(result, kLive, "PrivateDialogEnabled"); FAILED(hr))
         return hr;
     m_privateDialogs = enabled == VARIANT_TRUE;
     *result = VARIANT_TRUE;
@@ -380,10 +347,7 @@ HRESULT DTMBO::IDtm_PrivateDialogEnabled(VARIANT_BOOL enabled, VARIANT_BOOL* res
 
 HRESULT DTMBO::IDtmInformation_GetInformation(BSTR, BSTR* result)
 {
-    if (!result)
-        return E_POINTER;
-    *result = nullptr;
-    if (HRESULT hr = Allow(kLive, "GetInformation"); FAILED(hr))
+    if (HRESULT hr = Enter(result, kLive, "GetInformation"); FAILED(hr))
         return hr;
     if (!GetInformationFile())
         return FDT_E_PRODUCTFILE;
@@ -392,10 +356,7 @@ HRESULT DTMBO::IDtmInformation_GetInformation(BSTR, BSTR* result)
 
 HRESULT DTMBO::IDtmActiveXInformation_GetActiveXProgId(BSTR functionCall, BSTR* result)
 {
-    if (!result)
-        return E_POINTER;
-    *result = nullptr;
-    if (HRESULT hr = Allow(kOffline, "GetActiveXProgId"); FAILED(hr))
+    if (HRESULT hr = Enter(result, kOffline, "GetActiveXProgId"); FAILED(hr))
         return hr;
     LONG functionId = 0;
     FDTOperationPhase phase = fdtnoOperationPhaseSelected;
@@ -427,10 +388,7 @@ HRESULT DTMBO::IDtmActiveXInformation_GetActiveXGuid(BSTR functionCall, BSTR* re
 
 HRESULT DTMBO::IDtmParameter_GetParameters(BSTR parameterPath, BSTR* result, bool defaults, bool exported)
 {
-    if (!result)
-        return E_POINTER;
-    *result = nullptr;
-    if (HRESULT hr = Allow(kOffline | Bit(dtmboInitialised), "GetParameters"); FAILED(hr))
+    if (HRESULT hr = Enter(result, kOffline | Bit(dtmboInitialised), "GetParameters"); FAILED(hr))
         return hr;
     CString why;
     const std::vector<DevParam*> params = SelectParameters(parameterPath, why);
@@ -492,10 +450,7 @@ HRESULT DTMBO::IDtmParameter_GetParameters(BSTR parameterPath, BSTR* result, boo
 HRESULT DTMBO::IDtmParameter_SetParameters(BSTR parameterPath, BSTR xmlDocument, VARIANT_BOOL* result, bool checkOnly,
                                            bool asDefaults, bool notify)
 {
-    if (!result)
-        return E_POINTER;
-    *result = VARIANT_FALSE;
-    if (HRESULT hr = Allow(kOffline, "SetParameters"); FAILED(hr))
+    if (HRESULT hr = Enter(result, kOffline, "SetParameters"); FAILED(hr))
         return hr;
     CString why;
     const std::vector<CString> only = SplitPath(Text(parameterPath));
@@ -562,10 +517,7 @@ HRESULT DTMBO::IDtmParameter_SetParameters(BSTR parameterPath, BSTR xmlDocument,
 
 HRESULT DTMBO::IDtmOrvDebug_get_logmask(LONG* mask)
 {
-    if (!mask)
-        return E_POINTER;
-    *mask = m_logMask;
-    return S_OK;
+    return Answer(mask, m_logMask);
 }
 
 HRESULT DTMBO::IDtmOrvDebug_put_logmask(LONG mask)
@@ -609,10 +561,7 @@ bool DTMBO::RunDeviceStatus(eStatusFlag& status, std::list<DTMErrorDescription>&
 
 HRESULT DTMBO::IDtmOnlineDiagnosis_GetDeviceStatus(BSTR* result)
 {
-    if (!result)
-        return E_POINTER;
-    *result = nullptr;
-    if (HRESULT hr = Allow(kOffline, "GetDeviceStatus"); FAILED(hr))
+    if (HRESULT hr = Enter(result, kOffline, "GetDeviceStatus"); FAILED(hr))
         return hr;
     eStatusFlag status = fdtStatusInvalid;
     RunDeviceStatus(status, m_statusEntries);
@@ -621,10 +570,7 @@ HRESULT DTMBO::IDtmOnlineDiagnosis_GetDeviceStatus(BSTR* result)
 
 HRESULT DTMBO::IDtmOnlineDiagnosis_Compare(BSTR* result)
 {
-    if (!result)
-        return E_POINTER;
-    *result = nullptr;
-    if (HRESULT hr = Allow(kWithChannel, "Compare"); FAILED(hr))
+    if (HRESULT hr = Enter(result, kWithChannel, "Compare"); FAILED(hr))
         return hr;
     if (!IsOnline())
         return Refuse(FDT_E_NOTCONNECTED, "the device is not connected");
@@ -642,10 +588,7 @@ HRESULT DTMBO::IDtmOnlineDiagnosis_Compare(BSTR* result)
 
 HRESULT DTMBO::IDtmDiagnosis_Verify(BSTR* result)
 {
-    if (!result)
-        return E_POINTER;
-    *result = nullptr;
-    if (HRESULT hr = Allow(kOffline, "Verify"); FAILED(hr))
+    if (HRESULT hr = Enter(result, kOffline, "Verify"); FAILED(hr))
         return hr;
     std::list<DTMErrorDescription> faults;
     for (int i = 0, n = GetParameterCount(); i < n; ++i) {
@@ -665,10 +608,7 @@ HRESULT DTMBO::IDtmDiagnosis_Verify(BSTR* result)
 
 HRESULT DTMBO::IDtmDiagnosis_InitCompare(IDtm* compareDtm, VARIANT_BOOL* result)
 {
-    if (!result)
-        return E_POINTER;
-    *result = VARIANT_FALSE;
-    if (HRESULT hr = Allow(kOffline, "InitCompare"); FAILED(hr))
+    if (HRESULT hr = Enter(result, kOffline, "InitCompare"); FAILED(hr))
         return hr;
     if (!compareDtm)
         return E_POINTER;
@@ -679,10 +619,7 @@ HRESULT DTMBO::IDtmDiagnosis_InitCompare(IDtm* compareDtm, VARIANT_BOOL* result)
 
 HRESULT DTMBO::IDtmDiagnosis_Compare(BSTR* result)
 {
-    if (!result)
-        return E_POINTER;
-    *result = nullptr;
-    if (HRESULT hr = Allow(kOffline, "Compare"); FAILED(hr))
+    if (HRESULT hr = Enter(result, kOffline, "Compare"); FAILED(hr))
         return hr;
     if (!m_compareDtm)
         return Refuse(FDT_E_WRONGSTATE, "Compare needs InitCompare first");
@@ -711,10 +648,7 @@ HRESULT DTMBO::IDtmDiagnosis_Compare(BSTR* result)
 
 HRESULT DTMBO::IDtmDiagnosis_ReleaseCompare(VARIANT_BOOL* result)
 {
-    if (!result)
-        return E_POINTER;
-    *result = VARIANT_FALSE;
-    if (HRESULT hr = Allow(kOffline, "ReleaseCompare"); FAILED(hr))
+    if (HRESULT hr = Enter(result, kOffline, "ReleaseCompare"); FAILED(hr))
         return hr;
     m_compareDtm.Release();
     *result = VARIANT_TRUE;
@@ -723,10 +657,7 @@ HRESULT DTMBO::IDtmDiagnosis_ReleaseCompare(VARIANT_BOOL* result)
 
 HRESULT DTMBO::IDtmDocumentation_GetDocumentation(BSTR* result)
 {
-    if (!result)
-        return E_POINTER;
-    *result = nullptr;
-    if (HRESULT hr = Allow(kOffline, "GetDocumentation"); FAILED(hr))
+    if (HRESULT hr = Enter(result, kOffline, "GetDocumentation"); FAILED(hr))
         return hr;
     return DocumentationDocument(result);
 }
@@ -735,10 +666,7 @@ HRESULT DTMBO::IDtmDocumentation_GetDocumentation(BSTR* result)
 
 HRESULT DTMBO::IDtmOnlineParameter_CancelAction(BSTR, VARIANT_BOOL* result)
 {
-    if (!result)
-        return E_POINTER;
-    *result = VARIANT_FALSE;
-    if (HRESULT hr = Allow(kOffline, "CancelAction"); FAILED(hr))
+    if (HRESULT hr = Enter(result, kOffline, "CancelAction"); FAILED(hr))
         return hr;
     m_cancel = true;
     *result = VARIANT_TRUE;
@@ -747,34 +675,17 @@ HRESULT DTMBO::IDtmOnlineParameter_CancelAction(BSTR, VARIANT_BOOL* result)
 
 HRESULT DTMBO::IDtmOnlineParameter_DownloadRequest(BSTR invokeId, BSTR parameterPath, VARIANT_BOOL* result)
 {
-    if (!result)
-        return E_POINTER;
-    *result = VARIANT_FALSE;
-    if (HRESULT hr = Allow(kWithChannel, "DownloadRequest"); FAILED(hr))
-        return hr;
-    CString why;
-    const std::vector<DevParam*> params = SelectParameters(parameterPath, why);
-    if (!why.IsEmpty())
-        return Refuse(FDT_E_UNKNOWNPARAMETER, why);
-    if (!IsOnline())
-        Connect();
-    std::vector<CString> names;
-    for (DevParam* p : params)
-        names.push_back(p->name());
-    const HRESULT hr = DownloadNames(names, true, result);
-    OnDTMBODataEchangeDone(false, *result == VARIANT_TRUE);
-    CComBSTR tag(m_systemTag.GetString());
-    const VARIANT_BOOL ok = *result;
-    DtmEvent([&](IDtmEvents* e) { e->OnDownloadFinished(tag, invokeId, ok); });
-    return hr;
+    return OnlineRequest(invokeId, parameterPath, false, result);
 }
 
 HRESULT DTMBO::IDtmOnlineParameter_UploadRequest(BSTR invokeId, BSTR parameterPath, VARIANT_BOOL* result)
 {
-    if (!result)
-        return E_POINTER;
-    *result = VARIANT_FALSE;
-    if (HRESULT hr = Allow(kWithChannel, "UploadRequest"); FAILED(hr))
+    return OnlineRequest(invokeId, parameterPath, true, result);
+}
+
+HRESULT DTMBO::OnlineRequest(BSTR invokeId, BSTR parameterPath, bool upload, VARIANT_BOOL* result)
+{
+    if (HRESULT hr = Enter(result, kWithChannel, upload ? "UploadRequest" : "DownloadRequest"); FAILED(hr))
         return hr;
     CString why;
     const std::vector<DevParam*> params = SelectParameters(parameterPath, why);
@@ -784,13 +695,18 @@ HRESULT DTMBO::IDtmOnlineParameter_UploadRequest(BSTR invokeId, BSTR parameterPa
         Connect();
     std::vector<CString> names;
     for (DevParam* p : params)
-        if (p->isreadable() && p->uploadbehaviour() == uploadEveryTime)
+        if (!upload || (p->isreadable() && p->uploadbehaviour() == uploadEveryTime))
             names.push_back(p->name());
-    const HRESULT hr = UploadNames(names, result);
-    OnDTMBODataEchangeDone(true, *result == VARIANT_TRUE);
+    const HRESULT hr = upload ? UploadNames(names, result) : DownloadNames(names, true, result);
+    OnDTMBODataEchangeDone(upload, *result == VARIANT_TRUE);
     CComBSTR tag(m_systemTag.GetString());
     const VARIANT_BOOL ok = *result;
-    DtmEvent([&](IDtmEvents* e) { e->OnUploadFinished(tag, invokeId, ok); });
+    DtmEvent([&](IDtmEvents* e) {
+        if (upload)
+            e->OnUploadFinished(tag, invokeId, ok);
+        else
+            e->OnDownloadFinished(tag, invokeId, ok);
+    });
     return hr;
 }
 
@@ -941,10 +857,7 @@ HRESULT DTMBO::IDtmImportExport_Import(BSTR xmlDocument, VARIANT_BOOL* result)
 
 HRESULT DTMBO::IDtmImportExport_Export(BSTR* xmlDocument)
 {
-    if (!xmlDocument)
-        return E_POINTER;
-    *xmlDocument = nullptr;
-    if (HRESULT hr = Allow(kOffline, "Export"); FAILED(hr))
+    if (HRESULT hr = Enter(xmlDocument, kOffline, "Export"); FAILED(hr))
         return hr;
     CComBSTR all;
     return IDtmParameter_GetParameters(all, xmlDocument, false, false);

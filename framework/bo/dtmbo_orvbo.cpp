@@ -1,6 +1,7 @@
 // The maker's business-object interface: what the presentation objects and the base-class
 // library ask of the business object, answered from the parameter model.
 #include <algorithm>
+#include <functional>
 
 #include "framework/bo/dtmbo.h"
 #include "framework/bo/dtmboutil.h"
@@ -9,16 +10,15 @@
 
 namespace OrvFDT {
 
+using bo::kOffline;
+using bo::kWithChannel;
+using bo::Answer;
 using bo::Bstr;
 using bo::Replace;
 using bo::Text;
 using bo::Vb;
 
 namespace {
-
-constexpr unsigned Bit(DTMBOState s) { return 1u << s; }
-constexpr unsigned kOffline = Bit(dtmboConfigured) | Bit(dtmboCommunicationSet) | Bit(dtmboConnected);
-constexpr unsigned kWithChannel = Bit(dtmboCommunicationSet) | Bit(dtmboConnected);
 
 // Registration kinds of RegisterCallbackFunctions.
 enum : SHORT { kAuditOpen = 0, kLogOpen = 2, kAuditClose = 3, kLogMask = 4 };
@@ -68,6 +68,48 @@ DevParam* DTMBO::Param(BSTR name)
     if (!p)
         Refuse(FDT_E_UNKNOWNPARAMETER, CString("the device description has no parameter ") + Text(name));
     return p;
+}
+
+template <class T, class Of>
+HRESULT DTMBO::ParamAnswer(BSTR name, T* out, Of of)
+{
+    if (!out)
+        return E_POINTER;
+    DevParam* p = Param(name);
+    if (!p)
+        return FDT_E_UNKNOWNPARAMETER;
+    *out = std::invoke(of, *p);
+    return S_OK;
+}
+
+template <class Of>
+HRESULT DTMBO::ParamText(BSTR name, BSTR* out, Of of)
+{
+    if (out)
+        *out = nullptr;
+    return ParamAnswer(name, out, [&of](DevParam& p) { return Bstr(std::invoke(of, p)); });
+}
+
+template <class Of>
+HRESULT DTMBO::ParamFlag(BSTR name, VARIANT_BOOL* out, Of of)
+{
+    if (out)
+        *out = VARIANT_FALSE;
+    return ParamAnswer(name, out, [&of](DevParam& p) { return Vb(std::invoke(of, p)); });
+}
+
+HRESULT DTMBO::ParamVariant(BSTR name, VARIANT* out, ParamValue which)
+{
+    if (!out)
+        return E_POINTER;
+    VariantInit(out);
+    DevParam* p = Param(name);
+    return p ? VariantCopy(out, &(p->*which)()) : FDT_E_UNKNOWNPARAMETER;
+}
+
+HRESULT DTMBO::ParamValueText(BSTR name, BSTR* out, ParamValue which)
+{
+    return ParamText(name, out, [which](DevParam& p) { return p.FormatValue((p.*which)()); });
 }
 
 // ---- presentation objects ------------------------------------------------------------------
@@ -129,10 +171,7 @@ HRESULT DTMBO::IDtmOrvBO_Detach(BSTR ocxid, LONG)
 
 HRESULT DTMBO::IDtmOrvBO_get_pollingAddress(BSTR, BYTE* addr)
 {
-    if (!addr)
-        return E_POINTER;
-    *addr = GetPollingAddress();
-    return S_OK;
+    return Answer(addr, GetPollingAddress());
 }
 
 HRESULT DTMBO::IDtmOrvBO_put_pollingAddress(BSTR, BYTE addr)
@@ -145,10 +184,7 @@ HRESULT DTMBO::IDtmOrvBO_put_pollingAddress(BSTR, BYTE addr)
 
 HRESULT DTMBO::IDtmOrvBO_getLanguageId(BSTR, LONG* languageid)
 {
-    if (!languageid)
-        return E_POINTER;
-    *languageid = m_languageId;
-    return S_OK;
+    return Answer(languageid, m_languageId);
 }
 
 HRESULT DTMBO::IDtmOrvBO_ReconnectFromPO(BSTR)
@@ -187,10 +223,7 @@ HRESULT DTMBO::IDtmOrvBO_SetDtmDeviceType(BSTR, LONG deviceType, LONG subDeviceT
 HRESULT DTMBO::IDtmOrvBO_InvokeFunction(LONG funcId, BSTR invokeid, FDTApplicationId appId, FDTOperationPhase os,
                                         VARIANT_BOOL* result)
 {
-    if (!result)
-        return E_POINTER;
-    *result = VARIANT_FALSE;
-    if (HRESULT hr = Allow(kOffline, "InvokeFunction"); FAILED(hr))
+    if (HRESULT hr = Enter(result, kOffline, "InvokeFunction"); FAILED(hr))
         return hr;
     if (OnDTMBOInvokeFunction(funcId, Text(invokeid), appId, os, m_userInfo.userLevel, IsOnline())) {
         *result = VARIANT_TRUE;
@@ -321,11 +354,7 @@ HRESULT DTMBO::IDtmOrvBO_getParameterDescription(BSTR, BSTR paramnm, BSTR* descr
 
 HRESULT DTMBO::IDtmOrvBO_getParameterValue(BSTR, BSTR paramnm, VARIANT* val)
 {
-    if (!val)
-        return E_POINTER;
-    VariantInit(val);
-    DevParam* p = Param(paramnm);
-    return p ? VariantCopy(val, &p->variantvalue()) : FDT_E_UNKNOWNPARAMETER;
+    return ParamVariant(paramnm, val, &DevParam::variantvalue);
 }
 
 HRESULT DTMBO::IDtmOrvBO_setParameterValue(BSTR, BSTR paramnm, VARIANT val, BSTR* errmsg, VARIANT_BOOL* done)
@@ -356,14 +385,7 @@ HRESULT DTMBO::IDtmOrvBO_setParameterValue(BSTR, BSTR paramnm, VARIANT val, BSTR
 
 HRESULT DTMBO::IDtmOrvBO_getParameterAsString(BSTR, BSTR paramnm, BSTR* paramval)
 {
-    if (!paramval)
-        return E_POINTER;
-    *paramval = nullptr;
-    DevParam* p = Param(paramnm);
-    if (!p)
-        return FDT_E_UNKNOWNPARAMETER;
-    *paramval = Bstr(p->FormatValue(p->variantvalue()));
-    return S_OK;
+    return ParamValueText(paramnm, paramval, &DevParam::variantvalue);
 }
 
 HRESULT DTMBO::IDtmOrvBO_setParameterAsString(BSTR ocxid, BSTR paramnm, BSTR paramvalue, BSTR* errmsg,
@@ -388,11 +410,7 @@ HRESULT DTMBO::IDtmOrvBO_setParameterAsString(BSTR ocxid, BSTR paramnm, BSTR par
 
 HRESULT DTMBO::IDtmOrvBO_isActualParameterValue(BSTR, BSTR paramnm, VARIANT_BOOL* val)
 {
-    if (!val)
-        return E_POINTER;
-    DevParam* p = Param(paramnm);
-    *val = Vb(p && p->hasvalue());
-    return p ? S_OK : FDT_E_UNKNOWNPARAMETER;
+    return ParamFlag(paramnm, val, &DevParam::hasvalue);
 }
 
 HRESULT DTMBO::IDtmOrvBO_getActualParameterValue(BSTR ocxid, BSTR paramnm, VARIANT* val)
@@ -407,158 +425,87 @@ HRESULT DTMBO::IDtmOrvBO_getActualParameterAsString(BSTR ocxid, BSTR paramnm, BS
 
 HRESULT DTMBO::IDtmOrvBO_isDeviceParameterValue(BSTR, BSTR paramnm, VARIANT_BOOL* val)
 {
-    if (!val)
-        return E_POINTER;
-    DevParam* p = Param(paramnm);
-    *val = Vb(p && p->hasdevicevalue());
-    return p ? S_OK : FDT_E_UNKNOWNPARAMETER;
+    return ParamFlag(paramnm, val, &DevParam::hasdevicevalue);
 }
 
 HRESULT DTMBO::IDtmOrvBO_getDeviceParameterValue(BSTR, BSTR paramnm, VARIANT* val)
 {
-    if (!val)
-        return E_POINTER;
-    VariantInit(val);
-    DevParam* p = Param(paramnm);
-    return p ? VariantCopy(val, &p->devicevalue()) : FDT_E_UNKNOWNPARAMETER;
+    return ParamVariant(paramnm, val, &DevParam::devicevalue);
 }
 
 HRESULT DTMBO::IDtmOrvBO_getDeviceParameterAsString(BSTR, BSTR paramnm, BSTR* paramval)
 {
-    if (!paramval)
-        return E_POINTER;
-    *paramval = nullptr;
-    DevParam* p = Param(paramnm);
-    if (!p)
-        return FDT_E_UNKNOWNPARAMETER;
-    *paramval = Bstr(p->FormatValue(p->devicevalue()));
-    return S_OK;
+    return ParamValueText(paramnm, paramval, &DevParam::devicevalue);
 }
 
 HRESULT DTMBO::IDtmOrvBO_isStorageParameterValue(BSTR, BSTR paramnm, VARIANT_BOOL* val)
 {
-    if (!val)
-        return E_POINTER;
-    DevParam* p = Param(paramnm);
-    *val = Vb(p && p->hasstoragevalue());
-    return p ? S_OK : FDT_E_UNKNOWNPARAMETER;
+    return ParamFlag(paramnm, val, &DevParam::hasstoragevalue);
 }
 
 HRESULT DTMBO::IDtmOrvBO_getStorageParameterValue(BSTR, BSTR paramnm, VARIANT* val)
 {
-    if (!val)
-        return E_POINTER;
-    VariantInit(val);
-    DevParam* p = Param(paramnm);
-    return p ? VariantCopy(val, &p->storagevalue()) : FDT_E_UNKNOWNPARAMETER;
+    return ParamVariant(paramnm, val, &DevParam::storagevalue);
 }
 
 HRESULT DTMBO::IDtmOrvBO_getStorageParameterAsString(BSTR, BSTR paramnm, BSTR* paramval)
 {
-    if (!paramval)
-        return E_POINTER;
-    *paramval = nullptr;
-    DevParam* p = Param(paramnm);
-    if (!p)
-        return FDT_E_UNKNOWNPARAMETER;
-    *paramval = Bstr(p->FormatValue(p->storagevalue()));
-    return S_OK;
+    return ParamValueText(paramnm, paramval, &DevParam::storagevalue);
 }
 
 HRESULT DTMBO::IDtmOrvBO_getDefaultParameterValue(BSTR, BSTR paramnm, VARIANT* val)
 {
-    if (!val)
-        return E_POINTER;
-    VariantInit(val);
-    DevParam* p = Param(paramnm);
-    return p ? VariantCopy(val, &p->defaultvalue()) : FDT_E_UNKNOWNPARAMETER;
+    return ParamVariant(paramnm, val, &DevParam::defaultvalue);
 }
 
 HRESULT DTMBO::IDtmOrvBO_getDefaultParameterAsString(BSTR, BSTR paramnm, BSTR* paramval)
 {
-    if (!paramval)
-        return E_POINTER;
-    *paramval = nullptr;
-    DevParam* p = Param(paramnm);
-    if (!p)
-        return FDT_E_UNKNOWNPARAMETER;
-    *paramval = Bstr(p->FormatValue(p->defaultvalue()));
-    return S_OK;
+    return ParamValueText(paramnm, paramval, &DevParam::defaultvalue);
 }
 
 HRESULT DTMBO::IDtmOrvBO_GetParameterLabel(BSTR, BSTR paramnm, BSTR* label)
 {
-    if (!label)
-        return E_POINTER;
-    *label = nullptr;
-    DevParam* p = Param(paramnm);
-    if (!p)
-        return FDT_E_UNKNOWNPARAMETER;
-    *label = Bstr(p->label());
-    return S_OK;
+    return ParamText(paramnm, label, &DevParam::label);
 }
 
 HRESULT DTMBO::IDtmOrvBO_GetParameterUnit(BSTR, BSTR paramnm, BSTR* unitparamnm)
 {
-    if (!unitparamnm)
-        return E_POINTER;
-    *unitparamnm = nullptr;
-    DevParam* p = Param(paramnm);
-    if (!p)
-        return FDT_E_UNKNOWNPARAMETER;
-    *unitparamnm = Bstr(p->GetUnitStr());
-    return S_OK;
+    return ParamText(paramnm, unitparamnm, &DevParam::GetUnitStr);
 }
 
 HRESULT DTMBO::IDtmOrvBO_GetParameterMaxLength(BSTR, BSTR paramnm, LONG* length)
 {
-    if (!length)
-        return E_POINTER;
-    DevParam* p = Param(paramnm);
-    if (!p)
-        return FDT_E_UNKNOWNPARAMETER;
-    *length = p->maxlength() > 0 ? p->maxlength() : p->size();
-    return S_OK;
+    return ParamAnswer(paramnm, length, [](DevParam& p) { return p.maxlength() > 0 ? p.maxlength() : p.size(); });
 }
 
 HRESULT DTMBO::IDtmOrvBO_GetParameterEnumQualifiers(BSTR, BSTR paramnm, BSTR* qualifiers)
 {
-    if (!qualifiers)
-        return E_POINTER;
-    *qualifiers = nullptr;
-    DevParam* p = Param(paramnm);
-    if (!p)
-        return FDT_E_UNKNOWNPARAMETER;
     // The texts of the parameter's enumeration as a coded list "code~text~...".
-    CString list;
-    if (description() && !p->enumid().IsEmpty())
-        for (const DevEnumeration& e : description()->enumerations)
-            if (e.id == p->enumid())
-                for (const DevEnumeration::Item& item : e.items) {
-                    CString entry;
-                    entry.Format("%u~%s~", static_cast<unsigned>(item.value), item.text.GetString());
-                    list += entry;
-                }
-    *qualifiers = Bstr(list);
-    return S_OK;
+    return ParamText(paramnm, qualifiers, [this](DevParam& p) {
+        CString list;
+        if (description() && !p.enumid().IsEmpty())
+            for (const DevEnumeration& e : description()->enumerations)
+                if (e.id == p.enumid())
+                    for (const DevEnumeration::Item& item : e.items) {
+                        CString entry;
+                        entry.Format("%u~%s~", static_cast<unsigned>(item.value), item.text.GetString());
+                        list += entry;
+                    }
+        return list;
+    });
 }
 
 HRESULT DTMBO::IDtmOrvBO_GetActualParameterLength(BSTR, BSTR paramnm, LONG* length)
 {
-    if (!length)
-        return E_POINTER;
-    DevParam* p = Param(paramnm);
-    if (!p)
-        return FDT_E_UNKNOWNPARAMETER;
-    const VARIANT& v = p->variantvalue();
-    std::string bytes;
-    if (v.vt == VT_BSTR)
-        *length = static_cast<LONG>(CString(v.bstrVal).GetLength());
-    else if (BytesFromVariant(v, bytes))
-        *length = static_cast<LONG>(bytes.size());
-    else
-        *length = p->size();
-    return S_OK;
+    return ParamAnswer(paramnm, length, [](DevParam& p) {
+        const VARIANT& v = p.variantvalue();
+        std::string bytes;
+        if (v.vt == VT_BSTR)
+            return static_cast<LONG>(CString(v.bstrVal).GetLength());
+        if (BytesFromVariant(v, bytes))
+            return static_cast<LONG>(bytes.size());
+        return static_cast<LONG>(p.size());
+    });
 }
 
 HRESULT DTMBO::IDtmOrvBO_SetActualParameterLength(BSTR, BSTR, LONG) { return E_NOTIMPL; }
@@ -589,10 +536,7 @@ HRESULT DTMBO::IDtmOrvBO_SetCommunicationSetUploadDone(BSTR, VARIANT_BOOL done)
 
 HRESULT DTMBO::IDtmOrvBO_GetCommunicationSetUploadDone(BSTR, VARIANT_BOOL* done)
 {
-    if (!done)
-        return E_POINTER;
-    *done = Vb(m_commSetUploadDone);
-    return S_OK;
+    return Answer(done, Vb(m_commSetUploadDone));
 }
 
 HRESULT DTMBO::IDtmOrvBO_SetInitialUploadAllDone(BSTR, VARIANT_BOOL done)
@@ -603,10 +547,7 @@ HRESULT DTMBO::IDtmOrvBO_SetInitialUploadAllDone(BSTR, VARIANT_BOOL done)
 
 HRESULT DTMBO::IDtmOrvBO_GetInitialUploadAllDone(BSTR, VARIANT_BOOL* done)
 {
-    if (!done)
-        return E_POINTER;
-    *done = Vb(m_initialUploadAllDone);
-    return S_OK;
+    return Answer(done, Vb(m_initialUploadAllDone));
 }
 
 HRESULT DTMBO::IDtmOrvBO_SetReconnectFlag(BSTR, VARIANT_BOOL flag)
@@ -617,10 +558,7 @@ HRESULT DTMBO::IDtmOrvBO_SetReconnectFlag(BSTR, VARIANT_BOOL flag)
 
 HRESULT DTMBO::IDtmOrvBO_GetReconnectFlag(BSTR, VARIANT_BOOL* flag)
 {
-    if (!flag)
-        return E_POINTER;
-    *flag = Vb(m_reconnect);
-    return S_OK;
+    return Answer(flag, Vb(m_reconnect));
 }
 
 HRESULT DTMBO::IDtmOrvBO_SetNextDeviceFlag(BSTR, VARIANT_BOOL nextDevice)
@@ -631,18 +569,12 @@ HRESULT DTMBO::IDtmOrvBO_SetNextDeviceFlag(BSTR, VARIANT_BOOL nextDevice)
 
 HRESULT DTMBO::IDtmOrvBO_GetNextDeviceFlag(BSTR, VARIANT_BOOL* nextDevice)
 {
-    if (!nextDevice)
-        return E_POINTER;
-    *nextDevice = Vb(GetSetting("NextDevice") != 0);
-    return S_OK;
+    return Answer(nextDevice, Vb(GetSetting("NextDevice") != 0));
 }
 
 HRESULT DTMBO::IDtmOrvBO_GetWriteFileTime(BSTR, FILETIME* time)
 {
-    if (!time)
-        return E_POINTER;
-    *time = m_writeFileTime;
-    return S_OK;
+    return Answer(time, m_writeFileTime);
 }
 
 HRESULT DTMBO::IDtmOrvBO_SetFilePathName(BSTR name)
@@ -659,10 +591,7 @@ HRESULT DTMBO::IDtmOrvBO_SetInstDataState(BSTR, INT state)
 
 HRESULT DTMBO::IDtmOrvBO_GetInstDataState(BSTR, INT* state)
 {
-    if (!state)
-        return E_POINTER;
-    *state = m_instDataState;
-    return S_OK;
+    return Answer(state, m_instDataState);
 }
 
 HRESULT DTMBO::IDtmOrvBO_SetDataSourceState(BSTR, INT state)
@@ -673,18 +602,12 @@ HRESULT DTMBO::IDtmOrvBO_SetDataSourceState(BSTR, INT state)
 
 HRESULT DTMBO::IDtmOrvBO_GetDataSourceState(BSTR, INT* state)
 {
-    if (!state)
-        return E_POINTER;
-    *state = m_dataSourceState;
-    return S_OK;
+    return Answer(state, m_dataSourceState);
 }
 
 HRESULT DTMBO::IDtmOrvBO_GetUpDownloadState(BSTR, INT* state)
 {
-    if (!state)
-        return E_POINTER;
-    *state = m_upDownloadState;
-    return S_OK;
+    return Answer(state, m_upDownloadState);
 }
 
 // The presentation objects keep their own trend pictures.
@@ -706,10 +629,7 @@ HRESULT DTMBO::IDtmOrvBO_SetAddRemoveStep(BSTR, INT step)
 
 HRESULT DTMBO::IDtmOrvBO_GetAddRemoveStep(BSTR, INT* step)
 {
-    if (!step)
-        return E_POINTER;
-    *step = static_cast<INT>(GetSetting("AddRemoveStep"));
-    return S_OK;
+    return Answer(step, static_cast<INT>(GetSetting("AddRemoveStep")));
 }
 
 HRESULT DTMBO::IDtmOrvBO_SetProgressEventEnable(BSTR, VARIANT_BOOL isEnable)
@@ -720,10 +640,7 @@ HRESULT DTMBO::IDtmOrvBO_SetProgressEventEnable(BSTR, VARIANT_BOOL isEnable)
 
 HRESULT DTMBO::IDtmOrvBO_GetProgressEventEnable(BSTR, VARIANT_BOOL* isEnable)
 {
-    if (!isEnable)
-        return E_POINTER;
-    *isEnable = Vb(m_progressEvents);
-    return S_OK;
+    return Answer(isEnable, Vb(m_progressEvents));
 }
 
 HRESULT DTMBO::IDtmOrvBO_SetConfirmationUpdate(BSTR, VARIANT_BOOL update)
@@ -734,10 +651,7 @@ HRESULT DTMBO::IDtmOrvBO_SetConfirmationUpdate(BSTR, VARIANT_BOOL update)
 
 HRESULT DTMBO::IDtmOrvBO_GetConfirmationUpdate(BSTR, VARIANT_BOOL* update)
 {
-    if (!update)
-        return E_POINTER;
-    *update = Vb(m_confirmationUpdate);
-    return S_OK;
+    return Answer(update, Vb(m_confirmationUpdate));
 }
 
 HRESULT DTMBO::IDtmOrvBO_getParamList(BSTR, VARIANT_BOOL* done)
@@ -775,10 +689,7 @@ HRESULT DTMBO::IDtmOrvBO_VerifyParameters(BSTR, BSTR* errmsg, VARIANT_BOOL* resu
 
 HRESULT DTMBO::IDtmOrvBO_GetNParameters(BSTR, SHORT* nparam)
 {
-    if (!nparam)
-        return E_POINTER;
-    *nparam = static_cast<SHORT>(std::min(GetParameterCount(), 32767));
-    return S_OK;
+    return Answer(nparam, static_cast<SHORT>(std::min(GetParameterCount(), 32767)));
 }
 
 HRESULT DTMBO::IDtmOrvBO_GetParameterName(BSTR, SHORT nparam, BSTR* paramnm)
@@ -1086,10 +997,7 @@ HRESULT DTMBO::IDtmOrvBO_AuditTrailEndTransaction(BSTR, VARIANT_BOOL* result)
 
 HRESULT DTMBO::IDtmOrvBO_AuditTrailEnabled(BSTR, VARIANT_BOOL* result)
 {
-    if (!result)
-        return E_POINTER;
-    *result = Vb((GetSetting("AuditTrailAttributes") & 1) != 0);
-    return S_OK;
+    return Answer(result, Vb((GetSetting("AuditTrailAttributes") & 1) != 0));
 }
 
 HRESULT DTMBO::IDtmOrvBO_AuditTrailFunctionEvent(BSTR, BSTR msg)
@@ -1117,10 +1025,7 @@ HRESULT DTMBO::IDtmOrvBO_AuditTrailDeviceStatusEvent(BSTR ocxid, StatusFlag flg,
 
 HRESULT DTMBO::IDtmOrvBO_GetAuditTrailAttributes(BSTR, LONG* attribute)
 {
-    if (!attribute)
-        return E_POINTER;
-    *attribute = GetSetting("AuditTrailAttributes");
-    return S_OK;
+    return Answer(attribute, GetSetting("AuditTrailAttributes"));
 }
 
 HRESULT DTMBO::IDtmOrvBO_SetAuditTrailAttributes(BSTR, LONG attribute)
@@ -1221,18 +1126,12 @@ HRESULT DTMBO::IDtmOrvBO_UnLockDataSet(BSTR, VARIANT_BOOL* result)
 
 HRESULT DTMBO::IDtmOrvBO_DataSetAnotherLocked(VARIANT_BOOL* result)
 {
-    if (!result)
-        return E_POINTER;
-    *result = Vb(m_anotherLocked);
-    return S_OK;
+    return Answer(result, Vb(m_anotherLocked));
 }
 
 HRESULT DTMBO::IDtmOrvBO_DataSetLockFailed(VARIANT_BOOL* result)
 {
-    if (!result)
-        return E_POINTER;
-    *result = Vb(m_lockFailed);
-    return S_OK;
+    return Answer(result, Vb(m_lockFailed));
 }
 
 // ---- trend channels -----------------------------------------------------------------------------
@@ -1362,10 +1261,7 @@ HRESULT DTMBO::IDtmOrvBO_GetHelpfile(BSTR, BSTR* helpfile)
 
 HRESULT DTMBO::IDtmOrvBO_GetProtocolParamlength(BSTR, protocolParamLength l, LONG* length)
 {
-    if (!length)
-        return E_POINTER;
-    *length = GetProtocolParamLength(l);
-    return S_OK;
+    return Answer(length, GetProtocolParamLength(l));
 }
 
 HRESULT DTMBO::IDtmOrvBO_GetDataLength(BSTR, DataStorageType dataType, LONG correction, LONG* length)
@@ -1401,18 +1297,12 @@ HRESULT DTMBO::IDtmOrvBO_getNavigationDocument(BSTR, FDTOperationPhase os, FDTAp
 
 HRESULT DTMBO::IDtmOrvBO_GetUserInformation(BSTR, FDTUserInformation* result)
 {
-    if (!result)
-        return E_POINTER;
-    *result = m_userInfo;
-    return S_OK;
+    return Answer(result, m_userInfo);
 }
 
 HRESULT DTMBO::IDtmOrvBO_PrivateDialogEnabled(BSTR, VARIANT_BOOL* result)
 {
-    if (!result)
-        return E_POINTER;
-    *result = Vb(m_privateDialogs);
-    return S_OK;
+    return Answer(result, Vb(m_privateDialogs));
 }
 
 HRESULT DTMBO::IDtmOrvBO_OpenActiveXControlRequest(BSTR, BSTR functioncall, VARIANT_BOOL* result)
@@ -1528,13 +1418,7 @@ HRESULT DTMBO::IDtmOrvBO_getParamAllStatusAndValue(BSTR ocxid, BSTR paramnm, VAR
 
 HRESULT DTMBO::IDtmOrvBO_GetParamInheritState(BSTR, BSTR paramnm, InheritState* inheritState)
 {
-    if (!inheritState)
-        return E_POINTER;
-    DevParam* p = Param(paramnm);
-    if (!p)
-        return FDT_E_UNKNOWNPARAMETER;
-    *inheritState = p->inheritstate();
-    return S_OK;
+    return ParamAnswer(paramnm, inheritState, &DevParam::inheritstate);
 }
 
 HRESULT DTMBO::IDtmOrvBO_SetParamInheritState(BSTR, BSTR paramnm, InheritState inheritState)
@@ -1550,13 +1434,7 @@ HRESULT DTMBO::IDtmOrvBO_SetParamInheritState(BSTR, BSTR paramnm, InheritState i
 
 HRESULT DTMBO::IDtmOrvBO_GetDownloadBehaviour(BSTR, BSTR paramnm, DownloadBehaviour* dlBehaviour)
 {
-    if (!dlBehaviour)
-        return E_POINTER;
-    DevParam* p = Param(paramnm);
-    if (!p)
-        return FDT_E_UNKNOWNPARAMETER;
-    *dlBehaviour = p->downloadbehaviour();
-    return S_OK;
+    return ParamAnswer(paramnm, dlBehaviour, &DevParam::downloadbehaviour);
 }
 
 HRESULT DTMBO::IDtmOrvBO_SetDownloadBehaviour(BSTR, BSTR paramnm, DownloadBehaviour dlBehaviour)
@@ -1572,13 +1450,7 @@ HRESULT DTMBO::IDtmOrvBO_SetDownloadBehaviour(BSTR, BSTR paramnm, DownloadBehavi
 
 HRESULT DTMBO::IDtmOrvBO_GetUploadBehaviour(BSTR, BSTR paramnm, UploadBehaviour* dlBehaviour)
 {
-    if (!dlBehaviour)
-        return E_POINTER;
-    DevParam* p = Param(paramnm);
-    if (!p)
-        return FDT_E_UNKNOWNPARAMETER;
-    *dlBehaviour = p->uploadbehaviour();
-    return S_OK;
+    return ParamAnswer(paramnm, dlBehaviour, &DevParam::uploadbehaviour);
 }
 
 HRESULT DTMBO::IDtmOrvBO_SetUploadBehaviour(BSTR, BSTR paramnm, UploadBehaviour dlBehaviour)

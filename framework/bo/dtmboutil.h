@@ -1,6 +1,8 @@
-// Small conversions between the COM types of the FDT interfaces and the framework's texts.
+// Small conversions between the COM types of the FDT interfaces and the framework's texts, and
+// the sets of business-object states the interface calls accept.
 #pragma once
 
+#include "framework/bo/dtmbo.h"
 #include "platform/com/oleauto.h"
 #include "platform/mfc/cstring.h"
 
@@ -17,5 +19,22 @@ inline void Replace(BSTR* out, const CString& s)
     SysFreeString(*out);
     *out = Bstr(s);
 }
+
+// Stores an [out] value; E_POINTER when the caller gave no place for it.
+template <class T, class V>
+HRESULT Answer(T* out, const V& value)
+{
+    if (!out)
+        return E_POINTER;
+    *out = value;
+    return S_OK;
+}
+
+constexpr unsigned Bit(DTMBOState s) { return 1u << s; }
+constexpr unsigned kLive = Bit(dtmboCreated) | Bit(dtmboInitialised) | Bit(dtmboConfigured) |
+                           Bit(dtmboCommunicationSet) | Bit(dtmboConnected) | Bit(dtmboReleasing);
+constexpr unsigned kOffline = Bit(dtmboConfigured) | Bit(dtmboCommunicationSet) | Bit(dtmboConnected);
+constexpr unsigned kWithChannel = Bit(dtmboCommunicationSet) | Bit(dtmboConnected);
+constexpr unsigned kDataSet = Bit(dtmboInitialised) | kOffline | Bit(dtmboReleasing);
 
 }  // namespace OrvFDT::bo

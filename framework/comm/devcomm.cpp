@@ -728,8 +728,8 @@ bool DevComm::CommandInUse(DevCmd* command)
 
 // ---------------------------------------------------------------- plans
 
-std::vector<DevComm::PlanStep> DevComm::PlanUpload(const std::vector<CString>& names, DevTransferRule rule,
-                                                   CString* problems)
+std::vector<DevComm::PlanStep> DevComm::Plan(const std::vector<CString>& names, CString* problems,
+                                             const PlanCarrier& carry)
 {
     std::vector<PlanStep> plan;
     std::set<const DevParam*> seen;
@@ -745,19 +745,15 @@ std::vector<DevComm::PlanStep> DevComm::PlanUpload(const std::vector<CString>& n
         }
         if (p->isdtmonly() || !seen.insert(p).second)
             continue;
-        if (rule == DevTransferRule::Behaviour && p->uploadbehaviour() != uploadEveryTime)
-            continue;
-        if (IsFieldbus()) {
-            if (p->path().IsEmpty()) {
-                problem(name + " cannot be read from the device.");
-                continue;
-            }
-            plan.push_back({nullptr, {p}});
+        DevCmd* cmd = nullptr;
+        const char* why = nullptr;
+        if (!carry(*p, cmd, why)) {
+            if (why)
+                problem(name + why);
             continue;
         }
-        DevCmd* cmd = p->readcommand();
         if (!cmd) {
-            problem(name + " cannot be read from the device.");
+            plan.push_back({nullptr, {p}});
             continue;
         }
         if (!CommandInUse(cmd))
@@ -771,51 +767,44 @@ std::vector<DevComm::PlanStep> DevComm::PlanUpload(const std::vector<CString>& n
     return plan;
 }
 
+std::vector<DevComm::PlanStep> DevComm::PlanUpload(const std::vector<CString>& names, DevTransferRule rule,
+                                                   CString* problems)
+{
+    constexpr const char* kUnreadable = " cannot be read from the device.";
+    return Plan(names, problems, [&](DevParam& p, DevCmd*& cmd, const char*& why) {
+        if (rule == DevTransferRule::Behaviour && p.uploadbehaviour() != uploadEveryTime)
+            return false;
+        if (IsFieldbus()) {
+            why = p.path().IsEmpty() ? kUnreadable : nullptr;
+            return why == nullptr;
+        }
+        cmd = p.readcommand();
+        why = cmd ? nullptr : kUnreadable;
+        return cmd != nullptr;
+    });
+}
+
 std::vector<DevComm::PlanStep> DevComm::PlanDownload(const std::vector<CString>& names, DevTransferRule rule,
                                                      CString* problems)
 {
-    std::vector<PlanStep> plan;
-    std::set<const DevParam*> seen;
-    auto problem = [&](const CString& text) {
-        if (problems)
-            *problems += (problems->IsEmpty() ? "" : " ") + text;
-    };
-    for (const CString& name : names) {
-        DevParam* p = m_set.GetParameter(name.GetString());
-        if (!p) {
-            problem("The device description has no parameter " + name + ".");
-            continue;
-        }
-        if (p->isdtmonly() || !seen.insert(p).second)
-            continue;
+    constexpr const char* kUnwritable = " cannot be written to the device.";
+    return Plan(names, problems, [&](DevParam& p, DevCmd*& cmd, const char*& why) {
         if (rule == DevTransferRule::Behaviour) {
-            const DownloadBehaviour b = p->downloadbehaviour();
-            if (b == nodownload || b == nodownloadcmd || (b == onlyIfChanged && !p->ismodified()))
-                continue;
+            const DownloadBehaviour b = p.downloadbehaviour();
+            if (b == nodownload || b == nodownloadcmd || (b == onlyIfChanged && !p.ismodified()))
+                return false;
         }
-        if (!p->iswritable()) {
+        if (!p.iswritable()) {
             if (rule == DevTransferRule::Named)
-                problem(name + " cannot be written to the device.");
-            continue;
+                why = kUnwritable;
+            return false;
         }
-        if (IsFieldbus()) {
-            plan.push_back({nullptr, {p}});
-            continue;
-        }
-        DevCmd* cmd = p->writecommand();
-        if (!cmd) {
-            problem(name + " cannot be written to the device.");
-            continue;
-        }
-        if (!CommandInUse(cmd))
-            continue;
-        auto it = std::find_if(plan.begin(), plan.end(), [&](const PlanStep& s) { return s.command == cmd; });
-        if (it == plan.end())
-            plan.push_back({cmd, {p}});
-        else
-            it->params.push_back(p);
-    }
-    return plan;
+        if (IsFieldbus())
+            return true;
+        cmd = p.writecommand();
+        why = cmd ? nullptr : kUnwritable;
+        return cmd != nullptr;
+    });
 }
 
 // ---------------------------------------------------------------- transfers

@@ -168,6 +168,11 @@ public:
     bool BlockingMessageQueue() const { return m_blocking; }
 
 private:
+    // The steps for the named parameters, each parameter once and those of one command in one
+    // step. `carry` gives the command of a parameter that takes part (null on the fieldbus, a step
+    // of its own), or false to leave it out, with the reason when it is a problem.
+    using PlanCarrier = std::function<bool(DevParam& p, DevCmd*& command, const char*& problem)>;
+    std::vector<PlanStep> Plan(const std::vector<CString>& names, CString* problems, const PlanCarrier& carry);
     struct Reply;
     struct Scratch;
     struct CommandArgs;

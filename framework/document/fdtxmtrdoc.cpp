@@ -138,17 +138,25 @@ DevParam* FDTXmtrDoc::Find(const char* name, const char* access) const
 
 // ---------------------------------------------------------------- reads
 
-bool FDTXmtrDoc::ReadNumber(const char* name, const char* target, LONGLONG lo, LONGLONG hi, LONGLONG& out)
+DevParam* FDTXmtrDoc::FindValue(const char* name) const
 {
     DevParam* p = Find(name, "read");
+    if (p && p->variantvalue().vt == VT_EMPTY) {
+        CString text;
+        text.Format("Parameter \"%s\" holds no value.", name);
+        Fail(fdtErrNoValue, text);
+        return nullptr;
+    }
+    return p;
+}
+
+bool FDTXmtrDoc::ReadNumber(const char* name, const char* target, LONGLONG lo, LONGLONG hi, LONGLONG& out)
+{
+    DevParam* p = FindValue(name);
     if (!p)
         return false;
     CString text;
     const VARIANT& v = p->variantvalue();
-    if (v.vt == VT_EMPTY) {
-        text.Format("Parameter \"%s\" holds no value.", name);
-        return Fail(fdtErrNoValue, text);
-    }
     NumberValue n;
     if (!NumberFromVariant(v, n)) {
         text.Format("Parameter \"%s\" (%s) cannot be read as %s.", name, TypeName(p), target);
@@ -167,73 +175,55 @@ bool FDTXmtrDoc::ReadNumber(const char* name, const char* target, LONGLONG lo, L
     return true;
 }
 
-bool FDTXmtrDoc::GetVariable(const char* name, BYTE* value)
+template <class T>
+bool FDTXmtrDoc::ReadInteger(const char* name, const char* target, LONGLONG lo, LONGLONG hi, T* value)
 {
     LONGLONG i = 0;
-    if (!value || !ReadNumber(name, "a byte", 0, UCHAR_MAX, i))
+    if (!value || !ReadNumber(name, target, lo, hi, i))
         return false;
-    *value = static_cast<BYTE>(i);
+    *value = static_cast<T>(i);
     return true;
+}
+
+bool FDTXmtrDoc::GetVariable(const char* name, BYTE* value)
+{
+    return ReadInteger(name, "a byte", 0, UCHAR_MAX, value);
 }
 
 bool FDTXmtrDoc::GetVariable(const char* name, short* value)
 {
-    LONGLONG i = 0;
-    if (!value || !ReadNumber(name, "a 16-bit integer", SHRT_MIN, SHRT_MAX, i))
-        return false;
-    *value = static_cast<short>(i);
-    return true;
+    return ReadInteger(name, "a 16-bit integer", SHRT_MIN, SHRT_MAX, value);
 }
 
 bool FDTXmtrDoc::GetVariable(const char* name, unsigned short* value)
 {
-    LONGLONG i = 0;
-    if (!value || !ReadNumber(name, "an unsigned 16-bit integer", 0, USHRT_MAX, i))
-        return false;
-    *value = static_cast<unsigned short>(i);
-    return true;
+    return ReadInteger(name, "an unsigned 16-bit integer", 0, USHRT_MAX, value);
 }
 
 bool FDTXmtrDoc::GetVariable(const char* name, int* value)
 {
-    LONGLONG i = 0;
-    if (!value || !ReadNumber(name, "a 32-bit integer", INT32_MIN, INT32_MAX, i))
-        return false;
-    *value = static_cast<int>(i);
-    return true;
+    return ReadInteger(name, "a 32-bit integer", INT32_MIN, INT32_MAX, value);
 }
 
 bool FDTXmtrDoc::GetVariable(const char* name, long* value)
 {
-    LONGLONG i = 0;
-    if (!value || !ReadNumber(name, "a 32-bit integer", INT32_MIN, INT32_MAX, i))
-        return false;
-    *value = static_cast<long>(i);
-    return true;
+    return ReadInteger(name, "a 32-bit integer", INT32_MIN, INT32_MAX, value);
 }
 
 bool FDTXmtrDoc::GetVariable(const char* name, DWORD* value)
 {
-    LONGLONG i = 0;
-    if (!value || !ReadNumber(name, "an unsigned 32-bit integer", 0, UINT32_MAX, i))
-        return false;
-    *value = static_cast<DWORD>(i);
-    return true;
+    return ReadInteger(name, "an unsigned 32-bit integer", 0, UINT32_MAX, value);
 }
 
 bool FDTXmtrDoc::GetVariable(const char* name, float* value)
 {
     if (!value)
         return false;
-    DevParam* p = Find(name, "read");
+    DevParam* p = FindValue(name);
     if (!p)
         return false;
     CString text;
     const VARIANT& v = p->variantvalue();
-    if (v.vt == VT_EMPTY) {
-        text.Format("Parameter \"%s\" holds no value.", name);
-        return Fail(fdtErrNoValue, text);
-    }
     NumberValue n;
     if (!NumberFromVariant(v, n)) {
         text.Format("Parameter \"%s\" (%s) cannot be read as a number.", name, TypeName(p));
@@ -249,15 +239,11 @@ bool FDTXmtrDoc::GetVariable(const char* name, float* value)
 
 bool FDTXmtrDoc::GetStringVariable(const char* name, CString& value)
 {
-    DevParam* p = Find(name, "read");
+    DevParam* p = FindValue(name);
     if (!p)
         return false;
     CString text;
     const VARIANT& v = p->variantvalue();
-    if (v.vt == VT_EMPTY) {
-        text.Format("Parameter \"%s\" holds no value.", name);
-        return Fail(fdtErrNoValue, text);
-    }
     if (p->ismodeparam()) {
         NumberValue n;
         if (NumberFromVariant(v, n) && n.integral) {
@@ -294,15 +280,11 @@ bool FDTXmtrDoc::GetVariableBuffer(const char* name, BYTE* buffer, int* len)
         text.Format("Parameter \"%s\" cannot be read: no buffer was given.", name ? name : "");
         return Fail(fdtErrBufferTooSmall, text);
     }
-    DevParam* p = Find(name, "read");
+    DevParam* p = FindValue(name);
     if (!p)
         return false;
     const VARIANT& v = p->variantvalue();
     std::string bytes;
-    if (v.vt == VT_EMPTY) {
-        text.Format("Parameter \"%s\" holds no value.", name);
-        return Fail(fdtErrNoValue, text);
-    }
     if (v.vt == VT_BSTR)
         bytes = orvplat::Utf8FromBstr(v.bstrVal);
     else if (v.vt == VT_UI1 || v.vt == VT_I1)
@@ -328,15 +310,11 @@ bool FDTXmtrDoc::GetVariableBuffer(const char* name, char* buffer, int* len)
 
 bool FDTXmtrDoc::GetVariableDate(const char* name, CString& date)
 {
-    DevParam* p = Find(name, "read");
+    DevParam* p = FindValue(name);
     if (!p)
         return false;
     CString text;
     const VARIANT& v = p->variantvalue();
-    if (v.vt == VT_EMPTY) {
-        text.Format("Parameter \"%s\" holds no value.", name);
-        return Fail(fdtErrNoValue, text);
-    }
     int y = 0, m = 0, d = 0;
     if (v.vt != VT_DATE || !YmdFromDate(v.date, y, m, d)) {
         text.Format("Parameter \"%s\" (%s) is not a date.", name, TypeName(p));
@@ -348,15 +326,10 @@ bool FDTXmtrDoc::GetVariableDate(const char* name, CString& date)
 
 bool FDTXmtrDoc::getValue(const char* name, VARIANT& value)
 {
-    DevParam* p = Find(name, "read");
+    DevParam* p = FindValue(name);
     if (!p)
         return false;
     const VARIANT& v = p->variantvalue();
-    if (v.vt == VT_EMPTY) {
-        CString text;
-        text.Format("Parameter \"%s\" holds no value.", name);
-        return Fail(fdtErrNoValue, text);
-    }
     NumberValue n;
     if (p->ismodeparam() && NumberFromVariant(v, n) && n.integral) {
         CComVariant modes(m_cmdset->FormatModes(static_cast<DWORD>(n.i)).GetString());

@@ -203,7 +203,10 @@ private:
     FDTConfigError* Error() const { return m_appInfo->GetErrorInstance(); }
     bool Fail(int code, const CString& text) const;
     DevParam* Find(const char* name, const char* access) const;
+    // The parameter a read names; null, the error given, when it is missing or holds no value.
+    DevParam* FindValue(const char* name) const;
     bool ReadNumber(const char* name, const char* target, LONGLONG lo, LONGLONG hi, LONGLONG& out);
+    template <class T> bool ReadInteger(const char* name, const char* target, LONGLONG lo, LONGLONG hi, T* value);
     bool Store(const char* name, const VARIANT& value);
     bool NotConnected(const char* what);
     // The command set's communication when it is connected, else null.

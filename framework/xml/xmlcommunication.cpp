@@ -692,6 +692,32 @@ xmlNode* BeginAddressed(Document& doc, const char* element, const char* a, BYTE 
     return e;
 }
 
+// An addressed response: two byte attributes (optional ones read as 0 when absent), the
+// reference, an optional error code and, when data is asked for, optional data.
+HRESULT RecvAddressed(Document& doc, const char* element, const char* a, const char* b, bool optional, BYTE* av,
+                      BYTE* bv, BSTR* commreference, SAFEARRAY** errorCode, SAFEARRAY** data, VARIANT_BOOL* result)
+{
+    if (!av || !bv || !commreference || !errorCode || !result)
+        return E_POINTER;
+    ORV_EXPECT(doc, element, result);
+    const long long x = optional ? r.OptInt(a, 0, 255, 0) : r.Int(a, 0, 255);
+    const long long y = optional ? r.OptInt(b, 0, 255, 0) : r.Int(b, 0, 255);
+    const std::string ref = r.Text("communicationReference");
+    const std::vector<uint8_t> code = r.OptBytes("errorCode");
+    const std::vector<uint8_t> bytes = data ? r.OptBytes("data") : std::vector<uint8_t>();
+    if (r.ok()) {
+        HRESULT hr = PutBytes(errorCode, code);
+        if (SUCCEEDED(hr) && data)
+            hr = PutBytes(data, bytes);
+        if (FAILED(hr))
+            return hr;
+        *av = static_cast<BYTE>(x);
+        *bv = static_cast<BYTE>(y);
+        Put(commreference, ref);
+    }
+    return r.Done(result);
+}
+
 }  // namespace
 
 STDMETHODIMP CXMLPBDPV1Communication::get_Content(CommunicationContent* result)
@@ -711,22 +737,8 @@ STDMETHODIMP CXMLPBDPV1Communication::SendConnectRequest(BYTE api, BYTE busAddre
 STDMETHODIMP CXMLPBDPV1Communication::RecvConnectResponse(BYTE* api, BYTE* busAddress, BSTR* commreference,
                                                           SAFEARRAY** errorCode, VARIANT_BOOL* result)
 {
-    if (!api || !busAddress || !commreference || !errorCode || !result)
-        return E_POINTER;
-    ORV_EXPECT(m_doc, "ConnectResponse", result);
-    const long long a = r.OptInt("api", 0, 255, 0);
-    const long long b = r.OptInt("busAddress", 0, 255, 0);
-    const std::string ref = r.Text("communicationReference");
-    const std::vector<uint8_t> code = r.OptBytes("errorCode");
-    if (r.ok()) {
-        HRESULT hr = PutBytes(errorCode, code);
-        if (FAILED(hr))
-            return hr;
-        *api = static_cast<BYTE>(a);
-        *busAddress = static_cast<BYTE>(b);
-        Put(commreference, ref);
-    }
-    return r.Done(result);
+    return RecvAddressed(m_doc, "ConnectResponse", "api", "busAddress", true, api, busAddress, commreference, errorCode,
+                         nullptr, result);
 }
 
 STDMETHODIMP CXMLPBDPV1Communication::SendDisconnectRequest(BYTE api, BYTE busAddress, BSTR commreference,
@@ -741,22 +753,8 @@ STDMETHODIMP CXMLPBDPV1Communication::SendDisconnectRequest(BYTE api, BYTE busAd
 STDMETHODIMP CXMLPBDPV1Communication::RecvDisconnectResponse(BYTE* api, BYTE* busAddress, BSTR* commreference,
                                                              SAFEARRAY** errorCode, VARIANT_BOOL* result)
 {
-    if (!api || !busAddress || !commreference || !errorCode || !result)
-        return E_POINTER;
-    ORV_EXPECT(m_doc, "DisconnectResponse", result);
-    const long long a = r.OptInt("api", 0, 255, 0);
-    const long long b = r.OptInt("busAddress", 0, 255, 0);
-    const std::string ref = r.Text("communicationReference");
-    const std::vector<uint8_t> code = r.OptBytes("errorCode");
-    if (r.ok()) {
-        HRESULT hr = PutBytes(errorCode, code);
-        if (FAILED(hr))
-            return hr;
-        *api = static_cast<BYTE>(a);
-        *busAddress = static_cast<BYTE>(b);
-        Put(commreference, ref);
-    }
-    return r.Done(result);
+    return RecvAddressed(m_doc, "DisconnectResponse", "api", "busAddress", true, api, busAddress, commreference,
+                         errorCode, nullptr, result);
 }
 
 STDMETHODIMP CXMLPBDPV1Communication::SendReadRequest(BYTE slot, BYTE Index, BSTR commreference, VARIANT_BOOL* result)
@@ -770,25 +768,10 @@ STDMETHODIMP CXMLPBDPV1Communication::SendReadRequest(BYTE slot, BYTE Index, BST
 STDMETHODIMP CXMLPBDPV1Communication::RecvReadResponse(BYTE* slot, BYTE* Index, BSTR* commreference,
                                                        SAFEARRAY** errorCode, SAFEARRAY** data, VARIANT_BOOL* result)
 {
-    if (!slot || !Index || !commreference || !errorCode || !data || !result)
+    if (!data)
         return E_POINTER;
-    ORV_EXPECT(m_doc, "ReadResponse", result);
-    const long long s = r.Int("slot", 0, 255);
-    const long long i = r.Int("index", 0, 255);
-    const std::string ref = r.Text("communicationReference");
-    const std::vector<uint8_t> code = r.OptBytes("errorCode");
-    const std::vector<uint8_t> bytes = r.OptBytes("data");
-    if (r.ok()) {
-        HRESULT hr = PutBytes(errorCode, code);
-        if (SUCCEEDED(hr))
-            hr = PutBytes(data, bytes);
-        if (FAILED(hr))
-            return hr;
-        *slot = static_cast<BYTE>(s);
-        *Index = static_cast<BYTE>(i);
-        Put(commreference, ref);
-    }
-    return r.Done(result);
+    return RecvAddressed(m_doc, "ReadResponse", "slot", "index", false, slot, Index, commreference, errorCode, data,
+                         result);
 }
 
 STDMETHODIMP CXMLPBDPV1Communication::SendWriteRequest(BYTE slot, BYTE Index, BSTR commreference, SAFEARRAY** data,
@@ -807,22 +790,8 @@ STDMETHODIMP CXMLPBDPV1Communication::SendWriteRequest(BYTE slot, BYTE Index, BS
 STDMETHODIMP CXMLPBDPV1Communication::RecvWriteResponse(BYTE* slot, BYTE* Index, BSTR* commreference,
                                                         SAFEARRAY** errorCode, VARIANT_BOOL* result)
 {
-    if (!slot || !Index || !commreference || !errorCode || !result)
-        return E_POINTER;
-    ORV_EXPECT(m_doc, "WriteResponse", result);
-    const long long s = r.Int("slot", 0, 255);
-    const long long i = r.Int("index", 0, 255);
-    const std::string ref = r.Text("communicationReference");
-    const std::vector<uint8_t> code = r.OptBytes("errorCode");
-    if (r.ok()) {
-        HRESULT hr = PutBytes(errorCode, code);
-        if (FAILED(hr))
-            return hr;
-        *slot = static_cast<BYTE>(s);
-        *Index = static_cast<BYTE>(i);
-        Put(commreference, ref);
-    }
-    return r.Done(result);
+    return RecvAddressed(m_doc, "WriteResponse", "slot", "index", false, slot, Index, commreference, errorCode, nullptr,
+                         result);
 }
 
 STDMETHODIMP CXMLPBDPV1Communication::SendSequenceBegin(BSTR commreference, VARIANT_BOOL* result)
