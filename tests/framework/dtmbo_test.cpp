@@ -12,6 +12,8 @@
 #include "framework/orvfdt.h"
 #include "framework_fixture.h"
 #include "platform/com/cocreate.h"
+#include "platform/win32/clock.h"
+#include "platform/win32/window.h"
 #include "tests/support/testframe.h"
 
 using namespace OrvFDT;
@@ -580,13 +582,14 @@ CComPtr<Sink> SinkOf(DTMBO& bo)
 TEST_F(DTMBOTest, FdtDocumentsComeFromTheProductFilesAndTheHooks)
 {
     CComPtr<testframe::Frame> frame = testframe::Frame::New();
+    const testframe::Documents docs;
     TestBO bo;
     Configure(bo, frame->Container());
     // DTM information: the identity and the device types of the information file.
     BSTR text = nullptr;
     ASSERT_EQ(bo.IDtmInformation_GetInformation(nullptr, &text), S_OK) << bo.GetLastErrorText().GetString();
     CComPtr<IXMLDtmInformation> info;
-    frame->manager->newXMLDtmInformation(&info);
+    docs.manager->newXMLDtmInformation(&info);
     VARIANT_BOOL ok = VARIANT_FALSE;
     ASSERT_EQ(CComQIPtr<IXMLInfo>(info)->LoadXML(text, &ok), S_OK);
     SysFreeString(text);
@@ -602,7 +605,7 @@ TEST_F(DTMBOTest, FdtDocumentsComeFromTheProductFilesAndTheHooks)
         bool settings;
     } levels[] = {{fdtMaintenance, false}, {fdtPlanningEngineer, true}};
     for (const Level& l : levels) {
-        ASSERT_EQ(bo.IDtm_Config(CComBSTR(frame->UserInformation(l.level).GetString()), &ok), S_OK)
+        ASSERT_EQ(bo.IDtm_Config(CComBSTR(docs.UserInformation(l.level).GetString()), &ok), S_OK)
             << bo.GetLastErrorText().GetString();
         ASSERT_EQ(bo.IDtm_GetFunctions(nullptr, &text), S_OK) << bo.GetLastErrorText().GetString();
         const CString functions(text);
@@ -619,16 +622,21 @@ TEST_F(DTMBOTest, FdtDocumentsComeFromTheProductFilesAndTheHooks)
         const char* progId;
     } functions[] = {{2, "Orvfdtqlm730_3l.QLM730POOCX"}, {3, "Orvfdtqlm730_3l.QLM730PO2OCX"}, {9, ""}};
     for (const Function& f : functions) {
-        ASSERT_EQ(bo.IDtmActiveXInformation_GetActiveXProgId(CComBSTR(frame->FunctionCall(f.id).GetString()), &text),
+        ASSERT_EQ(bo.IDtmActiveXInformation_GetActiveXProgId(CComBSTR(docs.FunctionCall(f.id).GetString()), &text),
                   S_OK);
         EXPECT_EQ(CString(text), f.progId) << f.id;
         SysFreeString(text);
     }
-    ASSERT_EQ(bo.IDtm_InvokeFunctionRequest(CComBSTR("i1"), CComBSTR(frame->FunctionCall(2).GetString()), &ok), S_OK);
+    ASSERT_EQ(bo.IDtm_InvokeFunctionRequest(CComBSTR("i1"), CComBSTR(docs.FunctionCall(2).GetString()), &ok), S_OK);
     EXPECT_EQ(ok, VARIANT_TRUE);
-    EXPECT_EQ(frame->opened.size(), 1u);
-    EXPECT_EQ(frame->events.back(), "function finished");
-    EXPECT_EQ(bo.IDtm_InvokeFunctionRequest(CComBSTR("i2"), CComBSTR(frame->FunctionCall(9).GetString()), &ok),
+    EXPECT_EQ(frame->Details("open control"), std::vector<std::string>{docs.FunctionCall(2).GetString()});
+    EXPECT_EQ(frame->Last(), "function finished");
+    // A frame that does not open it: the function has failed.
+    frame->opensControls = false;
+    ASSERT_EQ(bo.IDtm_InvokeFunctionRequest(CComBSTR("i1b"), CComBSTR(docs.FunctionCall(2).GetString()), &ok), S_OK);
+    EXPECT_EQ(ok, VARIANT_FALSE);
+    EXPECT_EQ(frame->Last(), "function failed");
+    EXPECT_EQ(bo.IDtm_InvokeFunctionRequest(CComBSTR("i2"), CComBSTR(docs.FunctionCall(9).GetString()), &ok),
               FDT_E_BADDOCUMENT);
     EXPECT_EQ(bo.IDtm_InvokeFunctionRequest(CComBSTR("i3"), CComBSTR("<garbage"), &ok), FDT_E_BADDOCUMENT);
 
@@ -666,90 +674,160 @@ TEST_F(DTMBOTest, FdtDocumentsComeFromTheProductFilesAndTheHooks)
     channels->Release();
 }
 
+// The connection and the device exchanges of a business object on the frame's channel to the
+// simulated transmitter, on both buses of this business object.
 TEST_F(DTMBOTest, AConnectRunsTheCheckThenTheSetUpAndADisconnectItsHook)
 {
-    CComPtr<testframe::Frame> frame = testframe::Frame::New();
-    TestBO bo;
-    Configure(bo, frame->Container());
-    CComPtr<Sink> sink = SinkOf(bo);
-    VARIANT_BOOL ok = VARIANT_FALSE;
-    ASSERT_EQ(bo.IDtm_SetCommunication(frame->Channel(), sink, &ok), S_OK);
-    EXPECT_EQ(bo.GetState(), dtmboCommunicationSet);
-    bo.hooks.clear();
-    ASSERT_EQ(bo.Connect(), S_OK) << bo.GetLastErrorText().GetString();
-    EXPECT_EQ(bo.GetState(), dtmboConnected);
-    EXPECT_TRUE(bo.isonline());
-    EXPECT_EQ(bo.hooks, (std::vector<std::string>{"CommunicationSetCheck", "CommunicationSet"}));
-    EXPECT_EQ(frame->events.back(), "online");
-    EXPECT_EQ(bo.IDtm_SetCommunication(nullptr, sink, &ok), FDT_E_WRONGSTATE);
+    struct Bus {
+        devsim::Bus bus;
+        const char* informationFile;
+    } buses[] = {{devsim::Bus::Hart, "sdrx730\\qlm730hartDtmInformation.xml"},
+                 {devsim::Bus::Beamlink2, "sdrx730\\qlm730beamlink2DtmInformation.xml"}};
+    for (const Bus& b : buses) {
+        SCOPED_TRACE(b.informationFile);
+        orvplat::VirtualClock clock;
+        orvplat::ScopedClock scoped(clock);
+        const testframe::Device device = testframe::Device::Open(b.bus, ORV_PRODUCT_DIR);
+        ASSERT_TRUE(device.channel);
+        ASSERT_TRUE(device.sim->Set("TAGNMB", std::string("LIC-0815")));
+        CComPtr<testframe::Frame> frame = testframe::Frame::New();
+        TestBO bo(b.informationFile);
+        Configure(bo, frame->Container());
+        CComPtr<Sink> sink = SinkOf(bo);
+        VARIANT_BOOL ok = VARIANT_FALSE;
+        ASSERT_EQ(bo.IDtm_SetCommunication(device.Channel(), sink, &ok), S_OK);
+        EXPECT_EQ(bo.GetState(), dtmboCommunicationSet);
+        bo.hooks.clear();
+        ASSERT_EQ(bo.Connect(), S_OK) << bo.GetLastErrorText().GetString();
+        EXPECT_EQ(bo.GetState(), dtmboConnected);
+        EXPECT_TRUE(bo.isonline());
+        EXPECT_EQ(bo.hooks, (std::vector<std::string>{"CommunicationSetCheck", "CommunicationSet"}));
+        EXPECT_EQ(frame->Last(), "online");
+        EXPECT_EQ(device.sim->RequestsFor(0), 1u);
+        EXPECT_EQ(device.channel->OpenConnections(), 1u);
+        EXPECT_EQ(bo.IDtm_SetCommunication(nullptr, sink, &ok), FDT_E_WRONGSTATE);
 
-    // The device side has no transactions yet: the request ran into "not connected".
-    ASSERT_EQ(bo.IDtmOnlineParameter_UploadRequest(CComBSTR("u1"), CComBSTR("TAGNMB"), &ok), FDT_E_NOTCONNECTED);
-    EXPECT_EQ(ok, VARIANT_FALSE);
-    EXPECT_EQ(frame->events.back(), "upload failed");
+        // An upload reads the device's values.
+        ASSERT_EQ(bo.IDtmOnlineParameter_UploadRequest(CComBSTR("u1"), CComBSTR("TAGNMB"), &ok), S_OK)
+            << bo.GetLastErrorText().GetString();
+        EXPECT_EQ(ok, VARIANT_TRUE);
+        EXPECT_EQ(frame->Last(), "upload finished");
+        EXPECT_EQ(Text(bo, "TAGNMB"), "LIC-0815");
+        // A device that has stopped answering: the request ran into "not connected".
+        device.Silence();
+        ASSERT_EQ(bo.IDtmOnlineParameter_UploadRequest(CComBSTR("u2"), CComBSTR("TAGNMB"), &ok), FDT_E_NOTCONNECTED);
+        EXPECT_EQ(ok, VARIANT_FALSE);
+        EXPECT_EQ(frame->Last(), "upload failed");
+        EXPECT_EQ(frame->Completion("u1"), 1);
+        EXPECT_EQ(frame->Completion("u2"), 0);
+        device.sim->ClearFaults();
 
-    // A user-function upload is queued, runs when the hidden window's exchange message comes and
-    // ends with hook 25; the framework owns and drops the request record.
-    CStringList names;
-    names.AddTail("SENPLT");
-    names.AddTail("SERNO");
-    DevCommRequestResult result;
-    bo.hooks.clear();
-    ASSERT_TRUE(bo.UploadParameterList(&names, new DevCommRequestInfoUserfunction(1, "Reading", true), false, &result));
-    names.RemoveAll();
-    ASSERT_EQ(bo.PendingUploads().size(), 1u);
-    EXPECT_EQ(bo.PendingUploads().front().names.size(), 2u);
-    BOOL handled = TRUE;
-    bo.OnDTMBOExchangeDone(OrvFDT::kDTMBOMsgExchangeDone, 0, 0, handled);
-    EXPECT_TRUE(bo.PendingUploads().empty());
-    EXPECT_EQ(bo.hooks, std::vector<std::string>{"CommRequestDone 1 Reading"});
-    EXPECT_TRUE(result.done);
-    EXPECT_FALSE(result.success);
+        // A user-function upload is queued, runs when the hidden window's exchange message comes
+        // and ends with hook 25; the framework owns and drops the request record.
+        struct Run {
+            bool silent;
+            bool success;
+        } runs[] = {{false, true}, {true, false}};
+        for (const Run& r : runs) {
+            if (r.silent)
+                device.Silence();
+            CStringList names;
+            names.AddTail("SENPLT");
+            names.AddTail("SERNO");
+            DevCommRequestResult result;
+            bo.hooks.clear();
+            ASSERT_TRUE(
+                bo.UploadParameterList(&names, new DevCommRequestInfoUserfunction(1, "Reading", true), false, &result));
+            names.RemoveAll();
+            ASSERT_EQ(bo.PendingUploads().size(), 1u);
+            EXPECT_EQ(bo.PendingUploads().front().names.size(), 2u);
+            BOOL handled = TRUE;
+            bo.OnDTMBOExchangeDone(OrvFDT::kDTMBOMsgExchangeDone, 0, 0, handled);
+            EXPECT_TRUE(bo.PendingUploads().empty());
+            EXPECT_EQ(bo.hooks, std::vector<std::string>{"CommRequestDone 1 Reading"});
+            EXPECT_TRUE(result.done);
+            EXPECT_EQ(result.success, r.success) << (r.silent ? "silent device" : "answering device");
+            device.sim->ClearFaults();
+        }
+        EXPECT_EQ(Text(bo, "SERNO"), CString(device.Text("SERNO").c_str()));
 
-    bo.hooks.clear();
-    ASSERT_EQ(bo.Disconnect(), S_OK);
-    EXPECT_EQ(bo.GetState(), dtmboCommunicationSet);
-    EXPECT_FALSE(bo.isonline());
-    EXPECT_EQ(bo.hooks, std::vector<std::string>{"DisconnectDone"});
-    EXPECT_EQ(frame->events.back(), "offline");
-    ASSERT_EQ(bo.IDtm_ReleaseCommunication(&ok), S_OK);
-    EXPECT_EQ(bo.GetState(), dtmboConfigured);
+        bo.hooks.clear();
+        ASSERT_EQ(bo.Disconnect(), S_OK);
+        orvplat::PumpUntilIdle();
+        EXPECT_EQ(bo.GetState(), dtmboCommunicationSet);
+        EXPECT_FALSE(bo.isonline());
+        EXPECT_EQ(bo.hooks, std::vector<std::string>{"DisconnectDone"});
+        EXPECT_EQ(frame->Last(), "offline");
+        EXPECT_EQ(device.channel->OpenConnections(), 0u);
+        ASSERT_EQ(bo.IDtm_ReleaseCommunication(&ok), S_OK);
+        EXPECT_EQ(bo.GetState(), dtmboConfigured);
 
-    // A device that refuses the connection leaves the instance offline.
-    frame->acceptConnect = false;
-    ASSERT_EQ(bo.IDtm_SetCommunication(frame->Channel(), sink, &ok), S_OK);
-    bo.Connect();
-    EXPECT_EQ(bo.GetState(), dtmboCommunicationSet);
-    EXPECT_FALSE(bo.isonline());
-    frame->sink.Release();
+        // A device that does not answer command 0, or refuses it, leaves the instance offline;
+        // once it answers again the instance connects.
+        ASSERT_EQ(bo.IDtm_SetCommunication(device.Channel(), sink, &ok), S_OK);
+        devsim::Fault silent;
+        silent.kind = devsim::FaultKind::NoAnswer;
+        silent.command = 0;
+        devsim::Fault refusing;
+        refusing.kind = devsim::FaultKind::ResponseCode;
+        refusing.command = 0;
+        refusing.responseCode = devsim::kRcAccessRestricted;
+        for (const devsim::Fault& f : {silent, refusing}) {
+            device.sim->InjectFault(f);
+            EXPECT_NE(bo.Connect(), S_OK);
+            EXPECT_EQ(bo.GetState(), dtmboCommunicationSet);
+            EXPECT_FALSE(bo.isonline());
+            EXPECT_EQ(frame->Last(), "offline");
+            device.sim->ClearFaults();
+        }
+        EXPECT_EQ(device.sim->Faults().noAnswer, 1u);
+        EXPECT_EQ(device.sim->Faults().responseCode, 1u);
+        EXPECT_EQ(device.channel->OpenConnections(), 0u);
+        ASSERT_EQ(bo.Connect(), S_OK) << bo.GetLastErrorText().GetString();
+        EXPECT_TRUE(bo.isonline());
+        bo.Disconnect();
+        orvplat::PumpUntilIdle();
+        EXPECT_FALSE(bo.isonline());
+    }
 }
 
 TEST_F(DTMBOTest, ASensorMismatchAtConnectAsksTheUserWithTheHooksMessage)
 {
-    for (LONG answer : {0L, 1L}) {
+    for (const char* answer : {"no", "yes"}) {
+        SCOPED_TRACE(answer);
+        orvplat::VirtualClock clock;
+        orvplat::ScopedClock scoped(clock);
+        const testframe::Device device = testframe::Device::Open(devsim::Bus::Hart, ORV_PRODUCT_DIR);
+        ASSERT_TRUE(device.channel);
         CComPtr<testframe::Frame> frame = testframe::Frame::New();
-        frame->dialogAnswer = answer;
+        ASSERT_TRUE(frame->script.Add(answer));
         TestBO bo;
         bo.sensorMismatch = true;
         Configure(bo, frame->Container());
         CComPtr<Sink> sink = SinkOf(bo);
         VARIANT_BOOL ok = VARIANT_FALSE;
-        ASSERT_EQ(bo.IDtm_SetCommunication(frame->Channel(), sink, &ok), S_OK);
+        ASSERT_EQ(bo.IDtm_SetCommunication(device.Channel(), sink, &ok), S_OK);
         bo.hooks.clear();
         bo.Connect();
-        ASSERT_EQ(frame->dialogs.size(), 1u);
-        EXPECT_NE(frame->dialogs[0].Find("sensor code 76"), -1) << frame->dialogs[0].GetString();
-        EXPECT_NE(frame->dialogs[0].Find("sensor code 12"), -1);
-        EXPECT_EQ(frame->dialogs[0].Find("%u"), -1);
-        if (answer == 1) {
+        orvplat::PumpUntilIdle();
+        const std::vector<std::string> dialogs = frame->Details("question");
+        ASSERT_EQ(dialogs.size(), 1u);
+        EXPECT_NE(dialogs[0].find("sensor code 76"), std::string::npos) << dialogs[0];
+        EXPECT_NE(dialogs[0].find("sensor code 12"), std::string::npos);
+        EXPECT_EQ(dialogs[0].find("%u"), std::string::npos);
+        EXPECT_TRUE(frame->DefaultsTaken().empty());
+        if (std::string(answer) == "yes") {
             EXPECT_TRUE(bo.isonline());
             EXPECT_EQ(bo.hooks, (std::vector<std::string>{"CommunicationSetCheck", "CommunicationSet"}));
+            EXPECT_EQ(device.channel->OpenConnections(), 1u);
             bo.Disconnect();
+            orvplat::PumpUntilIdle();
         } else {
             EXPECT_FALSE(bo.isonline());
             EXPECT_EQ(std::count(bo.hooks.begin(), bo.hooks.end(), "CommunicationSet"), 0);
         }
-        frame->sink.Release();
+        // Either way the connection the device made is closed again.
+        EXPECT_EQ(device.channel->OpenConnections(), 0u);
     }
 }
 

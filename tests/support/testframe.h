@@ -1,48 +1,118 @@
-// A small frame for business-object tests: the container with its user dialog and DTM events,
-// and a HART channel that answers connect and disconnect requests with the XML manager's
-// documents and has no device for transactions. It records what the DTM asks and tells.
+// The frame side of business-object tests: the frame's container, a simulated transmitter with
+// the frame's channel to it, and FDT documents made with the framework's XML manager.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "Fdt100.h"
 #include "OrvFdt2.h"
+#include "devsim/devsim.h"
+#include "frame/channel/devicechannel.h"
+#include "frame/host/container.h"
 #include "framework/xml/xmlmanager.h"
 #include "platform/com/atlobject.h"
 #include "platform/com/combstr.h"
-#include "platform/com/dispatchimpl.h"
+#include "platform/com/comptr.h"
 #include "platform/mfc/cstring.h"
 
 namespace testframe {
 
-class Frame : public IDispatchImpl<IFdtContainer, &IID_IFdtContainer, &LIBID_FDT100, 1, 0>,
-              public IDispatchImpl<IFdtDialog, &IID_IFdtDialog, &LIBID_FDT100, 1, 0>,
-              public IDispatchImpl<IDtmEvents, &IID_IDtmEvents, &LIBID_FDT100, 1, 0>,
-              public IDispatchImpl<IFdtCommunication, &IID_IFdtCommunication, &LIBID_FDT100, 1, 0>,
-              public CComObjectRootEx<CComSingleThreadModel> {
+// The frame's container. Unlike the frame's own, which shows no presentation objects, it answers
+// a request to open one as the test chooses.
+class Frame : public orvframe::FrameContainer {
 public:
-    BEGIN_COM_MAP(Frame)
-    COM_INTERFACE_ENTRY(IFdtContainer)
-    COM_INTERFACE_ENTRY(IFdtDialog)
-    COM_INTERFACE_ENTRY(IDtmEvents)
-    COM_INTERFACE_ENTRY(IFdtCommunication)
-    COM_INTERFACE_ENTRY2(IDispatch, IFdtContainer)
-    END_COM_MAP()
-
     static CComPtr<Frame> New()
     {
         CComObject<Frame>* p = nullptr;
         CComObject<Frame>::CreateInstance(&p);
-        OrvFDT::XMLManagerOptions options;
-        OrvFDT::CreateXMLManager(options, &p->manager);
         return CComPtr<Frame>(p);
     }
 
-    IFdtContainer* Container() { return static_cast<IFdtContainer*>(this); }
-    IFdtCommunication* Channel() { return static_cast<IFdtCommunication*>(this); }
+    bool opensControls = true;
 
-    // An FDT document made with the frame's XML manager.
+    STDMETHODIMP OpenActiveXControlRequest(BSTR systemTag, BSTR functionCall, VARIANT_BOOL* result) override
+    {
+        const HRESULT hr = FrameContainer::OpenActiveXControlRequest(systemTag, functionCall, result);
+        if (SUCCEEDED(hr))
+            *result = opensControls ? VARIANT_TRUE : VARIANT_FALSE;
+        return hr;
+    }
+
+    // What the DTM told, in order ("online", "upload finished", "question", ...).
+    std::vector<std::string> Names() const
+    {
+        std::vector<std::string> names;
+        for (const Event& e : Events())
+            names.push_back(e.what);
+        return names;
+    }
+    std::string Last() const { return Events().empty() ? std::string() : Events().back().what; }
+    // The details of the events of one kind (the text of a question, the call of an opened control).
+    std::vector<std::string> Details(const std::string& what) const
+    {
+        std::vector<std::string> details;
+        for (const Event& e : Events())
+            if (e.what == what)
+                details.push_back(e.detail);
+        return details;
+    }
+};
+
+// A simulated transmitter on one bus and the frame's channel to it.
+struct Device {
+    std::shared_ptr<devsim::Devsim> sim;
+    CComPtr<orvframe::DeviceChannel> channel;
+
+    static Device Open(devsim::Bus bus, const char* productFolder)
+    {
+        Device d;
+        std::string error;
+        d.sim = devsim::Devsim::Create(bus, productFolder, &error);
+        EXPECT_TRUE(d.sim) << error;
+        orvframe::DeviceChannel* channel = nullptr;
+        if (d.sim) {
+            EXPECT_EQ(orvframe::DeviceChannel::Create(d.sim, orvframe::DeviceChannelOptions{}, &channel), S_OK);
+        }
+        d.channel.Attach(channel);
+        return d;
+    }
+    IFdtCommunication* Channel() const { return channel.p; }
+    // A value of the device's store as text (texts as they are, numbers in decimal).
+    std::string Text(const std::string& name) const
+    {
+        const std::optional<devsim::Value> v = sim->Get(name);
+        if (!v)
+            return "<no such parameter>";
+        if (const auto* s = std::get_if<std::string>(&*v))
+            return *s;
+        if (const auto* i = std::get_if<int64_t>(&*v))
+            return std::to_string(*i);
+        return "<not a text or an integer>";
+    }
+    // The device stops answering for good (until its faults are cleared).
+    void Silence() const
+    {
+        devsim::Fault f;
+        f.kind = devsim::FaultKind::Disconnect;
+        f.times = 0;
+        sim->InjectFault(f);
+    }
+};
+
+// FDT documents as a frame writes them.
+class Documents {
+public:
+    Documents()
+    {
+        OrvFDT::XMLManagerOptions options;
+        OrvFDT::CreateXMLManager(options, &manager);
+    }
+
     template <class I>
     static CString Text(I* doc)
     {
@@ -54,14 +124,14 @@ public:
         SysFreeString(b);
         return s;
     }
-    CString FunctionCall(LONG functionId)
+    CString FunctionCall(LONG functionId) const
     {
         CComPtr<IXMLDtmFunctionCall> call;
         manager->newXMLDtmFunctionCall(&call);
         call->Set(functionId, fdtEngineering, fdtOfflineParameterize);
         return Text(call.p);
     }
-    CString UserInformation(eFDTUserLevel level)
+    CString UserInformation(eFDTUserLevel level) const
     {
         CComPtr<IXMLFDTUserInformation> doc;
         manager->newXMLFDTUserInformation(&doc);
@@ -70,139 +140,7 @@ public:
         return Text(doc.p);
     }
 
-    // ---- IFdtContainer
-    STDMETHODIMP LockDataSet(BSTR, VARIANT_BOOL* r) override { return Answer(r, "lock"); }
-    STDMETHODIMP UnlockDataSet(BSTR, VARIANT_BOOL* r) override { return Answer(r, "unlock"); }
-    STDMETHODIMP SaveRequest(BSTR, VARIANT_BOOL* r) override { return Answer(r, "save request"); }
-    STDMETHODIMP OpenActiveXControlRequest(BSTR, BSTR call, VARIANT_BOOL* r) override
-    {
-        opened.push_back(CString(call));
-        return Answer(r, "open control");
-    }
-    STDMETHODIMP CloseActiveXControlRequest(BSTR, VARIANT_BOOL* r) override { return Answer(r, "close control"); }
-    STDMETHODIMP GetXmlSchemaPath(BSTR* r) override
-    {
-        *r = nullptr;
-        return S_OK;
-    }
-
-    // ---- IFdtDialog: the scripted answer
-    STDMETHODIMP UserDialog(BSTR, BSTR message, LONG kind, LONG* answer) override
-    {
-        dialogs.push_back(CString(message));
-        *answer = kind == 1 ? dialogAnswer : 1;
-        return S_OK;
-    }
-
-    // ---- IDtmEvents
-    STDMETHODIMP OnParameterChanged(BSTR, BSTR) override { return Note("parameters changed"); }
-    STDMETHODIMP OnOnlineStateChanged(BSTR, VARIANT_BOOL online) override
-    {
-        return Note(online == VARIANT_TRUE ? "online" : "offline");
-    }
-    STDMETHODIMP OnUploadFinished(BSTR, BSTR, VARIANT_BOOL ok) override
-    {
-        return Note(ok == VARIANT_TRUE ? "upload finished" : "upload failed");
-    }
-    STDMETHODIMP OnDownloadFinished(BSTR, BSTR, VARIANT_BOOL ok) override
-    {
-        return Note(ok == VARIANT_TRUE ? "download finished" : "download failed");
-    }
-    STDMETHODIMP OnPreparedToRelease(BSTR) override { return Note("prepared to release"); }
-    STDMETHODIMP OnPreparedToReleaseCommunication(BSTR) override { return Note("prepared to release communication"); }
-    STDMETHODIMP OnInvokedFunctionFinished(BSTR, BSTR, VARIANT_BOOL ok) override
-    {
-        return Note(ok == VARIANT_TRUE ? "function finished" : "function failed");
-    }
-    STDMETHODIMP OnProgress(BSTR, BSTR, SHORT, VARIANT_BOOL) override { return S_OK; }
-    STDMETHODIMP OnErrorMessage(BSTR, BSTR) override { return Note("error message"); }
-
-    // ---- IFdtCommunication: a HART channel whose device accepts every connection
-    STDMETHODIMP Abort(BSTR, VARIANT_BOOL* r) override { return Answer(r, "abort"); }
-    STDMETHODIMP ConnectRequest(IFdtCommunicationEvents* callback, BSTR invokeId, BSTR request,
-                                VARIANT_BOOL* r) override
-    {
-        *r = VARIANT_FALSE;
-        Note("connect request");
-        CComPtr<IXMLHartCommunication> in;
-        manager->newXMLHartCommunication(CommError, &in);
-        VARIANT_BOOL ok = VARIANT_FALSE;
-        CComQIPtr<IXMLInfo>(in)->LoadXML(request, &ok);
-        CommunicationContent content = CommError;
-        in->get_Content(&content);
-        if (ok != VARIANT_TRUE || content != CommunicationContent::ConnectRequest)
-            return S_OK;
-        BSTR tag = nullptr;
-        HartConnectInfo info{};
-        in->RecvConnectRequest(&tag, &info, &ok);
-        CComPtr<IXMLHartCommunication> out;
-        manager->newXMLHartCommunication(acceptConnect ? ConnectResponse : CommError, &out);
-        if (acceptConnect)
-            out->SendConnectResponse(tag, CComBSTR("ref-1"), &info, &ok);
-        else
-            out->SendCommunicationError(tag, CComBSTR("no device"), fdtCEunknownError, &ok);
-        SysFreeString(tag);
-        sink = callback;
-        *r = VARIANT_TRUE;
-        CComBSTR response(Text(out.p).GetString());
-        callback->OnConnectResponse(invokeId, response);
-        return S_OK;
-    }
-    STDMETHODIMP DisconnectRequest(BSTR invokeId, BSTR, VARIANT_BOOL* r) override
-    {
-        Note("disconnect request");
-        *r = VARIANT_TRUE;
-        CComPtr<IXMLHartCommunication> out;
-        manager->newXMLHartCommunication(CommunicationContent::DisconnectResponse, &out);
-        VARIANT_BOOL ok = VARIANT_FALSE;
-        out->SendDisconnectResponse(CComBSTR("ref-1"), &ok);
-        CComPtr<IFdtCommunicationEvents> s(sink);
-        sink.Release();
-        if (s)
-            s->OnDisconnectResponse(invokeId, CComBSTR(Text(out.p).GetString()));
-        return S_OK;
-    }
-    // No device stands behind this channel: every transaction is answered "no connection".
-    STDMETHODIMP TransactionRequest(BSTR invokeId, BSTR, VARIANT_BOOL* r) override
-    {
-        Answer(r, "transaction");
-        CComPtr<IXMLHartCommunication> out;
-        manager->newXMLHartCommunication(CommError, &out);
-        VARIANT_BOOL ok = VARIANT_FALSE;
-        out->SendCommunicationError(CComBSTR(""), CComBSTR("no device on this channel"), fdtCEnoConnection, &ok);
-        if (CComPtr<IFdtCommunicationEvents> s = sink)
-            s->OnTransactionResponse(invokeId, CComBSTR(Text(out.p).GetString()));
-        return S_OK;
-    }
-    STDMETHODIMP GetSupportedProtocols(BSTR* r) override
-    {
-        *r = nullptr;
-        return S_OK;
-    }
-    STDMETHODIMP SequenceBegin(BSTR, BSTR, VARIANT_BOOL* r) override { return Answer(r, "sequence begin"); }
-    STDMETHODIMP SequenceStart(BSTR, BSTR, VARIANT_BOOL* r) override { return Answer(r, "sequence start"); }
-    STDMETHODIMP SequenceEnd(BSTR, BSTR, VARIANT_BOOL* r) override { return Answer(r, "sequence end"); }
-
     CComPtr<IXMLManager> manager;
-    CComPtr<IFdtCommunicationEvents> sink;
-    std::vector<std::string> events;
-    std::vector<CString> dialogs;
-    std::vector<CString> opened;
-    LONG dialogAnswer = 1;
-    bool acceptConnect = true;
-
-private:
-    HRESULT Answer(VARIANT_BOOL* r, const char* what)
-    {
-        events.emplace_back(what);
-        *r = VARIANT_TRUE;
-        return S_OK;
-    }
-    HRESULT Note(const char* what)
-    {
-        events.emplace_back(what);
-        return S_OK;
-    }
 };
 
 }  // namespace testframe

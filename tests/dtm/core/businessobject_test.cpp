@@ -6,7 +6,9 @@
 #include "dtm_fixture.h"
 #include "platform/com/atlobject.h"
 #include "platform/com/dispatchimpl.h"
+#include "platform/win32/clock.h"
 #include "platform/win32/resources.h"
+#include "platform/win32/window.h"
 #include "tests/support/testframe.h"
 
 namespace {
@@ -225,7 +227,13 @@ TEST_F(RegisteredModule, TheHiddenWindowTakesTheFrameworksMessagesAndLeavesUser2
 
 TEST_F(RegisteredModule, AnInstanceGoesThroughItsLifeCycleAndItsDataSetIntoANewInstance)
 {
+    orvplat::VirtualClock clock;
+    orvplat::ScopedClock scoped(clock);
+    const testframe::Device device = testframe::Device::Open(devsim::Bus::Hart, ORV_PRODUCT_DIR);
+    ASSERT_TRUE(device.channel);
+    ASSERT_TRUE(device.sim->Set("TAGNMB", std::string("LIC-0815")));
     CComPtr<testframe::Frame> frame = testframe::Frame::New();
+    const testframe::Documents docs;
     CComPtr<IDtm> dtm = Create<IDtm>(CLSID_QLM730);
     ASSERT_TRUE(dtm);
     OrvFDT::DTMBO* bo = Framework(dtm);
@@ -243,7 +251,7 @@ TEST_F(RegisteredModule, AnInstanceGoesThroughItsLifeCycleAndItsDataSetIntoANewI
     ASSERT_EQ(persist->InitNew(), S_OK);
     EXPECT_EQ(persist->InitNew(), OrvFDT::FDT_E_WRONGSTATE);
     ASSERT_EQ(dtm->Environment(CComBSTR("LT-1"), frame->Container(), &ok), S_OK);
-    ASSERT_EQ(dtm->Config(CComBSTR(frame->UserInformation(fdtPlanningEngineer).GetString()), &ok), S_OK);
+    ASSERT_EQ(dtm->Config(CComBSTR(docs.UserInformation(fdtPlanningEngineer).GetString()), &ok), S_OK);
     ASSERT_EQ(dtm->SetLanguage(0x0409, &ok), S_OK);
     BSTR text = nullptr;
     ASSERT_EQ(dtm->GetFunctions(nullptr, &text), S_OK);
@@ -262,24 +270,41 @@ TEST_F(RegisteredModule, AnInstanceGoesThroughItsLifeCycleAndItsDataSetIntoANewI
     CComQIPtr<IFdtCommunicationEvents> own(dtm);
     EXPECT_EQ(bo->GetCommunicationSink(), own.p);
     EXPECT_EQ(bo->GetState(), OrvFDT::dtmboConfigured);
-    // With the frame's channel an online request connects first; the test frame has no
-    // device behind it, so the transaction it carries answers "not connected".
-    ASSERT_EQ(dtm->SetCommunication(frame->Channel(), &ok), S_OK);
+    // With the frame's channel an online request connects first, then reads from the device.
+    ASSERT_EQ(dtm->SetCommunication(device.Channel(), &ok), S_OK);
     EXPECT_EQ(bo->GetCommunicationSink(), own.p);
-    EXPECT_EQ(online->UploadRequest(CComBSTR("u1"), CComBSTR("TAGNMB"), &ok), OrvFDT::FDT_E_NOTCONNECTED);
+    EXPECT_EQ(online->UploadRequest(CComBSTR("u1"), CComBSTR("TAGNMB"), &ok), S_OK) << bo->GetLastErrorText().GetString();
+    EXPECT_EQ(ok, VARIANT_TRUE);
     EXPECT_EQ(bo->GetState(), OrvFDT::dtmboConnected);
+    EXPECT_EQ(device.sim->RequestsFor(0), 1u);
+    EXPECT_EQ(device.channel->OpenConnections(), 1u);
+    BSTR tag = nullptr;
+    ASSERT_EQ(orv->getParameterAsString(nullptr, CComBSTR("TAGNMB"), &tag), S_OK);
+    EXPECT_EQ(CString(tag), CString(device.Text("TAGNMB").c_str()));
+    SysFreeString(tag);
+    // A device that has stopped answering: the request runs into "not connected".
+    device.Silence();
+    EXPECT_EQ(online->UploadRequest(CComBSTR("u2"), CComBSTR("TAGNMB"), &ok), OrvFDT::FDT_E_NOTCONNECTED);
+    EXPECT_EQ(ok, VARIANT_FALSE);
+    device.sim->ClearFaults();
     VARIANT_BOOL isOnline = VARIANT_FALSE;
     orv->isonline(CComBSTR("PO7"), &isOnline);
     EXPECT_EQ(isOnline, VARIANT_TRUE);
     EXPECT_EQ(dtm->SetCommunication(nullptr, &ok), OrvFDT::FDT_E_WRONGSTATE);
     ASSERT_EQ(dtm->PrepareToReleaseCommunication(&ok), S_OK);
+    orvplat::PumpUntilIdle();
     orv->isonline(CComBSTR("PO7"), &isOnline);
     EXPECT_EQ(isOnline, VARIANT_FALSE);
+    EXPECT_EQ(device.channel->OpenConnections(), 0u);
     ASSERT_EQ(dtm->ReleaseCommunication(&ok), S_OK);
-    const std::vector<std::string> expected = {"connect request", "online",     "transaction",
-                                               "upload failed",   "disconnect request", "offline",
+    // The channel answers the disconnect from the message queue, so the two last events may come
+    // in either order.
+    std::vector<std::string> names = frame->Names();
+    ASSERT_EQ(names.size(), 5u);
+    std::sort(names.begin() + 3, names.end());
+    const std::vector<std::string> expected = {"online", "upload finished", "upload failed", "offline",
                                                "prepared to release communication"};
-    EXPECT_EQ(frame->events, expected);
+    EXPECT_EQ(names, expected);
 
     // Saved into a stream and loaded by a new instance: equal parameters.
     HRESULT hr = E_FAIL;
@@ -289,7 +314,7 @@ TEST_F(RegisteredModule, AnInstanceGoesThroughItsLifeCycleAndItsDataSetIntoANewI
     BSTR before = nullptr;
     ASSERT_EQ(params->GetParameters(nullptr, &before), S_OK);
     ASSERT_EQ(dtm->PrepareToRelease(&ok), S_OK);
-    EXPECT_EQ(frame->events.back(), "prepared to release");
+    EXPECT_EQ(frame->Last(), "prepared to release");
     EXPECT_EQ(dtm->Environment(CComBSTR("LT-1"), frame->Container(), &ok), OrvFDT::FDT_E_WRONGSTATE);
     dtm.Release();
     persist.Release();
