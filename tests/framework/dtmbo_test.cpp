@@ -722,6 +722,26 @@ TEST_F(DTMBOTest, AConnectRunsTheCheckThenTheSetUpAndADisconnectItsHook)
         EXPECT_EQ(frame->Completion("u2"), 0);
         device.sim->ClearFaults();
 
+        // A download writes the changed values into the device.
+        Set(bo, "URV", "2.5");
+        ASSERT_EQ(bo.IDtmOnlineParameter_DownloadRequest(CComBSTR("d1"), CComBSTR("URV"), &ok), S_OK)
+            << bo.GetLastErrorText().GetString();
+        EXPECT_EQ(ok, VARIANT_TRUE);
+        EXPECT_EQ(frame->Last(), "download finished");
+        EXPECT_FLOAT_EQ(device.Number("URV"), 2.5);
+        VARIANT_BOOL modified = VARIANT_TRUE;
+        bo.IDtmOrvBO_getParameterModified(nullptr, CComBSTR("URV"), &modified, &ok);
+        EXPECT_EQ(modified, VARIANT_FALSE);
+        Set(bo, "URV", "3.5");
+        device.Silence();
+        EXPECT_EQ(bo.IDtmOnlineParameter_DownloadRequest(CComBSTR("d2"), CComBSTR("URV"), &ok), FDT_E_NOTCONNECTED);
+        EXPECT_EQ(ok, VARIANT_FALSE);
+        EXPECT_EQ(frame->Last(), "download failed");
+        EXPECT_FLOAT_EQ(device.Number("URV"), 2.5);
+        bo.IDtmOrvBO_getParameterModified(nullptr, CComBSTR("URV"), &modified, &ok);
+        EXPECT_EQ(modified, VARIANT_TRUE) << "what was not written stays marked";
+        device.sim->ClearFaults();
+
         // A user-function upload is queued, runs when the hidden window's exchange message comes
         // and ends with hook 25; the framework owns and drops the request record.
         struct Run {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <string>
@@ -93,6 +94,16 @@ struct Device {
         if (const auto* i = std::get_if<int64_t>(&*v))
             return std::to_string(*i);
         return "<not a text or an integer>";
+    }
+    // A number of the device's store; NaN when it holds none.
+    double Number(const std::string& name) const
+    {
+        const std::optional<devsim::Value> v = sim->Get(name);
+        if (v && std::holds_alternative<double>(*v))
+            return std::get<double>(*v);
+        if (v && std::holds_alternative<int64_t>(*v))
+            return static_cast<double>(std::get<int64_t>(*v));
+        return std::nan("");
     }
     // The device stops answering for good (until its faults are cleared).
     void Silence() const

@@ -282,6 +282,10 @@ TEST_F(RegisteredModule, AnInstanceGoesThroughItsLifeCycleAndItsDataSetIntoANewI
     ASSERT_EQ(orv->getParameterAsString(nullptr, CComBSTR("TAGNMB"), &tag), S_OK);
     EXPECT_EQ(CString(tag), CString(device.Text("TAGNMB").c_str()));
     SysFreeString(tag);
+    // The value changed off line goes into the device.
+    EXPECT_EQ(online->DownloadRequest(CComBSTR("d1"), CComBSTR("URV"), &ok), S_OK) << bo->GetLastErrorText().GetString();
+    EXPECT_EQ(ok, VARIANT_TRUE);
+    EXPECT_FLOAT_EQ(device.Number("URV"), 1.5);
     // A device that has stopped answering: the request runs into "not connected".
     device.Silence();
     EXPECT_EQ(online->UploadRequest(CComBSTR("u2"), CComBSTR("TAGNMB"), &ok), OrvFDT::FDT_E_NOTCONNECTED);
@@ -300,10 +304,10 @@ TEST_F(RegisteredModule, AnInstanceGoesThroughItsLifeCycleAndItsDataSetIntoANewI
     // The channel answers the disconnect from the message queue, so the two last events may come
     // in either order.
     std::vector<std::string> names = frame->Names();
-    ASSERT_EQ(names.size(), 5u);
-    std::sort(names.begin() + 3, names.end());
-    const std::vector<std::string> expected = {"online", "upload finished", "upload failed", "offline",
-                                               "prepared to release communication"};
+    ASSERT_EQ(names.size(), 6u);
+    std::sort(names.begin() + 4, names.end());
+    const std::vector<std::string> expected = {"online", "upload finished", "download finished", "upload failed",
+                                               "offline", "prepared to release communication"};
     EXPECT_EQ(names, expected);
 
     // Saved into a stream and loaded by a new instance: equal parameters.
