@@ -83,7 +83,7 @@ struct Device {
         return d;
     }
     IFdtCommunication* Channel() const { return channel.p; }
-    // A value of the device's store as text (texts as they are, numbers in decimal).
+    // A value of the device's store as text (texts as they are, integers in decimal).
     std::string Text(const std::string& name) const
     {
         const std::optional<devsim::Value> v = sim->Get(name);

@@ -273,7 +273,8 @@ TEST_F(RegisteredModule, AnInstanceGoesThroughItsLifeCycleAndItsDataSetIntoANewI
     // With the frame's channel an online request connects first, then reads from the device.
     ASSERT_EQ(dtm->SetCommunication(device.Channel(), &ok), S_OK);
     EXPECT_EQ(bo->GetCommunicationSink(), own.p);
-    EXPECT_EQ(online->UploadRequest(CComBSTR("u1"), CComBSTR("TAGNMB"), &ok), S_OK) << bo->GetLastErrorText().GetString();
+    EXPECT_EQ(online->UploadRequest(CComBSTR("u1"), CComBSTR("TAGNMB"), &ok), S_OK)
+        << bo->GetLastErrorText().GetString();
     EXPECT_EQ(ok, VARIANT_TRUE);
     EXPECT_EQ(bo->GetState(), OrvFDT::dtmboConnected);
     EXPECT_EQ(device.sim->RequestsFor(0), 1u);
@@ -283,7 +284,8 @@ TEST_F(RegisteredModule, AnInstanceGoesThroughItsLifeCycleAndItsDataSetIntoANewI
     EXPECT_EQ(CString(tag), CString(device.Text("TAGNMB").c_str()));
     SysFreeString(tag);
     // The value changed off line goes into the device.
-    EXPECT_EQ(online->DownloadRequest(CComBSTR("d1"), CComBSTR("URV"), &ok), S_OK) << bo->GetLastErrorText().GetString();
+    EXPECT_EQ(online->DownloadRequest(CComBSTR("d1"), CComBSTR("URV"), &ok), S_OK)
+        << bo->GetLastErrorText().GetString();
     EXPECT_EQ(ok, VARIANT_TRUE);
     EXPECT_FLOAT_EQ(device.Number("URV"), 1.5);
     // A device that has stopped answering: the request runs into "not connected".
@@ -301,8 +303,8 @@ TEST_F(RegisteredModule, AnInstanceGoesThroughItsLifeCycleAndItsDataSetIntoANewI
     EXPECT_EQ(isOnline, VARIANT_FALSE);
     EXPECT_EQ(device.channel->OpenConnections(), 0u);
     ASSERT_EQ(dtm->ReleaseCommunication(&ok), S_OK);
-    // The channel answers the disconnect from the message queue, so the two last events may come
-    // in either order.
+    // The DTM tells it is prepared while its disconnect is still on the way: the channel answers
+    // from the message queue, so "offline" may come last.
     std::vector<std::string> names = frame->Names();
     ASSERT_EQ(names.size(), 6u);
     std::sort(names.begin() + 4, names.end());
