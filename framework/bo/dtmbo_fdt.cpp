@@ -792,8 +792,12 @@ HRESULT DTMBO::Disconnect()
         m_disconnectPending = true;
         CComPtr<IFdtCommunication> channel(m_channel);
         VARIANT_BOOL ok = VARIANT_FALSE;
-        if (SUCCEEDED(channel->DisconnectRequest(id, doc, &ok)) && ok == VARIANT_TRUE)
-            return S_OK;  // completed by OnDisconnectResponse (maybe already)
+        if (SUCCEEDED(channel->DisconnectRequest(id, doc, &ok)) && ok == VARIANT_TRUE) {
+            // Completed by OnDisconnectResponse; callers go on as if off line, so wait for it.
+            Comm().Wait(Comm().Options().answerTimeoutMs, [this] { return !m_disconnectPending; });
+            if (!m_disconnectPending)
+                return S_OK;
+        }
     }
     FinishDisconnect();
     return S_OK;

@@ -772,8 +772,7 @@ TEST_F(DTMBOTest, AConnectRunsTheCheckThenTheSetUpAndADisconnectItsHook)
         EXPECT_EQ(Text(bo, "SERNO"), CString(device.Text("SERNO").c_str()));
 
         bo.hooks.clear();
-        ASSERT_EQ(bo.Disconnect(), S_OK);
-        orvplat::PumpUntilIdle();
+        ASSERT_EQ(bo.Disconnect(), S_OK);  // returns once the channel answered
         EXPECT_EQ(bo.GetState(), dtmboCommunicationSet);
         EXPECT_FALSE(bo.isonline());
         EXPECT_EQ(bo.hooks, std::vector<std::string>{"DisconnectDone"});
@@ -806,7 +805,6 @@ TEST_F(DTMBOTest, AConnectRunsTheCheckThenTheSetUpAndADisconnectItsHook)
         ASSERT_EQ(bo.Connect(), S_OK) << bo.GetLastErrorText().GetString();
         EXPECT_TRUE(bo.isonline());
         bo.Disconnect();
-        orvplat::PumpUntilIdle();
         EXPECT_FALSE(bo.isonline());
     }
 }

@@ -297,17 +297,13 @@ TEST_F(RegisteredModule, AnInstanceGoesThroughItsLifeCycleAndItsDataSetIntoANewI
     orv->isonline(CComBSTR("PO7"), &isOnline);
     EXPECT_EQ(isOnline, VARIANT_TRUE);
     EXPECT_EQ(dtm->SetCommunication(nullptr, &ok), OrvFDT::FDT_E_WRONGSTATE);
+    // Prepared only once the device's connection is closed: off line at once, no pumping.
     ASSERT_EQ(dtm->PrepareToReleaseCommunication(&ok), S_OK);
-    orvplat::PumpUntilIdle();
     orv->isonline(CComBSTR("PO7"), &isOnline);
     EXPECT_EQ(isOnline, VARIANT_FALSE);
     EXPECT_EQ(device.channel->OpenConnections(), 0u);
     ASSERT_EQ(dtm->ReleaseCommunication(&ok), S_OK);
-    // The DTM tells it is prepared while its disconnect is still on the way: the channel answers
-    // from the message queue, so "offline" may come last.
-    std::vector<std::string> names = frame->Names();
-    ASSERT_EQ(names.size(), 6u);
-    std::sort(names.begin() + 4, names.end());
+    const std::vector<std::string> names = frame->Names();
     const std::vector<std::string> expected = {"online", "upload finished", "download finished", "upload failed",
                                                "offline", "prepared to release communication"};
     EXPECT_EQ(names, expected);
