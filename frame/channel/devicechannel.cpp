@@ -148,11 +148,16 @@ bool DeviceChannel::Parse(BSTR text, const char* name, ParsedDocument& out) cons
     return true;
 }
 
-// The connection the request's reference names when it is open; null otherwise.
-const std::string* DeviceChannel::OpenReference(const XmlElement& request) const
+// A request as Parse takes it that names an open connection, which becomes the job's.
+bool DeviceChannel::ParseOnConnection(BSTR text, const char* name, Job& job) const
 {
-    const std::string* ref = request.Attr("communicationReference");
-    return ref && m_connections.count(*ref) ? ref : nullptr;
+    if (!Parse(text, name, job.request))
+        return false;
+    const std::string* ref = job.request.content.Attr("communicationReference");
+    if (!ref || !m_connections.count(*ref))
+        return false;
+    job.reference = *ref;
+    return true;
 }
 
 void DeviceChannel::Accept(Job job, JobKind kind, BSTR invokeId, VARIANT_BOOL* result)
@@ -198,12 +203,8 @@ STDMETHODIMP DeviceChannel::DisconnectRequest(BSTR invokeId, BSTR request, VARIA
         return E_POINTER;
     *result = VARIANT_FALSE;
     Job job;
-    if (!Parse(request, "DisconnectRequest", job.request))
+    if (!ParseOnConnection(request, "DisconnectRequest", job))
         return S_OK;
-    const std::string* ref = OpenReference(job.request.content);
-    if (!ref)
-        return S_OK;
-    job.reference = *ref;
     Accept(std::move(job), JobKind::Disconnect, invokeId, result);
     return S_OK;
 }
@@ -214,12 +215,9 @@ STDMETHODIMP DeviceChannel::TransactionRequest(BSTR invokeId, BSTR request, VARI
         return E_POINTER;
     *result = VARIANT_FALSE;
     Job job;
-    if (!Parse(request, "TransactionRequest", job.request))
+    if (!ParseOnConnection(request, "TransactionRequest", job))
         return S_OK;
     const XmlElement& c = job.request.content;
-    const std::string* ref = OpenReference(c);
-    if (!ref)
-        return S_OK;
     if (m_device->bus() == devsim::Bus::FFH1) {
         if (c.children.size() != 1)
             return S_OK;
@@ -231,7 +229,6 @@ STDMETHODIMP DeviceChannel::TransactionRequest(BSTR invokeId, BSTR request, VARI
     } else if (!IntAttr(c, "commandNumber", 0, 255) || !HexAttr(c, "data") || HexAttr(c, "data")->size() > 255) {
         return S_OK;
     }
-    job.reference = *ref;
     Accept(std::move(job), JobKind::Transaction, invokeId, result);
     return S_OK;
 }

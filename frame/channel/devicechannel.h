@@ -108,7 +108,7 @@ private:
     bool Init(std::shared_ptr<devsim::Devsim> device, const DeviceChannelOptions& options);
     const char* Namespace() const;
     bool Parse(BSTR text, const char* name, ParsedDocument& out) const;
-    const std::string* OpenReference(const XmlElement& request) const;
+    bool ParseOnConnection(BSTR text, const char* name, Job& job) const;
     void Accept(Job job, JobKind kind, BSTR invokeId, VARIANT_BOOL* result);
     HRESULT CheckSequence(BSTR request, const char* name, VARIANT_BOOL* result) const;
     void Enqueue(Job job);
