@@ -127,15 +127,8 @@ int64_t ParseProfileNumber(std::string_view s)
     }
     int64_t n = 0;
     for (; i < s.size(); ++i) {
-        const char c = s[i];
-        int digit;
-        if (c >= '0' && c <= '9')
-            digit = c - '0';
-        else if (base == 16 && c >= 'a' && c <= 'f')
-            digit = c - 'a' + 10;
-        else if (base == 16 && c >= 'A' && c <= 'F')
-            digit = c - 'A' + 10;
-        else
+        const int digit = DigitValue(s[i], base);
+        if (digit < 0)
             break;
         n = n * base + digit;
         if (n > 0xFFFFFFFFLL)

@@ -45,6 +45,13 @@ constexpr int HexDigitValue(char c)
     return -1;
 }
 
+// The value of a digit in base 10 or 16 (hexadecimal digits of either case), else -1.
+constexpr int DigitValue(char c, int base)
+{
+    const int d = HexDigitValue(c);
+    return d < base ? d : -1;
+}
+
 }  // namespace orvplat
 
 // Owners for narrow/wide conversions at call sites (the A2W/W2A idiom).
