@@ -616,11 +616,7 @@ std::optional<long long> ParseInteger(std::string_view t)
         negative = t[0] == '-';
         i = 1;
     }
-    int base = 10;
-    if (t.size() > i + 2 && t[i] == '0' && (t[i + 1] == 'x' || t[i + 1] == 'X')) {
-        base = 16;
-        i += 2;
-    }
+    const int base = orvplat::NumberBase(t, i);
     if (i >= t.size())
         return std::nullopt;
     unsigned long long v = 0;

@@ -120,11 +120,7 @@ int64_t ParseProfileNumber(std::string_view s)
     bool negative = false;
     if (i < s.size() && (s[i] == '-' || s[i] == '+'))
         negative = s[i++] == '-';
-    int base = 10;
-    if (i + 1 < s.size() && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
-        base = 16;
-        i += 2;
-    }
+    const int base = NumberBase(s, i);
     int64_t n = 0;
     for (; i < s.size(); ++i) {
         const int digit = DigitValue(s[i], base);

@@ -113,11 +113,7 @@ bool ParseNumber(const std::string& text, long long& value)
         negative = true;
         i = 1;
     }
-    int base = 10;
-    if (t.size() > i + 2 && t[i] == '0' && (t[i + 1] == 'x' || t[i + 1] == 'X')) {
-        base = 16;
-        i += 2;
-    }
+    const int base = NumberBase(t, i);
     if (i >= t.size())
         return false;
     long long v = 0;
