@@ -441,6 +441,26 @@ void PutBigEndian(uint64_t v, int bytes, uint8_t* out)
     }
 }
 
+namespace {
+
+bool IsPacked(Storage s)
+{
+    return s == Storage::PackedAc08 || s == Storage::PackedAc16 || s == Storage::PackedAc32;
+}
+
+// Where a date's day, month and year stand among the bytes; -1 when the storage has no date of
+// that size.
+int DatePosition(Storage storage, int size)
+{
+    if (storage == Storage::DataDate1 && size == 3)
+        return 0;
+    if (storage == Storage::dtDate && size == 7)
+        return 4;  // after milliseconds (2), minute and hour; midnight
+    return -1;
+}
+
+}  // namespace
+
 Bytes PackAscii(std::string_view text, size_t bytes)
 {
     const size_t chars = bytes / 3 * 4;
@@ -506,8 +526,7 @@ bool EncodeValue(Storage storage, int size, const Value& v, uint8_t* out)
         auto s = std::get_if<std::string>(&v);
         if (!s)
             return false;
-        if (storage == Storage::PackedAc08 || storage == Storage::PackedAc16 ||
-            storage == Storage::PackedAc32) {
+        if (IsPacked(storage)) {
             const Bytes packed = PackAscii(*s, static_cast<size_t>(size));
             std::memcpy(out, packed.data(), packed.size());
             return true;
@@ -527,21 +546,13 @@ bool EncodeValue(Storage storage, int size, const Value& v, uint8_t* out)
         auto d = std::get_if<Date>(&v);
         if (!d)
             return false;
-        const int year = d->year - 1900;
-        if (storage == Storage::DataDate1 && size == 3) {
-            out[0] = static_cast<uint8_t>(d->day);
-            out[1] = static_cast<uint8_t>(d->month);
-            out[2] = static_cast<uint8_t>(year);
-            return true;
-        }
-        if (storage == Storage::dtDate && size == 7) {
-            // milliseconds (2), minute, hour, day, month, year - 1900; midnight
-            out[4] = static_cast<uint8_t>(d->day);
-            out[5] = static_cast<uint8_t>(d->month);
-            out[6] = static_cast<uint8_t>(year);
-            return true;
-        }
-        return false;
+        const int at = DatePosition(storage, size);
+        if (at < 0)
+            return false;
+        out[at] = static_cast<uint8_t>(d->day);
+        out[at + 1] = static_cast<uint8_t>(d->month);
+        out[at + 2] = static_cast<uint8_t>(d->year - 1900);
+        return true;
     }
     case ValueClass::None:
         return false;
@@ -571,8 +582,7 @@ Value DecodeValue(Storage storage, int size, const uint8_t* in)
             return {};
         return Value(static_cast<double>(FloatFromBytes(in)));
     case ValueClass::Text:
-        if (storage == Storage::PackedAc08 || storage == Storage::PackedAc16 ||
-            storage == Storage::PackedAc32)
+        if (IsPacked(storage))
             return Value(UnpackAscii(in, static_cast<size_t>(size)));
         {
             size_t n = 0;
@@ -582,12 +592,14 @@ Value DecodeValue(Storage storage, int size, const uint8_t* in)
         }
     case ValueClass::Bytes:
         return Value(Bytes(in, in + size));
-    case ValueClass::Date:
-        if (storage == Storage::DataDate1 && size == 3)
-            return Value(Date{1900 + in[2], in[1], in[0]});
-        if (storage == Storage::dtDate && size == 7)
-            return Value(Date{1900 + in[6], in[5], in[4] & 0x1F});
-        return {};
+    case ValueClass::Date: {
+        const int at = DatePosition(storage, size);
+        if (at < 0)
+            return {};
+        // A dtDate's day byte has the weekday in its top three bits.
+        const int day = storage == Storage::dtDate ? in[at] & 0x1F : in[at];
+        return Value(Date{1900 + in[at + 2], in[at + 1], day});
+    }
     case ValueClass::None:
         return {};
     }

@@ -10,6 +10,8 @@
 #include <libxml/parserInternals.h>
 #include <libxml/tree.h>
 
+#include "platform/win32/text.h"
+
 namespace orvframe {
 
 namespace {
@@ -83,16 +85,7 @@ bool HasText(const xmlNode* n)
 
 }  // namespace
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
+int HexDigit(char c) { return orvplat::HexDigitValue(c); }
 
 const std::string* XmlElement::Attr(const char* key) const
 {

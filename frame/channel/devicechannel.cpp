@@ -137,14 +137,35 @@ const char* DeviceChannel::Namespace() const
     return "";
 }
 
-bool DeviceChannel::Parse(BSTR text, ParsedDocument& out) const
+// A request in the channel's namespace whose content is the element named.
+bool DeviceChannel::Parse(BSTR text, const char* name, ParsedDocument& out) const
 {
     std::string why;
     auto doc = ParseCommunicationDocument(Utf8(text), m_options.limits, &why);
-    if (!doc || doc->ns != Namespace())
+    if (!doc || doc->ns != Namespace() || doc->content.name != name)
         return false;
     out = std::move(*doc);
     return true;
+}
+
+// A request as Parse takes it that names an open connection, which becomes the job's.
+bool DeviceChannel::ParseOnConnection(BSTR text, const char* name, Job& job) const
+{
+    if (!Parse(text, name, job.request))
+        return false;
+    const std::string* ref = job.request.content.Attr("communicationReference");
+    if (!ref || !m_connections.count(*ref))
+        return false;
+    job.reference = *ref;
+    return true;
+}
+
+void DeviceChannel::Accept(Job job, JobKind kind, BSTR invokeId, VARIANT_BOOL* result)
+{
+    job.kind = kind;
+    job.invokeId = Utf8(invokeId);
+    Enqueue(std::move(job));
+    *result = VARIANT_TRUE;
 }
 
 void DeviceChannel::Enqueue(Job job)
@@ -163,7 +184,7 @@ STDMETHODIMP DeviceChannel::ConnectRequest(IFdtCommunicationEvents* callback, BS
         return E_POINTER;
     *result = VARIANT_FALSE;
     Job job;
-    if (!callback || !Parse(request, job.request) || job.request.content.name != "ConnectRequest")
+    if (!callback || !Parse(request, "ConnectRequest", job.request))
         return S_OK;
     if (m_device->bus() != devsim::Bus::FFH1) {
         const XmlElement* info = job.request.content.Child("ConnectInfo");
@@ -171,11 +192,8 @@ STDMETHODIMP DeviceChannel::ConnectRequest(IFdtCommunicationEvents* callback, BS
             !IntAttr(*info, "preambleCount", 0, 255) || !BoolAttr(*info, "primaryMaster"))
             return S_OK;
     }
-    job.kind = JobKind::Connect;
-    job.invokeId = Utf8(invokeId);
     job.sink = callback;
-    Enqueue(std::move(job));
-    *result = VARIANT_TRUE;
+    Accept(std::move(job), JobKind::Connect, invokeId, result);
     return S_OK;
 }
 
@@ -185,16 +203,9 @@ STDMETHODIMP DeviceChannel::DisconnectRequest(BSTR invokeId, BSTR request, VARIA
         return E_POINTER;
     *result = VARIANT_FALSE;
     Job job;
-    if (!Parse(request, job.request) || job.request.content.name != "DisconnectRequest")
+    if (!ParseOnConnection(request, "DisconnectRequest", job))
         return S_OK;
-    const std::string* ref = job.request.content.Attr("communicationReference");
-    if (!ref || !m_connections.count(*ref))
-        return S_OK;
-    job.kind = JobKind::Disconnect;
-    job.invokeId = Utf8(invokeId);
-    job.reference = *ref;
-    Enqueue(std::move(job));
-    *result = VARIANT_TRUE;
+    Accept(std::move(job), JobKind::Disconnect, invokeId, result);
     return S_OK;
 }
 
@@ -204,12 +215,9 @@ STDMETHODIMP DeviceChannel::TransactionRequest(BSTR invokeId, BSTR request, VARI
         return E_POINTER;
     *result = VARIANT_FALSE;
     Job job;
-    if (!Parse(request, job.request) || job.request.content.name != "TransactionRequest")
+    if (!ParseOnConnection(request, "TransactionRequest", job))
         return S_OK;
     const XmlElement& c = job.request.content;
-    const std::string* ref = c.Attr("communicationReference");
-    if (!ref || !m_connections.count(*ref))
-        return S_OK;
     if (m_device->bus() == devsim::Bus::FFH1) {
         if (c.children.size() != 1)
             return S_OK;
@@ -221,11 +229,7 @@ STDMETHODIMP DeviceChannel::TransactionRequest(BSTR invokeId, BSTR request, VARI
     } else if (!IntAttr(c, "commandNumber", 0, 255) || !HexAttr(c, "data") || HexAttr(c, "data")->size() > 255) {
         return S_OK;
     }
-    job.kind = JobKind::Transaction;
-    job.invokeId = Utf8(invokeId);
-    job.reference = *ref;
-    Enqueue(std::move(job));
-    *result = VARIANT_TRUE;
+    Accept(std::move(job), JobKind::Transaction, invokeId, result);
     return S_OK;
 }
 
@@ -269,31 +273,28 @@ STDMETHODIMP DeviceChannel::GetSupportedProtocols(BSTR* result)
 }
 
 // Sequences are a matter of timing on a real bus; here every request runs as it comes.
-STDMETHODIMP DeviceChannel::SequenceBegin(BSTR, BSTR request, VARIANT_BOOL* result)
+HRESULT DeviceChannel::CheckSequence(BSTR request, const char* name, VARIANT_BOOL* result) const
 {
     if (!result)
         return E_POINTER;
     ParsedDocument doc;
-    *result = Parse(request, doc) && doc.content.name == "SequenceBegin" ? VARIANT_TRUE : VARIANT_FALSE;
+    *result = Parse(request, name, doc) ? VARIANT_TRUE : VARIANT_FALSE;
     return S_OK;
+}
+
+STDMETHODIMP DeviceChannel::SequenceBegin(BSTR, BSTR request, VARIANT_BOOL* result)
+{
+    return CheckSequence(request, "SequenceBegin", result);
 }
 
 STDMETHODIMP DeviceChannel::SequenceStart(BSTR, BSTR request, VARIANT_BOOL* result)
 {
-    if (!result)
-        return E_POINTER;
-    ParsedDocument doc;
-    *result = Parse(request, doc) && doc.content.name == "SequenceStart" ? VARIANT_TRUE : VARIANT_FALSE;
-    return S_OK;
+    return CheckSequence(request, "SequenceStart", result);
 }
 
 STDMETHODIMP DeviceChannel::SequenceEnd(BSTR, BSTR request, VARIANT_BOOL* result)
 {
-    if (!result)
-        return E_POINTER;
-    ParsedDocument doc;
-    *result = Parse(request, doc) && doc.content.name == "SequenceEnd" ? VARIANT_TRUE : VARIANT_FALSE;
-    return S_OK;
+    return CheckSequence(request, "SequenceEnd", result);
 }
 
 // ---------------------------------------------------------------- the work

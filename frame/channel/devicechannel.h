@@ -107,7 +107,10 @@ private:
     static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
     bool Init(std::shared_ptr<devsim::Devsim> device, const DeviceChannelOptions& options);
     const char* Namespace() const;
-    bool Parse(BSTR text, ParsedDocument& out) const;
+    bool Parse(BSTR text, const char* name, ParsedDocument& out) const;
+    bool ParseOnConnection(BSTR text, const char* name, Job& job) const;
+    void Accept(Job job, JobKind kind, BSTR invokeId, VARIANT_BOOL* result);
+    HRESULT CheckSequence(BSTR request, const char* name, VARIANT_BOOL* result) const;
     void Enqueue(Job job);
     void RunNext();
     std::string Connect(const Job& job);

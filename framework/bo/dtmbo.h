@@ -531,6 +531,11 @@ private:
 
     // FDT documents through the XML manager (dtmbo_xml.cpp).
     HRESULT NeedXML();
+    // A new document of the manager's with text loaded into it; refused as "<what> is refused: ..."
+    // when the document does not take the text, as noDocument when the manager makes none.
+    template <class Doc>
+    HRESULT LoadDocument(HRESULT (IXMLManager::*make)(Doc**), const char* noDocument, const char* what, BSTR text,
+                         CComPtr<Doc>& doc);
     HRESULT ReadFunctionCall(BSTR functionCall, LONG& functionId, FDTOperationPhase& phase, FDTApplicationId& appId);
     HRESULT ReadOperationPhase(BSTR document, FDTOperationPhase& phase);
     HRESULT ReadUserInformation(BSTR document, FDTUserInformation& info);

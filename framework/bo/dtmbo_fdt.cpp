@@ -25,6 +25,14 @@ using bo::Vb;
 
 namespace {
 
+// An invoke id of its own for a request of the kind named: "kind-N".
+CComBSTR NextInvokeId(const char* kind, LONG& counter)
+{
+    CString invoke;
+    invoke.Format("%s-%d", kind, static_cast<int>(++counter));
+    return CComBSTR(invoke.GetString());
+}
+
 // The channels a DTM offers below itself: an automation collection (Item from 0, Count,
 // _NewEnum) of the channel objects hook 20 made.
 class ChannelCollection : public IDispatch, public CComObjectRootEx<CComSingleThreadModel> {
@@ -757,9 +765,7 @@ HRESULT DTMBO::Connect()
     CString request;
     if (HRESULT hr = ConnectRequestDocument(request); FAILED(hr))
         return hr;
-    CString invoke;
-    invoke.Format("connect-%d", static_cast<int>(++m_invokeCounter));
-    CComBSTR id(invoke.GetString());
+    CComBSTR id = NextInvokeId("connect", m_invokeCounter);
     CComBSTR doc(request.GetString());
     m_connectPending = true;
     // Keep the channel alive: the frame may answer, or drop the channel, inside the call.
@@ -785,9 +791,7 @@ HRESULT DTMBO::Disconnect()
         return S_FALSE;
     CString request;
     if (m_channel && SUCCEEDED(DisconnectRequestDocument(request))) {
-        CString invoke;
-        invoke.Format("disconnect-%d", static_cast<int>(++m_invokeCounter));
-        CComBSTR id(invoke.GetString());
+        CComBSTR id = NextInvokeId("disconnect", m_invokeCounter);
         CComBSTR doc(request.GetString());
         m_disconnectPending = true;
         CComPtr<IFdtCommunication> channel(m_channel);

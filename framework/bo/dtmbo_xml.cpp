@@ -56,43 +56,48 @@ HRESULT DTMBO::NeedXML()
     return m_xmlManager ? S_OK : Refuse(FDT_E_NOXMLMANAGER, "the business object has no XML manager");
 }
 
-HRESULT DTMBO::ReadFunctionCall(BSTR functionCall, LONG& functionId, FDTOperationPhase& phase,
-                                FDTApplicationId& appId)
+template <class Doc>
+HRESULT DTMBO::LoadDocument(HRESULT (IXMLManager::*make)(Doc**), const char* noDocument, const char* what, BSTR text,
+                            CComPtr<Doc>& doc)
 {
     if (HRESULT hr = NeedXML(); FAILED(hr))
         return hr;
-    CComPtr<IXMLDtmFunctionCall> call;
-    if (HRESULT hr = m_xmlManager->newXMLDtmFunctionCall(&call); FAILED(hr))
-        return Refuse(hr, "no function-call document");
+    if (HRESULT hr = (m_xmlManager.p->*make)(&doc); FAILED(hr))
+        return Refuse(hr, noDocument);
     CString why;
-    if (HRESULT hr = LoadInto(call, functionCall, why); FAILED(hr))
-        return Refuse(FDT_E_BADDOCUMENT, CString("the function call is refused: ") + why);
+    if (HRESULT hr = LoadInto(doc, text, why); FAILED(hr))
+        return Refuse(FDT_E_BADDOCUMENT, CString(what) + " is refused: " + why);
+    return S_OK;
+}
+
+HRESULT DTMBO::ReadFunctionCall(BSTR functionCall, LONG& functionId, FDTOperationPhase& phase,
+                                FDTApplicationId& appId)
+{
+    CComPtr<IXMLDtmFunctionCall> call;
+    if (HRESULT hr = LoadDocument(&IXMLManager::newXMLDtmFunctionCall, "no function-call document",
+                                  "the function call", functionCall, call);
+        FAILED(hr))
+        return hr;
     return call->Get(&functionId, &phase, &appId);
 }
 
 HRESULT DTMBO::ReadOperationPhase(BSTR document, FDTOperationPhase& phase)
 {
-    if (HRESULT hr = NeedXML(); FAILED(hr))
-        return hr;
     CComPtr<IXMLFDTOperationPhase> doc;
-    if (HRESULT hr = m_xmlManager->newXMLFDTOperationPhase(&doc); FAILED(hr))
-        return Refuse(hr, "no operation-phase document");
-    CString why;
-    if (HRESULT hr = LoadInto(doc, document, why); FAILED(hr))
-        return Refuse(FDT_E_BADDOCUMENT, CString("the operation phase is refused: ") + why);
+    if (HRESULT hr = LoadDocument(&IXMLManager::newXMLFDTOperationPhase, "no operation-phase document",
+                                  "the operation phase", document, doc);
+        FAILED(hr))
+        return hr;
     return doc->Get(&phase);
 }
 
 HRESULT DTMBO::ReadUserInformation(BSTR document, FDTUserInformation& info)
 {
-    if (HRESULT hr = NeedXML(); FAILED(hr))
-        return hr;
     CComPtr<IXMLFDTUserInformation> doc;
-    if (HRESULT hr = m_xmlManager->newXMLFDTUserInformation(&doc); FAILED(hr))
-        return Refuse(hr, "no user-information document");
-    CString why;
-    if (HRESULT hr = LoadInto(doc, document, why); FAILED(hr))
-        return Refuse(FDT_E_BADDOCUMENT, CString("the user information is refused: ") + why);
+    if (HRESULT hr = LoadDocument(&IXMLManager::newXMLFDTUserInformation, "no user-information document",
+                                  "the user information", document, doc);
+        FAILED(hr))
+        return hr;
     return doc->Get(&info);
 }
 

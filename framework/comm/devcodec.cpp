@@ -51,6 +51,29 @@ std::string FromLatin1(const BYTE* in, size_t n)
     return out;
 }
 
+// Bytes into the device's field of size bytes; tooLong formats the refusal from the two sizes.
+bool PutFitting(const std::string& bytes, int size, const char* tooLong, BYTE* out, CString& why)
+{
+    if (bytes.size() > static_cast<size_t>(size)) {
+        why.Format(tooLong, bytes.size(), size);
+        return false;
+    }
+    std::memcpy(out, bytes.data(), bytes.size());
+    return true;
+}
+
+// Where a date's day, month and year stand among the device's bytes; -1, with the reason, when
+// the type has no date of that size.
+int DatePosition(eDataStorageType type, int size, CString& why)
+{
+    if (type == DataDate1 && size == 3)
+        return 0;
+    if (type == dtDate && size == 7)
+        return 4;  // after milliseconds (2), minute and hour
+    why.Format("a date of %s takes %d bytes, not %d", StorageTypeName(type), type == DataDate1 ? 3 : 7, size);
+    return -1;
+}
+
 bool TextOf(const VARIANT& v, std::string& text)
 {
     if (v.vt != VT_BSTR)
@@ -171,12 +194,7 @@ bool EncodeDeviceValue(eDataStorageType type, int size, const VARIANT& value, BY
             why = "the text has characters the device cannot store";
             return false;
         }
-        if (bytes.size() > static_cast<size_t>(size)) {
-            why.Format("the text has %zu bytes; the device stores %d", bytes.size(), size);
-            return false;
-        }
-        std::memcpy(out, bytes.data(), bytes.size());
-        return true;
+        return PutFitting(bytes, size, "the text has %zu bytes; the device stores %d", out, why);
     }
     case ValueClass::Bytes: {
         std::string bytes;
@@ -184,12 +202,7 @@ bool EncodeDeviceValue(eDataStorageType type, int size, const VARIANT& value, BY
             why = "a byte string is expected";
             return false;
         }
-        if (bytes.size() > static_cast<size_t>(size)) {
-            why.Format("%zu bytes do not fit the %d the device stores", bytes.size(), size);
-            return false;
-        }
-        std::memcpy(out, bytes.data(), bytes.size());
-        return true;
+        return PutFitting(bytes, size, "%zu bytes do not fit the %d the device stores", out, why);
     }
     case ValueClass::Date: {
         int y = 0, m = 0, d = 0;
@@ -201,21 +214,13 @@ bool EncodeDeviceValue(eDataStorageType type, int size, const VARIANT& value, BY
             why.Format("the year %d cannot be sent (1900 to 2155)", y);
             return false;
         }
-        const BYTE year = static_cast<BYTE>(y - 1900);
-        if (type == DataDate1 && size == 3) {
-            out[0] = static_cast<BYTE>(d);
-            out[1] = static_cast<BYTE>(m);
-            out[2] = year;
-            return true;
-        }
-        if (type == dtDate && size == 7) {
-            out[4] = static_cast<BYTE>(d);
-            out[5] = static_cast<BYTE>(m);
-            out[6] = year;
-            return true;
-        }
-        why.Format("a date of %s takes %d bytes, not %d", StorageTypeName(type), type == DataDate1 ? 3 : 7, size);
-        return false;
+        const int at = DatePosition(type, size, why);
+        if (at < 0)
+            return false;
+        out[at] = static_cast<BYTE>(d);
+        out[at + 1] = static_cast<BYTE>(m);
+        out[at + 2] = static_cast<BYTE>(y - 1900);
+        return true;
     }
     case ValueClass::None:
         break;
@@ -285,15 +290,11 @@ bool DecodeDeviceValue(eDataStorageType type, int size, const BYTE* in, CComVari
         }
         return true;
     case ValueClass::Date: {
-        int y = 0, m = 0, d = 0;
-        if (type == DataDate1 && size == 3) {
-            d = in[0], m = in[1], y = 1900 + in[2];
-        } else if (type == dtDate && size == 7) {
-            d = in[4] & 0x1F, m = in[5], y = 1900 + in[6];
-        } else {
-            why.Format("a date of %s takes %d bytes, not %d", StorageTypeName(type), type == DataDate1 ? 3 : 7, size);
+        const int at = DatePosition(type, size, why);
+        if (at < 0)
             return false;
-        }
+        // A dtDate's day byte has the weekday in its top three bits.
+        const int d = type == dtDate ? in[at] & 0x1F : in[at], m = in[at + 1], y = 1900 + in[at + 2];
         DATE date = 0;
         if (!DateFromYmd(y, m, d, date)) {
             why.Format("%02d.%02d.%04d is not a date", d, m, y);

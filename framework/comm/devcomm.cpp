@@ -594,6 +594,15 @@ bool DevComm::HartCommand(const DevCmd& cmd, const std::vector<BYTE>& request, R
     }
 }
 
+bool DevComm::SendCommand(const DevCmd& cmd, const CommandArgs* args, const CString& context, Reply& reply)
+{
+    std::vector<BYTE> request;
+    CString why;
+    if (!BuildRequest(cmd, args, request, why))
+        return Fail(kCommTransportRequest, context + why + ".");
+    return HartCommand(cmd, request, reply);
+}
+
 bool DevComm::BuildRequest(const DevCmd& cmd, const CommandArgs* args, std::vector<BYTE>& request, CString& why)
 {
     request.assign(static_cast<size_t>(std::max<LONG>(cmd.info().reqlength, cmd.hasindex() ? 1 : 0)), 0);
@@ -824,14 +833,11 @@ bool DevComm::ReadCommands(const std::vector<PlanStep>& plan, Scratch& scratch)
             scratch.Put(p, v);
             continue;
         }
-        std::vector<BYTE> request;
-        CString why;
-        if (!BuildRequest(*step.command, nullptr, request, why))
-            return Fail(kCommTransportRequest, "The request of " + CommandText(*step.command) + " cannot be made: " +
-                                                   why + ".");
         Reply reply;
-        if (!HartCommand(*step.command, request, reply))
+        if (!SendCommand(*step.command, nullptr, "The request of " + CommandText(*step.command) + " cannot be made: ",
+                         reply))
             return false;
+        CString why;
         if (!DecodeReply(*step.command, reply, scratch, why))
             return Fail(MakeCommCode(kCommTransportMalformed, reply.responseCode, reply.deviceStatus),
                         "The device's answer is refused: " + why + ".");
@@ -882,13 +888,9 @@ bool DevComm::Download(const std::vector<CString>& names, DevTransferRule rule)
             m_writtenWhilePaused.push_back(p->name());
             continue;
         }
-        std::vector<BYTE> request;
-        CString why;
-        if (!BuildRequest(*step.command, nullptr, request, why))
-            return Fail(kCommTransportRequest, "The request of " + CommandText(*step.command) + " cannot be made: " +
-                                                   why + ".");
         Reply reply;
-        if (!HartCommand(*step.command, request, reply))
+        if (!SendCommand(*step.command, nullptr, "The request of " + CommandText(*step.command) + " cannot be made: ",
+                         reply))
             return false;
         // The device took the command: every parameter it carried is written.
         Scratch written;
@@ -899,6 +901,7 @@ bool DevComm::Download(const std::vector<CString>& names, DevTransferRule rule)
                     m_writtenWhilePaused.push_back(f.param->name());
             }
         Scratch echo;
+        CString why;
         if (DecodeReply(*step.command, reply, echo, why))
             for (auto& [p, v] : echo.values)
                 written.Put(p, v);
@@ -1117,14 +1120,11 @@ bool DevComm::SendDeviceCommand(eDeviceCommand command, BYTE option, float value
     args.function = dc->function;
     args.option = option;
     args.value = value;
-    std::vector<BYTE> request;
-    CString why;
-    if (!BuildRequest(*dc->command, &args, request, why))
-        return Fail(kCommTransportRequest, name + ": " + why + ".");
     Reply reply;
-    if (!HartCommand(*dc->command, request, reply))
+    if (!SendCommand(*dc->command, &args, name + ": ", reply))
         return false;
     Scratch scratch;
+    CString why;
     if (DecodeReply(*dc->command, reply, scratch, why))
         Commit(scratch, false);
     return true;
@@ -1152,12 +1152,8 @@ bool DevComm::ReadMemory(DWORD address, int length, BYTE* buffer, int mode)
         args.address = address + static_cast<DWORD>(done);
         args.length = n;
         args.mode = mode;
-        std::vector<BYTE> request;
-        CString why;
-        if (!BuildRequest(*fm.readCommand, &args, request, why))
-            return Fail(kCommTransportRequest, "Reading factory memory: " + why + ".");
         Reply reply;
-        if (!HartCommand(*fm.readCommand, request, reply))
+        if (!SendCommand(*fm.readCommand, &args, "Reading factory memory: ", reply))
             return false;
         if (reply.data.size() < static_cast<size_t>(dataPos + n)) {
             CString message;
@@ -1190,12 +1186,8 @@ bool DevComm::WriteMemory(DWORD address, int length, const BYTE* data, int mode)
         args.length = n;
         args.mode = mode;
         args.data = data + done;
-        std::vector<BYTE> request;
-        CString why;
-        if (!BuildRequest(*fm.writeCommand, &args, request, why))
-            return Fail(kCommTransportRequest, "Writing factory memory: " + why + ".");
         Reply reply;
-        if (!HartCommand(*fm.writeCommand, request, reply))
+        if (!SendCommand(*fm.writeCommand, &args, "Writing factory memory: ", reply))
             return false;
         done += n;
     }

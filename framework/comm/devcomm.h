@@ -197,6 +197,8 @@ private:
 
     // transactions with their repeats
     bool HartCommand(const DevCmd& cmd, const std::vector<BYTE>& request, Reply& reply);
+    // The request built from args and run; one that cannot be made fails as context, the reason, ".".
+    bool SendCommand(const DevCmd& cmd, const CommandArgs* args, const CString& context, Reply& reply);
     bool FieldbusAccess(const DevParam& param, bool write, std::vector<BYTE>& data);
 
     // layouts

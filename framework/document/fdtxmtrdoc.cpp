@@ -150,18 +150,27 @@ DevParam* FDTXmtrDoc::FindValue(const char* name) const
     return p;
 }
 
-bool FDTXmtrDoc::ReadNumber(const char* name, const char* target, LONGLONG lo, LONGLONG hi, LONGLONG& out)
+const VARIANT* FDTXmtrDoc::NumberOf(const char* name, const char* target, NumberValue& n)
 {
     DevParam* p = FindValue(name);
     if (!p)
+        return nullptr;
+    const VARIANT& v = p->variantvalue();
+    if (!NumberFromVariant(v, n)) {
+        CString text;
+        text.Format("Parameter \"%s\" (%s) cannot be read as %s.", name, TypeName(p), target);
+        Fail(fdtErrWrongType, text);
+        return nullptr;
+    }
+    return &v;
+}
+
+bool FDTXmtrDoc::ReadNumber(const char* name, const char* target, LONGLONG lo, LONGLONG hi, LONGLONG& out)
+{
+    NumberValue n;
+    if (!NumberOf(name, target, n))
         return false;
     CString text;
-    const VARIANT& v = p->variantvalue();
-    NumberValue n;
-    if (!NumberFromVariant(v, n)) {
-        text.Format("Parameter \"%s\" (%s) cannot be read as %s.", name, TypeName(p), target);
-        return Fail(fdtErrWrongType, text);
-    }
     if (!n.integral && (n.d != std::trunc(n.d) || n.d < static_cast<double>(lo) || n.d > static_cast<double>(hi))) {
         text.Format("The value %g of parameter \"%s\" does not fit %s.", n.d, name, target);
         return Fail(fdtErrWrongType, text);
@@ -219,21 +228,16 @@ bool FDTXmtrDoc::GetVariable(const char* name, float* value)
 {
     if (!value)
         return false;
-    DevParam* p = FindValue(name);
-    if (!p)
-        return false;
-    CString text;
-    const VARIANT& v = p->variantvalue();
     NumberValue n;
-    if (!NumberFromVariant(v, n)) {
-        text.Format("Parameter \"%s\" (%s) cannot be read as a number.", name, TypeName(p));
-        return Fail(fdtErrWrongType, text);
-    }
+    const VARIANT* v = NumberOf(name, "a number", n);
+    if (!v)
+        return false;
     if (!std::isfinite(n.d) || std::fabs(n.d) > FLT_MAX) {
+        CString text;
         text.Format("The value %g of parameter \"%s\" does not fit a float.", n.d, name);
         return Fail(fdtErrWrongType, text);
     }
-    *value = v.vt == VT_R4 ? v.fltVal : static_cast<float>(n.d);
+    *value = v->vt == VT_R4 ? v->fltVal : static_cast<float>(n.d);
     return true;
 }
 

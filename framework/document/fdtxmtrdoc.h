@@ -27,6 +27,7 @@ namespace OrvFDT {
 
 class DTMPO;
 class DevComm;
+struct NumberValue;
 
 class FDTXmtrDoc {
 public:
@@ -205,6 +206,8 @@ private:
     DevParam* Find(const char* name, const char* access) const;
     // The parameter a read names; null, the error given, when it is missing or holds no value.
     DevParam* FindValue(const char* name) const;
+    // The value of the parameter named and its number; null (with the reason) when there is none.
+    const VARIANT* NumberOf(const char* name, const char* target, NumberValue& n);
     bool ReadNumber(const char* name, const char* target, LONGLONG lo, LONGLONG hi, LONGLONG& out);
     template <class T> bool ReadInteger(const char* name, const char* target, LONGLONG lo, LONGLONG hi, T* value);
     bool Store(const char* name, const VARIANT& value);

@@ -193,7 +193,8 @@ bool ReadConnectInfo(Reader& outer, HartConnectInfo& info, Document& doc)
     return ra.ok();
 }
 
-// A Send member with only a communication reference.
+}  // namespace
+
 HRESULT SendReference(Document& doc, const char* element, BSTR reference, VARIANT_BOOL* result)
 {
     if (!result)
@@ -213,15 +214,25 @@ HRESULT RecvReference(Document& doc, const char* element, BSTR* reference, VARIA
     return r.Done(result);
 }
 
+xmlNode* BeginCommunicationError(Document& doc, BSTR tag, FDTCommunicationError err)
+{
+    if (!NameOf(kCommunicationErrors, err)) {
+        doc.Refuse(nullptr, "no communication error " + std::to_string(err));
+        return nullptr;
+    }
+    xmlNode* e = doc.Begin("CommunicationError");
+    SetAttrBstr(e, "tag", tag);
+    SetAttrEnum(e, "communicationError", kCommunicationErrors, err);
+    return e;
+}
+
 HRESULT SendError(Document& doc, BSTR tag, BSTR descriptor, FDTCommunicationError err, VARIANT_BOOL* result)
 {
     if (!result)
         return E_POINTER;
-    if (!NameOf(kCommunicationErrors, err))
-        return doc.Refuse(result, "no communication error " + std::to_string(err));
-    xmlNode* e = doc.Begin("CommunicationError");
-    SetAttrBstr(e, "tag", tag);
-    SetAttrEnum(e, "communicationError", kCommunicationErrors, err);
+    xmlNode* e = BeginCommunicationError(doc, tag, err);
+    if (!e)
+        return doc.Refused(result);
     SetAttrBstr(e, "descriptor", descriptor);
     return doc.Accept(result);
 }
@@ -241,6 +252,8 @@ HRESULT RecvError(Document& doc, BSTR* tag, BSTR* descriptor, FDTCommunicationEr
     }
     return r.Done(result);
 }
+
+namespace {
 
 HRESULT SendSequenceBeginTimes(Document& doc, BSTR reference, long long sequenceTime, long long delayTime,
                                VARIANT_BOOL* result)

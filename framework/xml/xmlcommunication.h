@@ -61,6 +61,16 @@ CommunicationContent CommunicationContentOf(xmlNode* content);
 HRESULT GetContent(Document& doc, CommunicationContent created, CommunicationContent* result);
 HRESULT GetReference(Document& doc, BSTR* result);
 
+// Send and Recv of a content element with only a communication reference.
+HRESULT SendReference(Document& doc, const char* element, BSTR reference, VARIANT_BOOL* result);
+HRESULT RecvReference(Document& doc, const char* element, BSTR* reference, VARIANT_BOOL* result);
+// <CommunicationError tag="..." communicationError="..."> begun in 'doc'; null for an error
+// without a name, with the reason recorded.
+xmlNode* BeginCommunicationError(Document& doc, BSTR tag, FDTCommunicationError err);
+// A communication error with its descriptor.
+HRESULT SendError(Document& doc, BSTR tag, BSTR descriptor, FDTCommunicationError err, VARIANT_BOOL* result);
+HRESULT RecvError(Document& doc, BSTR* tag, BSTR* descriptor, FDTCommunicationError* err, VARIANT_BOOL* result);
+
 class CXMLHartCommunication : public CComObjectRootEx<CComSingleThreadModel>,
                               public IXMLHartCommunication,
                               public CXMLInfoPart<CXMLHartCommunication> {

@@ -17,6 +17,7 @@
 #include "platform/com/datetime.h"
 #include "platform/com/guid.h"
 #include "platform/win32/clock.h"
+#include "platform/win32/text.h"
 
 namespace OrvFDT::xml {
 
@@ -615,24 +616,13 @@ std::optional<long long> ParseInteger(std::string_view t)
         negative = t[0] == '-';
         i = 1;
     }
-    int base = 10;
-    if (t.size() > i + 2 && t[i] == '0' && (t[i + 1] == 'x' || t[i + 1] == 'X')) {
-        base = 16;
-        i += 2;
-    }
+    const int base = orvplat::NumberBase(t, i);
     if (i >= t.size())
         return std::nullopt;
     unsigned long long v = 0;
     for (; i < t.size(); ++i) {
-        const char c = t[i];
-        int d;
-        if (c >= '0' && c <= '9')
-            d = c - '0';
-        else if (base == 16 && c >= 'a' && c <= 'f')
-            d = c - 'a' + 10;
-        else if (base == 16 && c >= 'A' && c <= 'F')
-            d = c - 'A' + 10;
-        else
+        const int d = orvplat::DigitValue(t[i], base);
+        if (d < 0)
             return std::nullopt;
         if (v > (ULLONG_MAX - static_cast<unsigned>(d)) / static_cast<unsigned>(base))
             return std::nullopt;

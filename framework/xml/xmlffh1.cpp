@@ -144,20 +144,6 @@ struct FmsObjectAddress {
     }
 };
 
-// <CommunicationError tag="..." communicationError="..."> begun in 'doc'; null for an error
-// without a name, with the reason recorded.
-xmlNode* BeginCommunicationError(Document& doc, BSTR tag, FDTCommunicationError err)
-{
-    if (!NameOf(kCommunicationErrors, err)) {
-        doc.Refuse(nullptr, "no communication error " + std::to_string(err));
-        return nullptr;
-    }
-    xmlNode* e = doc.Begin("CommunicationError");
-    SetAttrBstr(e, "tag", tag);
-    SetAttrEnum(e, "communicationError", kCommunicationErrors, err);
-    return e;
-}
-
 // Hex bytes in any accepted spelling, written in the documents' own.
 std::optional<std::string> NormalHex(BSTR text)
 {
@@ -306,76 +292,53 @@ STDMETHODIMP CXMLFFH1Communication::RecvConnectRequest(VARIANT_BOOL* result)
     return m_doc.Expect("ConnectRequest") ? m_doc.Accept(result) : m_doc.Refused(result);
 }
 
-namespace {
-
-HRESULT SendRef(Document& doc, const char* element, BSTR reference, VARIANT_BOOL* result)
-{
-    if (!result)
-        return E_POINTER;
-    SetAttrBstr(doc.Begin(element), "communicationReference", reference);
-    return doc.Accept(result);
-}
-
-HRESULT RecvRef(Document& doc, const char* element, BSTR* reference, VARIANT_BOOL* result)
-{
-    if (!reference || !result)
-        return E_POINTER;
-    ORV_EXPECT(doc, element, result);
-    const std::string ref = r.Text("communicationReference");
-    if (r.ok())
-        Put(reference, ref);
-    return r.Done(result);
-}
-
-}  // namespace
-
 STDMETHODIMP CXMLFFH1Communication::SendConnectResponse(BSTR commreference, VARIANT_BOOL* result)
 {
-    return SendRef(m_doc, "ConnectResponse", commreference, result);
+    return SendReference(m_doc, "ConnectResponse", commreference, result);
 }
 STDMETHODIMP CXMLFFH1Communication::RecvConnectResponse(BSTR* commreference, VARIANT_BOOL* result)
 {
-    return RecvRef(m_doc, "ConnectResponse", commreference, result);
+    return RecvReference(m_doc, "ConnectResponse", commreference, result);
 }
 STDMETHODIMP CXMLFFH1Communication::SendDisconnectRequest(BSTR commreference, VARIANT_BOOL* result)
 {
-    return SendRef(m_doc, "DisconnectRequest", commreference, result);
+    return SendReference(m_doc, "DisconnectRequest", commreference, result);
 }
 STDMETHODIMP CXMLFFH1Communication::RecvDisconnectRequest(BSTR* commreference, VARIANT_BOOL* result)
 {
-    return RecvRef(m_doc, "DisconnectRequest", commreference, result);
+    return RecvReference(m_doc, "DisconnectRequest", commreference, result);
 }
 STDMETHODIMP CXMLFFH1Communication::SendDisconnectResponse(BSTR commreference, VARIANT_BOOL* result)
 {
-    return SendRef(m_doc, "DisconnectResponse", commreference, result);
+    return SendReference(m_doc, "DisconnectResponse", commreference, result);
 }
 STDMETHODIMP CXMLFFH1Communication::RecvDisconnectResponse(BSTR* commreference, VARIANT_BOOL* result)
 {
-    return RecvRef(m_doc, "DisconnectResponse", commreference, result);
+    return RecvReference(m_doc, "DisconnectResponse", commreference, result);
 }
 STDMETHODIMP CXMLFFH1Communication::SendAbort(BSTR commreference, VARIANT_BOOL* result)
 {
-    return SendRef(m_doc, "Abort", commreference, result);
+    return SendReference(m_doc, "Abort", commreference, result);
 }
 STDMETHODIMP CXMLFFH1Communication::RecvAbort(BSTR* commreference, VARIANT_BOOL* result)
 {
-    return RecvRef(m_doc, "Abort", commreference, result);
+    return RecvReference(m_doc, "Abort", commreference, result);
 }
 STDMETHODIMP CXMLFFH1Communication::SendSequenceStart(BSTR commreference, VARIANT_BOOL* result)
 {
-    return SendRef(m_doc, "SequenceStart", commreference, result);
+    return SendReference(m_doc, "SequenceStart", commreference, result);
 }
 STDMETHODIMP CXMLFFH1Communication::RecvSequenceStart(BSTR* commreference, VARIANT_BOOL* result)
 {
-    return RecvRef(m_doc, "SequenceStart", commreference, result);
+    return RecvReference(m_doc, "SequenceStart", commreference, result);
 }
 STDMETHODIMP CXMLFFH1Communication::SendSequenceEnd(BSTR commreference, VARIANT_BOOL* result)
 {
-    return SendRef(m_doc, "SequenceEnd", commreference, result);
+    return SendReference(m_doc, "SequenceEnd", commreference, result);
 }
 STDMETHODIMP CXMLFFH1Communication::RecvSequenceEnd(BSTR* commreference, VARIANT_BOOL* result)
 {
-    return RecvRef(m_doc, "SequenceEnd", commreference, result);
+    return RecvReference(m_doc, "SequenceEnd", commreference, result);
 }
 
 STDMETHODIMP CXMLFFH1Communication::SendSequenceBegin(BSTR commreference, VARIANT varLongsequenecTime,
@@ -427,18 +390,7 @@ STDMETHODIMP CXMLFFH1Communication::SendCommunicationError(BSTR tag, FDTCommunic
 STDMETHODIMP CXMLFFH1Communication::RecvCommunicationError(BSTR* tag, BSTR* descriptor, FDTCommunicationError* err,
                                                            VARIANT_BOOL* result)
 {
-    if (!tag || !descriptor || !err || !result)
-        return E_POINTER;
-    ORV_EXPECT(m_doc, "CommunicationError", result);
-    const std::string t = r.OptText("tag");
-    const std::string d = r.OptText("descriptor");
-    const LONG code = r.Enum("communicationError", kCommunicationErrors);
-    if (r.ok()) {
-        Put(tag, t);
-        Put(descriptor, d);
-        *err = static_cast<FDTCommunicationError>(code);
-    }
-    return r.Done(result);
+    return RecvError(m_doc, tag, descriptor, err, result);
 }
 
 STDMETHODIMP CXMLFFH1Communication::SendTransactionRequest(IXMLDOMNode* fmsnode, CommunicationContent cc,
@@ -1550,12 +1502,12 @@ STDMETHODIMP CXMLBTMCommunication::SendConnectResponse(BSTR tag, LONG Index, BST
 
 STDMETHODIMP CXMLBTMCommunication::RecvDisconnectRequest(BSTR* commreference, VARIANT_BOOL* result)
 {
-    return RecvRef(m_doc, "DisconnectRequest", commreference, result);
+    return RecvReference(m_doc, "DisconnectRequest", commreference, result);
 }
 
 STDMETHODIMP CXMLBTMCommunication::SendDisconnectResponse(BSTR commreference, VARIANT_BOOL* result)
 {
-    return SendRef(m_doc, "DisconnectResponse", commreference, result);
+    return SendReference(m_doc, "DisconnectResponse", commreference, result);
 }
 
 STDMETHODIMP CXMLBTMCommunication::RecvTransactionRequest(IXMLDOMNode** fmsnode, CommunicationContent* cc,

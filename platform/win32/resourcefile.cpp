@@ -12,6 +12,7 @@
 #include "platform/win32/controls.h"
 #include "platform/win32/platlog.h"
 #include "platform/win32/resources_internal.h"
+#include "platform/win32/text.h"
 
 namespace orvplat::res {
 
@@ -112,22 +113,13 @@ bool ParseNumber(const std::string& text, long long& value)
         negative = true;
         i = 1;
     }
-    int base = 10;
-    if (t.size() > i + 2 && t[i] == '0' && (t[i + 1] == 'x' || t[i + 1] == 'X')) {
-        base = 16;
-        i += 2;
-    }
+    const int base = NumberBase(t, i);
     if (i >= t.size())
         return false;
     long long v = 0;
     for (; i < t.size(); ++i) {
-        const int c = std::tolower(static_cast<unsigned char>(t[i]));
-        int d;
-        if (c >= '0' && c <= '9')
-            d = c - '0';
-        else if (base == 16 && c >= 'a' && c <= 'f')
-            d = c - 'a' + 10;
-        else
+        const int d = DigitValue(t[i], base);
+        if (d < 0)
             return false;
         v = v * base + d;
         if (v > 0xFFFFFFFFLL)

@@ -45,6 +45,24 @@ constexpr int HexDigitValue(char c)
     return -1;
 }
 
+// The value of a digit in base 10 or 16 (hexadecimal digits of either case), else -1.
+constexpr int DigitValue(char c, int base)
+{
+    const int d = HexDigitValue(c);
+    return d < base ? d : -1;
+}
+
+// 16 when t has "0x" or "0X" and a digit place after it at pos (pos then moves past the
+// prefix), else 10.
+constexpr int NumberBase(std::string_view t, size_t& pos)
+{
+    if (t.size() > pos + 2 && t[pos] == '0' && (t[pos + 1] == 'x' || t[pos + 1] == 'X')) {
+        pos += 2;
+        return 16;
+    }
+    return 10;
+}
+
 }  // namespace orvplat
 
 // Owners for narrow/wide conversions at call sites (the A2W/W2A idiom).

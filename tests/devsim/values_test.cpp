@@ -37,6 +37,7 @@ TEST(Values, DeviceEncodingsAreMostSignificantByteFirst)
         {Storage::DataLong, 4, int64_t(-1), {0xFF, 0xFF, 0xFF, 0xFF}},
         {Storage::DataByte1, 1, int64_t(253), {0xFD}},
         {Storage::DataDate1, 3, Date{2018, 5, 16}, {16, 5, 118}},
+        {Storage::dtDate, 7, Date{2018, 5, 16}, {0, 0, 0, 0, 16, 5, 118}},
         {Storage::DataCharN, 6, std::string("LT\xC3\xA9"), {'L', 'T', 0xE9, 0, 0, 0}},
         {Storage::DataByteN, 4, Bytes{1, 2}, {1, 2, 0, 0}},
     };

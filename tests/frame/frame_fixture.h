@@ -7,18 +7,17 @@
 #include <libxml/parser.h>
 #include <libxml/xmlschemas.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
-#include <sys/wait.h>
 
 #include "frame/host/catalog.h"
 #include "frame/host/container.h"
 #include "frame/host/session.h"
 #include "platform/com/cocreate.h"
 #include "platform/win32/fileio.h"
+#include "tests/support/modulecall.h"
 
 namespace frametest {
 
@@ -58,16 +57,7 @@ inline std::string SchemaProblem(const std::string& xml)
     return problem;
 }
 
-inline HRESULT CallEntry(const char* module, const char* entry)
-{
-    HMODULE h = LoadLibrary(module);
-    if (!h)
-        return E_FAIL;
-    auto fn = orvplat::ProcAs<HRESULT (*)()>(GetProcAddress(h, entry));
-    const HRESULT hr = fn ? fn() : E_FAIL;
-    FreeLibrary(h);
-    return hr;
-}
+using orvtest::CallEntry;
 
 struct RunResult {
     int code = -1;
@@ -110,12 +100,7 @@ protected:
         const std::string cmd = "cd '" + m_dir + "' && ORVPLAT_REGISTRY='" + m_registry + "' '" + FDTFRAME_PROGRAM +
                                 "' " + args + " 2>'" + errFile + "'";
         RunResult r;
-        FILE* p = ::popen(cmd.c_str(), "r");
-        char buf[4096];
-        while (p && std::fgets(buf, sizeof buf, p))
-            r.out += buf;
-        const int status = p ? ::pclose(p) : -1;
-        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        r.code = orvtest::RunCommand(cmd, &r.out);
         orvplat::ReadFile(errFile, r.err);
         return r;
     }

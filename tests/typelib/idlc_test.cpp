@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <sys/wait.h>
 
 #include "platform/com/typelibdata.h"
 #include "platform/win32/fileio.h"
+#include "tests/support/modulecall.h"
 
 void WriteIdl(const std::string& path, const std::string& text);
 
@@ -29,14 +28,7 @@ protected:
         const std::string base = dir + "/" + name;
         const std::string cmd = std::string("'") + IDLC_PROGRAM + "' '" + base + ".idl' --header '" + base +
                                 ".h' --tlb '" + base + ".tlb' 2>&1";
-        FILE* p = ::popen(cmd.c_str(), "r");
-        std::string text;
-        char buf[512];
-        while (p && std::fgets(buf, sizeof buf, p))
-            text += buf;
-        const int status = p ? ::pclose(p) : -1;
-        *out = text;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return orvtest::RunCommand(cmd, out);
     }
 
     std::string dir;

@@ -11,6 +11,7 @@
 
 #include "platform/com/hresult.h"
 #include "platform/com/cocreate.h"
+#include "tests/support/modulecall.h"
 
 class RegisteredLibraries {
 public:
@@ -32,16 +33,7 @@ public:
     RegisteredLibraries& operator=(const RegisteredLibraries&) = delete;
 
     // Loads the module and calls one of its entry points without arguments.
-    static HRESULT Call(const char* module, const char* entry)
-    {
-        HMODULE h = LoadLibrary(module);
-        if (!h)
-            return E_FAIL;
-        auto fn = orvplat::ProcAs<HRESULT (*)()>(GetProcAddress(h, entry));
-        const HRESULT hr = fn ? fn() : E_FAIL;
-        FreeLibrary(h);
-        return hr;
-    }
+    static HRESULT Call(const char* module, const char* entry) { return orvtest::CallEntry(module, entry); }
 
     const std::string& Dir() const { return m_dir; }
 

@@ -1,10 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <sys/wait.h>
 
 #include "OrvFdt2.h"
 #include "platform/com/cocreate.h"
@@ -13,6 +11,7 @@
 #include "platform/com/typeinfo.h"
 #include "platform/win32/fileio.h"
 #include "platform/win32/text.h"
+#include "tests/support/modulecall.h"
 
 namespace {
 
@@ -38,16 +37,7 @@ protected:
     // Runs the registration tool; its exit code, and its output in *out.
     int Regsvr(const std::string& args, std::string* out = nullptr)
     {
-        const std::string cmd = std::string("'") + REGSVR_PROGRAM + "' " + args + " 2>&1";
-        FILE* p = ::popen(cmd.c_str(), "r");
-        std::string text;
-        char buf[512];
-        while (p && std::fgets(buf, sizeof buf, p))
-            text += buf;
-        const int status = p ? ::pclose(p) : -1;
-        if (out)
-            *out = text;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return orvtest::RunCommand(std::string("'") + REGSVR_PROGRAM + "' " + args + " 2>&1", out);
     }
 
     std::string Text() const

@@ -4,11 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <sys/wait.h>
 
 #include "Fdt100.h"
 #include "OrvFdt2.h"
@@ -20,6 +18,7 @@
 #include "platform/com/typeinfo.h"
 #include "platform/win32/text.h"
 #include "platform/win32/window.h"
+#include "tests/support/modulecall.h"
 
 namespace dtmtest {
 
@@ -28,28 +27,10 @@ inline std::string ModulePath() { return std::filesystem::canonical(DTM_MODULE).
 // Runs the registration tool on the device module; its exit code, its output in *out.
 inline int Regsvr(const std::string& args, std::string* out = nullptr)
 {
-    const std::string cmd = std::string("'") + REGSVR_PROGRAM + "' " + args + " '" + ModulePath() + "' 2>&1";
-    FILE* p = ::popen(cmd.c_str(), "r");
-    std::string text;
-    char buf[512];
-    while (p && std::fgets(buf, sizeof buf, p))
-        text += buf;
-    const int status = p ? ::pclose(p) : -1;
-    if (out)
-        *out = text;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return orvtest::RunCommand(std::string("'") + REGSVR_PROGRAM + "' " + args + " '" + ModulePath() + "' 2>&1", out);
 }
 
-inline HRESULT CallEntry(const char* module, const char* entry)
-{
-    HMODULE h = LoadLibrary(module);
-    if (!h)
-        return E_FAIL;
-    auto fn = orvplat::ProcAs<HRESULT (*)()>(GetProcAddress(h, entry));
-    const HRESULT hr = fn ? fn() : E_FAIL;
-    FreeLibrary(h);
-    return hr;
-}
+using orvtest::CallEntry;
 
 class RegisteredModule : public ::testing::Test {
 protected:
