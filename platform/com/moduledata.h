@@ -1,6 +1,6 @@
 // Data blocks a module carries for the platform, found from its module handle by kind and
 // id: its type library (TYPELIB 1) and its registry scripts (REGISTRY 101...). The build
-// generates them (tools/idlc/OrvIdl.cmake) as exported symbols of the module.
+// generates them (tools/cmake/OrvCom.cmake) as exported symbols of the module.
 #pragma once
 
 #include <cstddef>
