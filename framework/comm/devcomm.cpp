@@ -885,7 +885,8 @@ bool DevComm::Download(const std::vector<CString>& names, DevTransferRule rule)
             Scratch s;
             s.Put(p, CComVariant(p->variantvalue()));
             Commit(s, true);
-            m_writtenWhilePaused.push_back(p->name());
+            if (DynamicPaused())
+                m_writtenWhilePaused.push_back(p->name());
             continue;
         }
         Reply reply;
@@ -918,17 +919,11 @@ bool DevComm::Download(const std::vector<CString>& names, DevTransferRule rule)
 
 bool DevComm::UploadAll()
 {
-    std::vector<CString> names;
-    for (int i = 0, n = m_set.GetParameterCount(); i < n; ++i)
-        names.push_back(m_set.GetParameterAt(i)->name());
-    CString problems;
     // Parameters without a read command are no fault of a full upload.
     std::vector<CString> readable;
-    for (const CString& n : names) {
-        const DevParam* p = m_set.GetParameter(n.GetString());
-        if (p->isreadable())
-            readable.push_back(n);
-    }
+    for (int i = 0, n = m_set.GetParameterCount(); i < n; ++i)
+        if (const DevParam* p = m_set.GetParameterAt(i); p->isreadable())
+            readable.push_back(p->name());
     return Upload(readable, DevTransferRule::Behaviour);
 }
 

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 
+#include "platform/com/datetime.h"
 #include "tests/comm/comm_fixture.h"
 
 namespace {
@@ -15,6 +17,43 @@ std::vector<CString> AllNames(OrvFDT::DevCmdSet& set)
     for (int i = 0; i < set.GetParameterCount(); ++i)
         names.push_back(set.GetParameterAt(i)->name());
     return names;
+}
+
+// Whether the cached value is the transmitter's, whatever its type: integers exactly, floats to
+// single precision, texts, byte strings and dates.
+::testing::AssertionResult SameAsDevice(const devsim::Value& device, const VARIANT& cached)
+{
+    CComVariant v(cached);
+    auto differ = [&](const std::string& d) {
+        return ::testing::AssertionFailure() << "device " << devsim::ValueToText(device) << ", cache " << d;
+    };
+    if (const auto* i = std::get_if<int64_t>(&device)) {
+        if (FAILED(v.ChangeType(VT_R8)) || v.dblVal != static_cast<double>(*i))
+            return differ(v.vt == VT_R8 ? std::to_string(v.dblVal) : "type " + std::to_string(cached.vt));
+    } else if (const auto* f = std::get_if<double>(&device)) {
+        if (FAILED(v.ChangeType(VT_R8)))
+            return differ("type " + std::to_string(cached.vt));
+        const float a = static_cast<float>(*f), b = static_cast<float>(v.dblVal);
+        if (!(a == b || (std::isnan(a) && std::isnan(b))))
+            return differ(std::to_string(v.dblVal));
+    } else if (const auto* t = std::get_if<std::string>(&device)) {
+        if (cached.vt != VT_BSTR || *t != CString(cached.bstrVal).GetString())
+            return differ(cached.vt == VT_BSTR ? CString(cached.bstrVal).GetString() : "type " + std::to_string(cached.vt));
+    } else if (const auto* b = std::get_if<devsim::Bytes>(&device)) {
+        if (cached.vt != (VT_ARRAY | VT_UI1) || !cached.parray)
+            return differ("type " + std::to_string(cached.vt));
+        const ULONG n = cached.parray->rgsabound[0].cElements;
+        const BYTE* data = static_cast<const BYTE*>(cached.parray->pvData);
+        if (devsim::Bytes(data, data + n) != *b)
+            return differ(std::to_string(n) + " bytes");
+    } else if (const auto* d = std::get_if<devsim::Date>(&device)) {
+        SYSTEMTIME st{};
+        if (cached.vt != VT_DATE || !VariantTimeToSystemTime(cached.date, &st))
+            return differ("type " + std::to_string(cached.vt));
+        if (st.wYear != d->year || st.wMonth != d->month || st.wDay != d->day)
+            return differ(std::to_string(st.wYear) + "-" + std::to_string(st.wMonth) + "-" + std::to_string(st.wDay));
+    }
+    return ::testing::AssertionSuccess();
 }
 
 class Buses : public ::testing::TestWithParam<devsim::Bus> {};
@@ -38,17 +77,16 @@ TEST_P(Buses, FullUploadSendsEachCommandOnce)
     EXPECT_EQ(plan.size(), c.BusTransactions() - before);
     EXPECT_EQ(0u, c.comm().LastCode() & 0xFFFF);
 
-    int compared = 0;
+    std::set<size_t> kinds;
     for (const auto& step : plan)
         for (OrvFDT::DevParam* p : step.params) {
             ASSERT_TRUE(p->hasvalue()) << p->name().GetString();
             const auto v = c.sim->Get(p->name().GetString());
-            if (v && std::holds_alternative<std::string>(*v) && p->variantvalue().vt == VT_BSTR) {
-                EXPECT_EQ(std::get<std::string>(*v), CString(p->variantvalue().bstrVal).GetString()) << p->name().GetString();
-                ++compared;
-            }
+            ASSERT_TRUE(v) << p->name().GetString();
+            EXPECT_TRUE(SameAsDevice(*v, p->variantvalue())) << p->name().GetString();
+            kinds.insert(v->index());
         }
-    EXPECT_GT(compared, 0);
+    EXPECT_GE(kinds.size(), 3u);  // integers, floats and texts at least
 }
 
 // Changed values of every writable parameter go out with their commands' other fields taken
@@ -58,31 +96,100 @@ TEST_P(Buses, DownloadOfChangedValuesRoundTrips)
     Connected c(GetParam());
     ASSERT_TRUE(c.connected);
     ASSERT_TRUE(c.comm().UploadAll()) << c.comm().LastMessage().GetString();
-    std::vector<CString> texts;
+    // Texts, dates, and floats that are alone in their write command (no span rules between
+    // them) get new values inside their limits.
+    std::vector<std::pair<CString, devsim::Value>> changed;
     for (int i = 0; i < c.set().GetParameterCount(); ++i) {
         OrvFDT::DevParam* p = c.set().GetParameterAt(i);
-        if (p->iswritable() && p->variantvalue().vt == VT_BSTR && p->maxlength() >= 4 &&
-            p->downloadbehaviour() == onlyIfChanged && (!p->writecommand() || !p->writecommand()->info().issecure)) {
-            ASSERT_TRUE(c.doc.SetVariable(p->name().GetString(), CString("ABCD"))) << p->name().GetString();
-            texts.push_back(p->name());
+        const OrvFDT::DevCmd* w = p->writecommand();
+        if (!p->iswritable() || p->downloadbehaviour() != onlyIfChanged || (w && w->info().issecure))
+            continue;
+        const char* name = p->name().GetString();
+        const VARTYPE vt = p->variantvalue().vt;
+        if (vt == VT_BSTR && p->maxlength() >= 4) {
+            ASSERT_TRUE(c.doc.SetVariable(name, CString("ABCD"))) << name;
+            changed.emplace_back(p->name(), std::string("ABCD"));
+        } else if (vt == VT_DATE) {
+            SYSTEMTIME st{};
+            st.wYear = 2024, st.wMonth = 2, st.wDay = 29;
+            DATE date = 0;
+            ASSERT_TRUE(SystemTimeToVariantTime(&st, &date));
+            ASSERT_TRUE(c.doc.setValue(name, CComVariant(date, VT_DATE))) << name;
+            changed.emplace_back(p->name(), devsim::Date{2024, 2, 29});
+        } else if (vt == VT_R4) {
+            int floats = 1;  // a fieldbus parameter is written on its own
+            if (w) {
+                floats = 0;
+                for (const auto& f : w->requestlayout())
+                    floats += f.kind == OrvFDT::DevCmdField::Param && f.param && f.param->variantvalue().vt == VT_R4;
+            }
+            const DeviceParameterDescriptor d = p->descriptor();
+            if (floats != 1 || d.lowerLimit.vt != VT_R8 || d.upperLimit.vt != VT_R8)
+                continue;
+            const float mid = static_cast<float>((d.lowerLimit.dblVal + d.upperLimit.dblVal) / 2);
+            if (mid == p->variantvalue().fltVal)
+                continue;
+            ASSERT_TRUE(c.doc.SetVariable(name, mid)) << name;
+            changed.emplace_back(p->name(), static_cast<double>(mid));
         }
     }
-    ASSERT_FALSE(texts.empty());
+    std::set<size_t> kinds;
+    for (const auto& [n, v] : changed)
+        kinds.insert(v.index());
+    ASSERT_GE(kinds.size(), 2u);
     const auto plan = c.comm().PlanDownload(AllNames(c.set()), DevTransferRule::Behaviour);
     const uint64_t before = c.BusTransactions();
     ASSERT_TRUE(c.comm().DownloadAll()) << c.comm().LastMessage().GetString();
     EXPECT_EQ(plan.size(), c.BusTransactions() - before);
-    for (const CString& n : texts) {
+    for (const auto& [n, want] : changed) {
         EXPECT_FALSE(c.doc.IsVariableModified(n.GetString())) << n.GetString();
-        const auto v = c.sim->Get(n.GetString());
-        ASSERT_TRUE(v && std::holds_alternative<std::string>(*v)) << n.GetString();
-        EXPECT_EQ("ABCD", std::get<std::string>(*v).substr(0, 4)) << n.GetString();
+        auto v = c.sim->Get(n.GetString());
+        ASSERT_TRUE(v) << n.GetString();
+        if (auto* t = std::get_if<std::string>(&*v))
+            *t = t->substr(0, 4);
+        if (auto* f = std::get_if<double>(&*v))
+            *f = static_cast<float>(*f);
+        EXPECT_EQ(want, *v) << n.GetString() << ": " << devsim::ValueToText(*v);
     }
     // Nothing marked: nothing to write.
     const uint64_t after = c.BusTransactions();
     ASSERT_TRUE(c.comm().DownloadAll());
     const auto again = c.comm().PlanDownload(AllNames(c.set()), DevTransferRule::Behaviour);
     EXPECT_EQ(again.size(), c.BusTransactions() - after);
+}
+
+// Values written while the cyclic reading is paused are read back once when it resumes; those
+// written outside a pause are not.
+TEST_P(Buses, ResumingRereadsOnlyWhatWasWrittenWhilePaused)
+{
+    Connected c(GetParam());
+    ASSERT_TRUE(c.connected);
+    ASSERT_TRUE(c.comm().UploadAll()) << c.comm().LastMessage().GetString();
+    CString text;
+    for (int i = 0; i < c.set().GetParameterCount() && text.IsEmpty(); ++i) {
+        OrvFDT::DevParam* p = c.set().GetParameterAt(i);
+        if (p->iswritable() && p->isreadable() && p->variantvalue().vt == VT_BSTR && p->maxlength() >= 4 &&
+            (!p->writecommand() || !p->writecommand()->info().issecure))
+            text = p->name();
+    }
+    ASSERT_FALSE(text.IsEmpty());
+    auto writeAndResume = [&](bool paused, const char* value) {
+        EXPECT_TRUE(c.doc.SetVariable(text.GetString(), CString(value)));
+        if (paused)
+            c.comm().PauseDynamic();
+        EXPECT_TRUE(c.comm().Download({text}, DevTransferRule::Named)) << c.comm().LastMessage().GetString();
+        if (!paused)
+            c.comm().PauseDynamic();
+        const uint64_t before = c.BusTransactions();
+        c.comm().ResumeDynamic(true);
+        return c.BusTransactions() - before;
+    };
+    EXPECT_EQ(0u, writeAndResume(false, "WXYZ"));
+    EXPECT_GT(writeAndResume(true, "ABCD"), 0u);
+    const uint64_t before = c.BusTransactions();
+    c.comm().PauseDynamic();
+    c.comm().ResumeDynamic(true);
+    EXPECT_EQ(before, c.BusTransactions());  // read back once only
 }
 
 INSTANTIATE_TEST_SUITE_P(Comm, Buses, ::testing::Values(devsim::Bus::Hart, devsim::Bus::Beamlink2, devsim::Bus::FFH1),
