@@ -1,7 +1,7 @@
 #include "frame/host/session.h"
 
 #include "frame/host/fdtxml.h"
-#include "framework/bo/dtmboerrors.h"
+#include "frame/fdt/fdterrors.h"
 #include "platform/com/cocreate.h"
 #include "platform/com/combstr.h"
 #include "platform/com/stream.h"
@@ -16,15 +16,15 @@ std::string DtmResultText(HRESULT hr)
         const char* text;
     };
     static const Known known[] = {
-        {OrvFDT::FDT_E_WRONGSTATE, "the call does not fit the DTM instance's state"},
-        {OrvFDT::FDT_E_NOTCONNECTED, "the device is not connected or did not answer"},
-        {OrvFDT::FDT_E_BADDOCUMENT, "the DTM refused the document"},
-        {OrvFDT::FDT_E_BADSTREAM, "the saved data set is damaged or belongs to another DTM"},
-        {OrvFDT::FDT_E_PRODUCTFILE, "a file of the DTM's product folder is missing or damaged"},
-        {OrvFDT::FDT_E_UNKNOWNPARAMETER, "the device description has no such parameter"},
-        {OrvFDT::FDT_E_VALUEREFUSED, "the value does not fit the parameter"},
-        {OrvFDT::FDT_E_NOFRAME, "the DTM lacks a frame object it needs"},
-        {OrvFDT::FDT_E_NOXMLMANAGER, "the DTM has no XML manager"},
+        {FDT_E_WRONGSTATE, "the call does not fit the DTM instance's state"},
+        {FDT_E_NOTCONNECTED, "the device is not connected or did not answer"},
+        {FDT_E_BADDOCUMENT, "the DTM refused the document"},
+        {FDT_E_BADSTREAM, "the saved data set is damaged or belongs to another DTM"},
+        {FDT_E_PRODUCTFILE, "a file of the DTM's product folder is missing or damaged"},
+        {FDT_E_UNKNOWNPARAMETER, "the device description has no such parameter"},
+        {FDT_E_VALUEREFUSED, "the value does not fit the parameter"},
+        {FDT_E_NOFRAME, "the DTM lacks a frame object it needs"},
+        {FDT_E_NOXMLMANAGER, "the DTM has no XML manager"},
     };
     for (const Known& k : known)
         if (k.hr == hr)

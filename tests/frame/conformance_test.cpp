@@ -5,7 +5,7 @@
 
 #include "frame/host/fdtxml.h"
 #include "frame_fixture.h"
-#include "framework/bo/dtmboerrors.h"
+#include "frame/fdt/fdterrors.h"
 #include "platform/com/combstr.h"
 #include "platform/com/stream.h"
 
@@ -133,19 +133,19 @@ TEST_F(FrameTest, CallsOutOfOrderAreRefusedWithTheFdtErrorAndChangeNothing)
         HRESULT expected;
         Step next;  // a right step that still works afterwards (null: none)
     } cases[] = {
-        {"Environment before the data set", {}, configure, OrvFDT::FDT_E_WRONGSTATE, initNew},
-        {"Load after InitNew", {initNew}, [&](DtmSession& s) { return s.Open(&saved); }, OrvFDT::FDT_E_WRONGSTATE,
+        {"Environment before the data set", {}, configure, FDT_E_WRONGSTATE, initNew},
+        {"Load after InitNew", {initNew}, [&](DtmSession& s) { return s.Open(&saved); }, FDT_E_WRONGSTATE,
          configure},
-        {"InitNew twice", {initNew}, initNew, OrvFDT::FDT_E_WRONGSTATE, configure},
+        {"InitNew twice", {initNew}, initNew, FDT_E_WRONGSTATE, configure},
         {"SetCommunication before Environment",
          {initNew},
          [](DtmSession& s) { return s.Communicate(nullptr); },
-         OrvFDT::FDT_E_WRONGSTATE,
+         FDT_E_WRONGSTATE,
          configure},
         {"Upload without a channel",
          {initNew, configure},
          [](DtmSession& s) { return s.Upload(); },
-         OrvFDT::FDT_E_WRONGSTATE,
+         FDT_E_WRONGSTATE,
          [](DtmSession& s) {
              std::string x;
              return s.Parameters(x);
@@ -156,7 +156,7 @@ TEST_F(FrameTest, CallsOutOfOrderAreRefusedWithTheFdtErrorAndChangeNothing)
              VARIANT_BOOL ok = VARIANT_FALSE;
              return s.Dtm()->ReleaseCommunication(&ok);
          },
-         OrvFDT::FDT_E_WRONGSTATE,
+         FDT_E_WRONGSTATE,
          releaseDtm},
         {"GetFunctions before Environment",
          {initNew},
@@ -164,9 +164,9 @@ TEST_F(FrameTest, CallsOutOfOrderAreRefusedWithTheFdtErrorAndChangeNothing)
              std::string x;
              return s.Functions(x);
          },
-         OrvFDT::FDT_E_WRONGSTATE,
+         FDT_E_WRONGSTATE,
          configure},
-        {"Environment after PrepareToRelease", {initNew, configure, releaseDtm}, configure, OrvFDT::FDT_E_WRONGSTATE,
+        {"Environment after PrepareToRelease", {initNew, configure, releaseDtm}, configure, FDT_E_WRONGSTATE,
          [](DtmSession& s) {
              std::string x;
              return s.Save(x);
@@ -178,7 +178,7 @@ TEST_F(FrameTest, CallsOutOfOrderAreRefusedWithTheFdtErrorAndChangeNothing)
              damaged[damaged.size() / 2] ^= 0x20;
              return s.Open(&damaged);
          },
-         OrvFDT::FDT_E_BADSTREAM,
+         FDT_E_BADSTREAM,
          [&](DtmSession& s) { return s.Open(&saved); }},
     };
     for (const Case& c : cases) {

@@ -244,12 +244,12 @@ TEST_F(RegisteredModule, AnInstanceGoesThroughItsLifeCycleAndItsDataSetIntoANewI
     VARIANT_BOOL ok = VARIANT_FALSE;
 
     // Created: a call before the data set exists is refused and changes nothing.
-    EXPECT_EQ(dtm->Environment(CComBSTR("LT-1"), frame->Container(), &ok), OrvFDT::FDT_E_WRONGSTATE);
+    EXPECT_EQ(dtm->Environment(CComBSTR("LT-1"), frame->Container(), &ok), FDT_E_WRONGSTATE);
     EXPECT_EQ(ok, VARIANT_FALSE);
     EXPECT_EQ(bo->GetState(), OrvFDT::dtmboCreated);
     // Initialised, configured.
     ASSERT_EQ(persist->InitNew(), S_OK);
-    EXPECT_EQ(persist->InitNew(), OrvFDT::FDT_E_WRONGSTATE);
+    EXPECT_EQ(persist->InitNew(), FDT_E_WRONGSTATE);
     ASSERT_EQ(dtm->Environment(CComBSTR("LT-1"), frame->Container(), &ok), S_OK);
     ASSERT_EQ(dtm->Config(CComBSTR(docs.UserInformation(fdtPlanningEngineer).GetString()), &ok), S_OK);
     ASSERT_EQ(dtm->SetLanguage(0x0409, &ok), S_OK);
@@ -263,7 +263,7 @@ TEST_F(RegisteredModule, AnInstanceGoesThroughItsLifeCycleAndItsDataSetIntoANewI
     ASSERT_EQ(done, VARIANT_TRUE);
     SysFreeString(why);
     EXPECT_EQ(persist->IsDirty(), S_OK);
-    EXPECT_EQ(online->UploadRequest(CComBSTR("u0"), nullptr, &ok), OrvFDT::FDT_E_WRONGSTATE);
+    EXPECT_EQ(online->UploadRequest(CComBSTR("u0"), nullptr, &ok), FDT_E_WRONGSTATE);
 
     // A null channel clears the communication; the framework still gets the own sink.
     ASSERT_EQ(dtm->SetCommunication(nullptr, &ok), S_OK);
@@ -290,13 +290,13 @@ TEST_F(RegisteredModule, AnInstanceGoesThroughItsLifeCycleAndItsDataSetIntoANewI
     EXPECT_FLOAT_EQ(device.Number("URV"), 1.5);
     // A device that has stopped answering: the request runs into "not connected".
     device.Silence();
-    EXPECT_EQ(online->UploadRequest(CComBSTR("u2"), CComBSTR("TAGNMB"), &ok), OrvFDT::FDT_E_NOTCONNECTED);
+    EXPECT_EQ(online->UploadRequest(CComBSTR("u2"), CComBSTR("TAGNMB"), &ok), FDT_E_NOTCONNECTED);
     EXPECT_EQ(ok, VARIANT_FALSE);
     device.sim->ClearFaults();
     VARIANT_BOOL isOnline = VARIANT_FALSE;
     orv->isonline(CComBSTR("PO7"), &isOnline);
     EXPECT_EQ(isOnline, VARIANT_TRUE);
-    EXPECT_EQ(dtm->SetCommunication(nullptr, &ok), OrvFDT::FDT_E_WRONGSTATE);
+    EXPECT_EQ(dtm->SetCommunication(nullptr, &ok), FDT_E_WRONGSTATE);
     // Prepared only once the device's connection is closed: off line at once, no pumping.
     ASSERT_EQ(dtm->PrepareToReleaseCommunication(&ok), S_OK);
     orv->isonline(CComBSTR("PO7"), &isOnline);
@@ -317,7 +317,7 @@ TEST_F(RegisteredModule, AnInstanceGoesThroughItsLifeCycleAndItsDataSetIntoANewI
     ASSERT_EQ(params->GetParameters(nullptr, &before), S_OK);
     ASSERT_EQ(dtm->PrepareToRelease(&ok), S_OK);
     EXPECT_EQ(frame->Last(), "prepared to release");
-    EXPECT_EQ(dtm->Environment(CComBSTR("LT-1"), frame->Container(), &ok), OrvFDT::FDT_E_WRONGSTATE);
+    EXPECT_EQ(dtm->Environment(CComBSTR("LT-1"), frame->Container(), &ok), FDT_E_WRONGSTATE);
     dtm.Release();
     persist.Release();
     params.Release();
@@ -340,9 +340,9 @@ TEST_F(RegisteredModule, AnInstanceGoesThroughItsLifeCycleAndItsDataSetIntoANewI
     std::string damaged = bytes;
     damaged[damaged.size() / 2] ^= 0x10;
     CComPtr<IPersistStreamInit> third = Create<IPersistStreamInit>(CLSID_QLM730);
-    EXPECT_EQ(dtmtest::LoadFromBytes(third, damaged), OrvFDT::FDT_E_BADSTREAM);
+    EXPECT_EQ(dtmtest::LoadFromBytes(third, damaged), FDT_E_BADSTREAM);
     CComPtr<IPersistStreamInit> beamlink = Create<IPersistStreamInit>(CLSID_QLM730I);
-    EXPECT_EQ(dtmtest::LoadFromBytes(beamlink, bytes), OrvFDT::FDT_E_BADSTREAM);
+    EXPECT_EQ(dtmtest::LoadFromBytes(beamlink, bytes), FDT_E_BADSTREAM);
     EXPECT_EQ(dtmtest::LoadFromBytes(third, bytes), S_OK);
 }
 

@@ -1,12 +1,10 @@
-// Failure codes of the business object's FDT work. Every refusal also leaves a text in
-// DTMBO::GetLastErrorText() (and the pending error of its error object).
+// Failure codes a DTM's business object answers FDT calls with, so that a frame can tell the
+// user what went wrong. The business object also keeps a text of every refusal.
 #pragma once
 
 #include "platform/com/hresult.h"
 
-namespace OrvFDT {
-
-// The call does not fit the instance's life-cycle state (see DTMBOState).
+// The call does not fit the instance's life-cycle state.
 inline constexpr HRESULT FDT_E_WRONGSTATE = MAKE_HRESULT(1, FACILITY_ITF, 0x0B01);
 // The call needs the connection to the device, which is not there.
 inline constexpr HRESULT FDT_E_NOTCONNECTED = MAKE_HRESULT(1, FACILITY_ITF, 0x0B02);
@@ -25,5 +23,3 @@ inline constexpr HRESULT FDT_E_NOFRAME = MAKE_HRESULT(1, FACILITY_ITF, 0x0B08);
 
 // The business object has no XML manager to read or build an FDT document with.
 inline constexpr HRESULT FDT_E_NOXMLMANAGER = MAKE_HRESULT(1, FACILITY_ITF, 0x0B09);
-
-}  // namespace OrvFDT
