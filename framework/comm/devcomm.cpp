@@ -63,6 +63,35 @@ const char* CommErrorName(FDTCommunicationError e)
 // Errors worth a repeat: the device may answer the next time.
 bool Transient(FDTCommunicationError e) { return e == fdtCEtimeout || e == fdtCEunknownError || e == fdtCEbusy; }
 
+// A channel's communication-error document: the error and the text to show for it (the
+// channel's own description, else one of the error).
+struct ChannelError {
+    FDTCommunicationError code = fdtCEunknownError;
+    CString text;
+};
+
+template <class I>
+ChannelError ReadChannelError(I* doc)
+{
+    ChannelError e;
+    BSTR tag = nullptr, descriptor = nullptr;
+    VARIANT_BOOL ok = VARIANT_FALSE;
+    doc->RecvCommunicationError(&tag, &descriptor, &e.code, &ok);
+    e.text = Utf8(descriptor);
+    SysFreeString(tag);
+    SysFreeString(descriptor);
+    if (e.text.IsEmpty())
+        e.text = CommErrorName(e.code);
+    return e;
+}
+
+// The transport status of a failed exchange: a silent or lost device is no communication.
+DWORD TransportOf(FDTCommunicationError e)
+{
+    return e == fdtCEtimeout || e == fdtCEnoConnection || e == fdtCEabort ? kCommTransportNone
+                                                                           : kCommTransportChannel | static_cast<DWORD>(e);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- helpers
@@ -384,14 +413,9 @@ bool DevComm::Connect(const CString& tag)
         if (!doc || !Load(doc.p, answer) || FAILED(doc->get_Content(&content)))
             return Fail(kCommTransportMalformed, "Connecting: the channel's answer is not a connect response.");
         if (content != ConnectResponse) {
-            BSTR t = nullptr, d = nullptr;
-            FDTCommunicationError e = fdtCEunknownError;
-            doc->RecvCommunicationError(&t, &d, &e, &ok);
-            CString why = Utf8(d);
-            SysFreeString(t);
-            SysFreeString(d);
-            return Fail(MakeCommCode(kCommTransportChannel | static_cast<DWORD>(e), 0, 0),
-                        "Connecting: " + (why.IsEmpty() ? CString(CommErrorName(e)) : why) + ".");
+            const ChannelError e = ReadChannelError(doc.p);
+            return Fail(MakeCommCode(kCommTransportChannel | static_cast<DWORD>(e.code), 0, 0),
+                        "Connecting: " + e.text + ".");
         }
         BSTR t = nullptr, r = nullptr;
         HartConnectInfo info{};
@@ -515,20 +539,10 @@ bool DevComm::HartCommand(const DevCmd& cmd, const std::vector<BYTE>& request, R
             return Fail(kCommTransportMalformed, "The answer to " + what + " is no communication document.");
         }
         if (content == CommError) {
-            BSTR t = nullptr, d = nullptr;
-            FDTCommunicationError e = fdtCEunknownError;
-            in->RecvCommunicationError(&t, &d, &e, &ok);
-            CString why = Utf8(d);
-            SysFreeString(t);
-            SysFreeString(d);
-            if (Transient(e) && commTries++ < m_options.commRetries)
+            const ChannelError e = ReadChannelError(in.p);
+            if (Transient(e.code) && commTries++ < m_options.commRetries)
                 continue;
-            CString message;
-            message.Format("%s: %s.", what.GetString(), why.IsEmpty() ? CommErrorName(e) : why.GetString());
-            const DWORD transport = e == fdtCEtimeout || e == fdtCEnoConnection || e == fdtCEabort
-                                        ? kCommTransportNone
-                                        : kCommTransportChannel | static_cast<DWORD>(e);
-            return Fail(transport, message);
+            return Fail(TransportOf(e.code), what + ": " + e.text + ".");
         }
         BSTR uuid = nullptr;
         BYTE number = 0;
@@ -998,18 +1012,10 @@ bool DevComm::FieldbusAccess(const DevParam& param, bool write, std::vector<BYTE
             return Fail(kCommTransportMalformed, what + ": the answer is no communication document.");
         }
         if (content == CommError) {
-            BSTR t = nullptr, d = nullptr;
-            FDTCommunicationError e = fdtCEunknownError;
-            in->RecvCommunicationError(&t, &d, &e, &ok);
-            CString why = Utf8(d);
-            SysFreeString(t);
-            SysFreeString(d);
-            if (Transient(e) && commTries++ < m_options.commRetries)
+            const ChannelError e = ReadChannelError(in.p);
+            if (Transient(e.code) && commTries++ < m_options.commRetries)
                 continue;
-            const DWORD transport = e == fdtCEtimeout || e == fdtCEnoConnection || e == fdtCEabort
-                                        ? kCommTransportNone
-                                        : kCommTransportChannel | static_cast<DWORD>(e);
-            return Fail(transport, what + ": " + (why.IsEmpty() ? CString(CommErrorName(e)) : why) + ".");
+            return Fail(TransportOf(e.code), what + ": " + e.text + ".");
         }
         if (content == FmsServiceError) {
             BSTR r = nullptr, d = nullptr;
