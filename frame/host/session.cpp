@@ -1,7 +1,7 @@
 #include "frame/host/session.h"
 
 #include "frame/host/fdtxml.h"
-#include "frame/fdt/fdterrors.h"
+#include "fdt/fdterrors.h"
 #include "platform/com/cocreate.h"
 #include "platform/com/combstr.h"
 #include "platform/com/stream.h"

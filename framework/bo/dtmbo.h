@@ -39,7 +39,7 @@
 
 #include "Fdt100.h"
 #include "OrvFdt2.h"
-#include "frame/fdt/fdterrors.h"
+#include "fdt/fdterrors.h"
 #include "framework/bo/dtmbohook.h"
 #include "framework/bo/productfiles.h"
 #include "framework/document/fdtrecords.h"

@@ -5,7 +5,7 @@
 
 #include "frame/host/fdtxml.h"
 #include "frame_fixture.h"
-#include "frame/fdt/fdterrors.h"
+#include "fdt/fdterrors.h"
 #include "platform/com/combstr.h"
 #include "platform/com/stream.h"
 
