@@ -169,6 +169,14 @@ TEST_F(TokenizedComboTest, FillStopsAtTheFirstIncompletePairAndSelectsCode249)
     dlg.m_box.Initialize(CString(" 12abc~twelve~x~zero~"));
     EXPECT_EQ(dlg.m_box.SetCurCodeSel(12), 0);
     EXPECT_EQ(dlg.m_box.SetCurCodeSel(0), 1);
+
+    // A string id that loads nothing fills nothing.
+    CCodeDialog missing;
+    ASSERT_TRUE(missing.Create(kDialog));
+    missing.m_box.Initialize(UINT(1));
+    EXPECT_EQ(missing.m_box.GetCount(), 0);
+    EXPECT_EQ(missing.m_box.SetCurCodeSel(5), 0);
+    missing.DestroyWindow();
 }
 
 TEST_F(TokenizedComboTest, SelectionByCodeTakesTheFirstOfTwoAndLeavesItForAnUnknownCode)
