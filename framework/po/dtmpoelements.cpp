@@ -67,7 +67,7 @@ bool ReferenceNumber(const VARIANT& reference, double& value)
 
 bool PackedAsciiText(const CString& text)
 {
-    const std::string_view s(text.GetString(), static_cast<size_t>(text.GetLength()));
+    const std::string_view s = text.View();
     for (size_t pos = 0; pos < s.size();) {
         char32_t cp = orvplat::DecodeUtf8(s, pos);
         if (cp >= 'a' && cp <= 'z')
@@ -297,8 +297,8 @@ BOOL DTMPOPropertyPage::ValidateText(int ctrlId, CString& value, int maxLength, 
     CString text = value;
     if (ctrlId >= 0 && !ControlText(ctrlId, text))
         return FALSE;
-    const size_t chars = orvplat::Utf8Length(std::string_view(text.GetString(), static_cast<size_t>(text.GetLength())));
-    const bool valid = (maxLength < 0 || chars <= static_cast<size_t>(maxLength)) && (!packed || PackedAsciiText(text));
+    // Lengths count characters, not bytes.
+    const bool valid = (maxLength < 0 || text.GetLength() <= maxLength) && (!packed || PackedAsciiText(text));
     Judge(ctrlId, valid, valid && SameAsReference(ctrlId, text, packed));
     if (!valid)
         return FALSE;
