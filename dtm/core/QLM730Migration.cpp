@@ -259,8 +259,12 @@ bool QLM730Hooks::OnDTMBOXmlFileCheck(CString& path)
         return false;
     };
 
-    // A file that cannot be opened reads as empty.
+    // A file that cannot be opened reads as empty: no copy, and none left from an earlier call.
     std::ifstream in(source, std::ios::binary);
+    if (!in.is_open()) {
+        std::filesystem::remove(orvplat::MapPath(copy), ec);
+        return !std::filesystem::exists(orvplat::MapPath(copy), ec) || fail("an earlier copy cannot be removed");
+    }
     std::string out;
     const auto write = [&out](const std::string& line) {
         out += line;

@@ -139,11 +139,12 @@ TEST_F(MigrationTest, AFileOfTheCurrentDeviceTypeIsCopiedUnchangedBesideItself)
         EXPECT_EQ(Read(copy), c.copy.empty() ? c.text : c.copy) << c.what;
     }
     EXPECT_EQ(Questions(), 0u);
-    // A file that cannot be read reads as empty.
+    // A file that cannot be read reads as empty: no copy, not even an earlier one.
+    Write("__missing.xml", "an earlier copy");
     std::string copy;
     EXPECT_TRUE(Check(m_dir + "/missing.xml", &copy));
     EXPECT_EQ(copy, m_dir + "/__missing.xml");
-    EXPECT_EQ(Read(copy), "");
+    EXPECT_FALSE(std::filesystem::exists(copy));
     // A name without a folder: the copy's name starts with the "__".
     CString bare("nofolder.xml");
     bo->OnDTMBOXmlFileCheck(bare);
