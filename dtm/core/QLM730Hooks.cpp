@@ -3,6 +3,7 @@
 #include <new>
 
 #include "platform/mfc/modulestate.h"
+#include "platform/win32/text.h"
 
 using OrvFDT::DevCmd;
 using OrvFDT::DevCmdSet;
@@ -28,21 +29,6 @@ constexpr const char* kReconnectUpload[] = {"SENPLT", "SERNO"};
 
 // The range values the transmitter sets itself in auto-range mode.
 constexpr const char* kRangeParameters[] = {"URV", "LRV", "EGUULRV"};
-
-// The byte of a value: VT_UI1 as it is, another number converted; false for no value or one
-// that is no byte.
-bool ByteOf(const VARIANT& value, BYTE& out)
-{
-    if (value.vt == VT_UI1) {
-        out = value.bVal;
-        return true;
-    }
-    CComVariant b;
-    if (value.vt == VT_EMPTY || FAILED(VariantChangeType(&b, &value, 0, VT_UI1)))
-        return false;
-    out = b.bVal;
-    return true;
-}
 
 // A text into a parameter, marked as its default value; false when the parameter is missing
 // or refuses the text.
@@ -74,13 +60,7 @@ bool ParseCommandName(const CString& name, unsigned& value)
         return false;
     value = 0;
     for (char c : s.substr(2)) {
-        int digit = -1;
-        if (c >= '0' && c <= '9')
-            digit = c - '0';
-        else if (c >= 'a' && c <= 'f')
-            digit = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F')
-            digit = c - 'A' + 10;
+        const int digit = orvplat::HexDigitValue(c);
         if (digit < 0)
             return false;
         value = value << 4 | static_cast<unsigned>(digit);
@@ -89,6 +69,15 @@ bool ParseCommandName(const CString& name, unsigned& value)
 }
 
 }  // namespace
+
+bool QLM730Hooks::ByteOf(const VARIANT& value, BYTE& out)
+{
+    CComVariant b;
+    if (value.vt == VT_EMPTY || FAILED(VariantChangeType(&b, &value, 0, VT_UI1)))
+        return false;
+    out = b.bVal;
+    return true;
+}
 
 // ---- identity, files and functions ---------------------------------------------------------
 
@@ -373,7 +362,7 @@ bool CheckParamInUse(DevCmdSet* cmdset, DevCmd* cmd)
         if (!pairs)
             return index < 32;
         BYTE n = 0;
-        return ByteOf(pairs->variantvalue(), n) && index < n;
+        return QLM730Hooks::ByteOf(pairs->variantvalue(), n) && index < n;
     }
     case 0xE2: return true;
     case 0x82: return index == 0x21 || index == 0x24 || index == 0x91 || index == 0x92;

@@ -60,16 +60,16 @@ public:
     // the text is refused.
     bool UpdateClassification();
 
-    // The sensor byte of the DTM settings (low six bits: the sensor code of "SENPLT").
-    BYTE GetStoredSensor() const { return m_byStoredSensor; }
+    // The byte of a value (another number converted); false for no value or one that is no byte.
+    static bool ByteOf(const VARIANT& value, BYTE& out);
 
 protected:
     // "_h" or "_i": the class's default file is "sdrx730\def734sa" followed by it.
     virtual const char* DefaultFileSuffix() const = 0;
 
-    BYTE m_byStoredSensor = 0;
-    BYTE m_byFound = 0;          // found flag of the HART 5 migration
-    CStringArray m_arrMigration;  // the variables the migration converts
+    BYTE m_byStoredSensor = 0;        // the sensor byte of the DTM settings
+    BYTE m_byFound = 0;               // found flag of the HART 5 migration
+    CStringArray m_arrMigration;      // the variables the migration converts
     bool m_bFailsafeToLevel = false;  // an FSLEVEL above 16 mA sets bit 1 of FSCTRL
 };
 

@@ -132,15 +132,6 @@ void AlarmLevels(const std::string& text, BYTE (&out)[kAlarmLevels])
     out[30] = out[31] = 4;
 }
 
-bool ByteValue(const DevParam* p, BYTE& out)
-{
-    CComVariant b;
-    if (!p || p->variantvalue().vt == VT_EMPTY || FAILED(VariantChangeType(&b, &p->variantvalue(), 0, VT_UI1)))
-        return false;
-    out = b.bVal;
-    return true;
-}
-
 }  // namespace
 
 bool QLM730Hooks::ConvertHart5Value(const CString& name, const std::string& line)
@@ -208,7 +199,8 @@ bool QLM730Hooks::ConvertHart5Value(const CString& name, const std::string& line
         if (std::strtod(text.c_str(), nullptr) > 16.0) {
             m_bFailsafeToLevel = true;
             BYTE control = 0;
-            ByteValue(GetParameter("FSCTRL"), control);
+            if (const DevParam* p = GetParameter("FSCTRL"))
+                ByteOf(p->variantvalue(), control);
             set("FSCTRL", CComVariant(static_cast<BYTE>(control | 2)));
         }
         set("FSLEVEL", CComVariant(0.0f));
