@@ -99,6 +99,8 @@ EXCEPTIONS = [
     ('dtm/core/QLM730Migration.cpp', 'LXMTREGU', 'variable of HART 5 parameter files'),
     ('dtm/core/QLM730Migration.cpp', 'LXMTRVAR', 'variable of HART 5 parameter files'),
     ('dtm/core/QLM730Migration.cpp', 'ALMLIMIT', 'variable of HART 5 parameter files'),
+    ('base/pages/FBCyclicLists.cpp', 'BLOCK_ERR', 'fieldbus parameter named behind a block prefix'),
+    ('base/pages/FBCyclicLists.cpp', 'BLK_ERR_DESC', 'fieldbus parameter named behind a block prefix'),
 ]
 
 
