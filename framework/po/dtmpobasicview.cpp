@@ -85,6 +85,8 @@ BEGIN_MESSAGE_MAP(DTMPOBasicView, DTMPOScrollView)
     ON_WM_CREATE()
     ON_WM_DESTROY()
     ON_WM_PAINT()
+    ON_MESSAGE(WM_GETTEXT, &DTMPOBasicView::OnGetText)
+    ON_MESSAGE(WM_GETTEXTLENGTH, &DTMPOBasicView::OnGetTextLength)
 END_MESSAGE_MAP()
 
 DTMPOBasicView::DTMPOBasicView(FDTXmtrDoc* doc) : DTMPOScrollView(doc) {}
@@ -189,6 +191,32 @@ void DTMPOBasicView::OnPaint()
     m_drawn.clear();
     CView::OnPaint();
 }
+
+CString DTMPOBasicView::DescribeDrawnItems() const
+{
+    CString text;
+    for (const DTMPODrawnItem& item : m_drawn)
+        text += item.Describe() + "\n";
+    return text;
+}
+
+LRESULT DTMPOBasicView::OnGetText(WPARAM wParam, LPARAM lParam)
+{
+    char* buffer = reinterpret_cast<char*>(lParam);
+    const int size = static_cast<int>(wParam);
+    if (!buffer || size <= 0)
+        return 0;
+    const CString all = DescribeDrawnItems();
+    const std::string& text = all.Str();
+    size_t n = std::min(text.size(), static_cast<size_t>(size - 1));
+    while (n > 0 && n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
+        --n;  // never cut inside a character
+    std::memcpy(buffer, text.data(), n);
+    buffer[n] = '\0';
+    return static_cast<LRESULT>(n);
+}
+
+LRESULT DTMPOBasicView::OnGetTextLength(WPARAM, LPARAM) { return DescribeDrawnItems().GetByteLength(); }
 
 // ---------------------------------------------------------------- tool tips
 

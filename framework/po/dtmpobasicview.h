@@ -5,6 +5,7 @@
 // Every primitive also records what it drew (its kind, rectangle and texts), so that tests
 // and the frame can read what a view shows. The record of a pass starts empty when the
 // framework paints the view; a view that is not connected draws nothing and records nothing.
+// The view's window text is that record, one drawn item a line (DTMPODrawnItem::Describe).
 //
 // Tool tips are kept per id (1000 is the block title by convention; ids are local to a
 // view): the rectangles come from AddToolTipToField at each pass, the texts from
@@ -115,6 +116,8 @@ public:
     // The tool-tip control of the view's window (no window yet: one without a window).
     CToolTipCtrl* GetToolTips() { return &m_toolTip; }
     const std::vector<DTMPODrawnItem>& GetDrawnItems() const { return m_drawn; }
+    // The record as text, one item a line.
+    CString DescribeDrawnItems() const;
     void ResetDrawnItems() { m_drawn.clear(); }
     // The size of the canvas made last (0 x 0 before CreateMemoryDC).
     CSize GetCanvasSize() const { return m_canvasSize; }
@@ -126,6 +129,8 @@ protected:
     afx_msg void OnDestroy();
     // The record of a paint is that paint's own.
     afx_msg void OnPaint();
+    afx_msg LRESULT OnGetText(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnGetTextLength(WPARAM wParam, LPARAM lParam);
 
     DECLARE_MESSAGE_MAP()
 

@@ -112,6 +112,15 @@ TEST_F(DrawingViewTest, ShowsTheDeviceValuesAndAChangedValueAfterTheNextRead)
     expectDeviceValues();
     const CString before = Find(*view, "ValueBox", "PV")->value;
     EXPECT_EQ(Find(*view, "ValueBox", "PV")->Describe(), "ValueBox PV: " + before + " %");
+    // The window says what it shows, one drawn item a line; a frame finds it by its class.
+    CString text;
+    view->GetWindowText(text);
+    EXPECT_EQ(text, view->DescribeDrawnItems());
+    EXPECT_NE(text.Find("ValueBox PV: " + before + " %\n"), -1);
+    EXPECT_NE(text.Find("ValueStatusBox Loop current: "), -1);
+    char cls[32] = {};
+    ::GetClassName(view->m_hWnd, cls, sizeof cls);
+    EXPECT_STREQ(cls, OrvFDT::DTMPOScrollView::kWindowClass);
 
     // The device moves; the view shows it once the values were read again.
     dev.sim->SetLevel(0.85);
