@@ -195,8 +195,10 @@ void DTMPOBasicView::OnPaint()
 CString DTMPOBasicView::DescribeDrawnItems() const
 {
     CString text;
-    for (const DTMPODrawnItem& item : m_drawn)
-        text += item.Describe() + "\n";
+    for (const DTMPODrawnItem& item : m_drawn) {
+        if (!item.label.IsEmpty() || !item.value.IsEmpty() || !item.unit.IsEmpty() || !item.status.IsEmpty())
+            text += item.Describe() + "\n";
+    }
     return text;
 }
 

@@ -5,7 +5,8 @@
 // Every primitive also records what it drew (its kind, rectangle and texts), so that tests
 // and the frame can read what a view shows. The record of a pass starts empty when the
 // framework paints the view; a view that is not connected draws nothing and records nothing.
-// The view's window text is that record, one drawn item a line (DTMPODrawnItem::Describe).
+// The view's window text is what that record shows in words: one line for every drawn item
+// with a text (DTMPODrawnItem::Describe).
 //
 // Tool tips are kept per id (1000 is the block title by convention; ids are local to a
 // view): the rectangles come from AddToolTipToField at each pass, the texts from
@@ -116,7 +117,7 @@ public:
     // The tool-tip control of the view's window (no window yet: one without a window).
     CToolTipCtrl* GetToolTips() { return &m_toolTip; }
     const std::vector<DTMPODrawnItem>& GetDrawnItems() const { return m_drawn; }
-    // The record as text, one item a line.
+    // The record's items with texts, one a line.
     CString DescribeDrawnItems() const;
     void ResetDrawnItems() { m_drawn.clear(); }
     // The size of the canvas made last (0 x 0 before CreateMemoryDC).

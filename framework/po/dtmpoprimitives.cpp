@@ -116,9 +116,10 @@ CRect DTMPOBasicView::BlockBox(int style, int x, int y, int width, int height, c
             CDC source;
             source.CreateCompatibleDC(dc);
             HGDIOBJ old = source.SelectObject(bitmap->m_hObject);
-            dc->SetStretchBltMode(HALFTONE);
+            const int oldMode = dc->SetStretchBltMode(HALFTONE);
             dc->StretchBlt(x + kPad, titleBand.top + (titleBand.Height() - h) / 2, w, h, &source, 0, 0, bm.bmWidth,
                            bm.bmHeight, SRCCOPY);
+            dc->SetStretchBltMode(oldMode);
             source.SelectObject(old);
             textX = x + kPad + w + kPad;
         }

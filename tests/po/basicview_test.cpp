@@ -118,6 +118,7 @@ TEST_F(DrawingViewTest, ShowsTheDeviceValuesAndAChangedValueAfterTheNextRead)
     EXPECT_EQ(text, view->DescribeDrawnItems());
     EXPECT_NE(text.Find("ValueBox PV: " + before + " %\n"), -1);
     EXPECT_NE(text.Find("ValueStatusBox Loop current: "), -1);
+    EXPECT_EQ(text.Find("Line"), -1);  // drawings without a text say nothing
     char cls[32] = {};
     ::GetClassName(view->m_hWnd, cls, sizeof cls);
     EXPECT_STREQ(cls, OrvFDT::DTMPOScrollView::kWindowClass);
