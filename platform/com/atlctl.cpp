@@ -324,7 +324,22 @@ bool DrawWindowInto(HWND hwnd, HDC dc, const RECTL& bounds)
 
 HRESULT GetCoClassTypeInfo(const GUID& libid, WORD major, WORD minor, const CLSID& clsid, ITypeInfo** ppTI)
 {
-    return GetRegisteredTypeInfo(libid, major, minor, clsid, ppTI);
+    if (!IsEqualGUID(libid, GUID_NULL))
+        return GetRegisteredTypeInfo(libid, major, minor, clsid, ppTI);
+    // The library the class's registration names.
+    const std::string key = "CLSID\\" + GuidToString(clsid) + "\\TypeLib";
+    HKEY k = nullptr;
+    if (RegOpenKeyEx(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS)
+        return TYPE_E_LIBNOTREGISTERED;
+    char text[64] = {};
+    DWORD size = sizeof text - 1;
+    DWORD type = 0;
+    const bool read = RegQueryValueEx(k, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(text), &size) == ERROR_SUCCESS;
+    RegCloseKey(k);
+    GUID registered{};
+    if (!read || type != REG_SZ || !ParseGuid(std::string_view(text), registered))
+        return TYPE_E_LIBNOTREGISTERED;
+    return GetRegisteredTypeInfo(registered, 1, 0, clsid, ppTI);
 }
 
 // ---- connection points ----

@@ -101,7 +101,11 @@ public:
 
     HWND CreateControlWindow(HWND hWndParent, RECT& rcPos) override
     {
-        return WinBase::Create(hWndParent, rcPos, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS);
+        // A window class of its own; a dialog-based control (CComCompositeControl) makes its own.
+        if constexpr (requires(WinBase& w) { w.Create(hWndParent, rcPos, nullptr, DWORD(0)); })
+            return WinBase::Create(hWndParent, rcPos, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS);
+        else
+            return nullptr;
     }
     IUnknown* GetControllingUnknown() override
     {
@@ -461,7 +465,7 @@ public:
         *pGUID = GUID_NULL;
         if (dwGuidKind != GUIDKIND_DEFAULT_SOURCE_DISP_IID)
             return E_INVALIDARG;
-        if (!psrcid || IsEqualGUID(*psrcid, GUID_NULL))
+        if (IsEqualGUID(*psrcid, GUID_NULL))
             return E_FAIL;
         *pGUID = *psrcid;
         return S_OK;
@@ -473,10 +477,10 @@ public:
 
 namespace orvplat::atl {
 
-class ConnectionPoint : public IConnectionPoint {
+class ConnectionPoint final : public IConnectionPoint {
 public:
     ConnectionPoint(IConnectionPointContainer* owner, const IID& iid) : m_owner(owner), m_iid(iid) {}
-    ~ConnectionPoint();
+    virtual ~ConnectionPoint();
     ConnectionPoint(const ConnectionPoint&) = delete;
     ConnectionPoint& operator=(const ConnectionPoint&) = delete;
 

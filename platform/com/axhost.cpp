@@ -122,29 +122,49 @@ public:
     }
 
     // ---- the embedding
-    HRESULT Embed(IUnknown* control)
+    HRESULT SetControl(IUnknown* control)
     {
+        if (m_control)
+            return E_UNEXPECTED;
         m_control = control;
+        ConnectEvents();
         CComPtr<IOleObject> ole;
         if (FAILED(control->QueryInterface(IID_IOleObject, reinterpret_cast<void**>(&ole))))
-            return S_OK;  // a control without a window: its dispatch interface is all there is
-        HRESULT hr = ole->SetClientSite(this);
-        if (SUCCEEDED(hr)) {
-            CComPtr<IPersistStreamInit> persist;
-            if (SUCCEEDED(control->QueryInterface(IID_IPersistStreamInit, reinterpret_cast<void**>(&persist))))
-                persist->InitNew();
-            RECT client{};
-            ::GetClientRect(m_window, &client);
-            hr = ole->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, this, 0, m_window, &client);
-        }
+            return S_FALSE;  // a control without a window: its dispatch interface is all there is
+        const HRESULT hr = ole->SetClientSite(this);
         if (FAILED(hr)) {
-            ole->Close(OLECLOSE_NOSAVE);
-            ole->SetClientSite(nullptr);
-            m_control.Release();
+            Close();
             return hr;
         }
-        ConnectEvents();
+        CComPtr<IPersistStreamInit> persist;
+        if (SUCCEEDED(control->QueryInterface(IID_IPersistStreamInit, reinterpret_cast<void**>(&persist))))
+            persist->InitNew();
         return S_OK;
+    }
+    HRESULT Activate()
+    {
+        CComPtr<IOleObject> ole;
+        if (!m_control || FAILED(m_control->QueryInterface(IID_IOleObject, reinterpret_cast<void**>(&ole))))
+            return S_FALSE;
+        RECT client{};
+        ::GetClientRect(m_window, &client);
+        return ole->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, this, 0, m_window, &client);
+    }
+    HRESULT Deactivate()
+    {
+        CComPtr<IOleInPlaceObject> ip;
+        if (!m_control || FAILED(m_control->QueryInterface(IID_IOleInPlaceObject, reinterpret_cast<void**>(&ip))))
+            return S_FALSE;
+        return ip->InPlaceDeactivate();
+    }
+    HRESULT Embed(IUnknown* control)
+    {
+        HRESULT hr = SetControl(control);
+        if (hr == S_OK)
+            hr = Activate();
+        if (FAILED(hr))
+            Close();
+        return FAILED(hr) ? hr : S_OK;
     }
     void Resize()
     {
@@ -155,8 +175,8 @@ public:
             ip->SetObjectRects(&client, &client);
         }
     }
-    // The window goes: the control is closed and let go.
-    void Teardown()
+    // Events disconnected, the control closed and let go.
+    HRESULT Close()
     {
         if (m_point) {
             m_point->Unadvise(m_cookie);
@@ -164,10 +184,16 @@ public:
         }
         CComPtr<IUnknown> control = std::move(m_control);
         CComPtr<IOleObject> ole;
-        if (control && SUCCEEDED(control->QueryInterface(IID_IOleObject, reinterpret_cast<void**>(&ole)))) {
-            ole->Close(OLECLOSE_NOSAVE);
-            ole->SetClientSite(nullptr);
-        }
+        if (!control || FAILED(control->QueryInterface(IID_IOleObject, reinterpret_cast<void**>(&ole))))
+            return S_FALSE;
+        const HRESULT hr = ole->Close(OLECLOSE_NOSAVE);
+        ole->SetClientSite(nullptr);
+        return hr;
+    }
+    // The window goes: the control is closed and let go.
+    void Teardown()
+    {
+        Close();
         m_window = nullptr;
     }
     IUnknown* Control() const { return m_control; }
@@ -285,23 +311,58 @@ HWND SiteWindow(DWORD style, const RECT& rect, HWND parent, int id)
 {
     if (!RegisterSiteClass())
         return nullptr;
-    return CreateWindowEx(0, kSiteClass, "", style | WS_CHILD, rect.left, rect.top, rect.right - rect.left,
-                          rect.bottom - rect.top, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr,
-                          nullptr);
+    if (parent)
+        style |= WS_CHILD;
+    return CreateWindowEx(0, kSiteClass, "", style, rect.left, rect.top, rect.right - rect.left,
+                          rect.bottom - rect.top, parent,
+                          parent ? reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)) : nullptr, nullptr, nullptr);
 }
 
 }  // namespace
 
 namespace orvplat {
 
-HWND CreateControlSiteFor(IUnknown* control, DWORD style, const RECT& rect, HWND parent, int id, HRESULT* hr)
+HWND CreateControlSiteWindow(DWORD style, const RECT& rect, HWND parent, int id)
 {
-    HRESULT result = E_INVALIDARG;
-    HWND window = control ? SiteWindow(style, rect, parent, id) : nullptr;
+    HWND window = SiteWindow(style, rect, parent, id);
     if (window) {
         auto* site = new ControlSite(window);
         site->AddRef();  // the window's
         Sites()[window] = site;
+    }
+    return window;
+}
+
+HRESULT SiteSetControl(HWND window, IUnknown* control)
+{
+    ControlSite* site = SiteOf(window);
+    return !site || !control ? E_INVALIDARG : site->SetControl(control);
+}
+
+HRESULT SiteActivate(HWND window)
+{
+    ControlSite* site = SiteOf(window);
+    return site ? site->Activate() : E_INVALIDARG;
+}
+
+HRESULT SiteDeactivate(HWND window)
+{
+    ControlSite* site = SiteOf(window);
+    return site ? site->Deactivate() : E_INVALIDARG;
+}
+
+HRESULT SiteClose(HWND window)
+{
+    ControlSite* site = SiteOf(window);
+    return site ? site->Close() : E_INVALIDARG;
+}
+
+HWND CreateControlSiteFor(IUnknown* control, DWORD style, const RECT& rect, HWND parent, int id, HRESULT* hr)
+{
+    HRESULT result = E_INVALIDARG;
+    HWND window = control ? CreateControlSiteWindow(style, rect, parent, id) : nullptr;
+    if (window) {
+        ControlSite* site = SiteOf(window);
         result = site->Embed(control);
         if (FAILED(result)) {
             DestroyWindow(window);

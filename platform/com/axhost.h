@@ -19,6 +19,18 @@ HWND CreateControlSite(REFCLSID clsid, DWORD style, const RECT& rect, HWND paren
 // Embeds a control that exists already (the site takes a reference).
 HWND CreateControlSiteFor(IUnknown* control, DWORD style, const RECT& rect, HWND parent, int id,
                           HRESULT* hr = nullptr);
+
+// The same in steps, for a container that drives them itself (an FDT frame): an empty site
+// window (a pop-up without a parent), then the control as its client (IOleObject::
+// SetClientSite), its in-place activation in the window's client area (DoVerb, with the
+// events connected), its deactivation (the control's window goes) and its closing (events
+// disconnected, Close, no client site, the control let go). Each answers the control's
+// HRESULT; S_FALSE when the step does not apply (no control, nothing active).
+HWND CreateControlSiteWindow(DWORD style, const RECT& rect, HWND parent, int id);
+HRESULT SiteSetControl(HWND site, IUnknown* control);
+HRESULT SiteActivate(HWND site);
+HRESULT SiteDeactivate(HWND site);
+HRESULT SiteClose(HWND site);
 // The control a site window holds (no reference is added), or null for other windows.
 IUnknown* ControlOfSite(HWND site);
 bool IsControlSite(HWND hwnd);
