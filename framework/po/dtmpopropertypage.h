@@ -157,6 +157,9 @@ private:
     bool SameAsReference(int ctrlId, double value, int precision) const;
     bool SameAsReference(int ctrlId, const CString& text, bool packed) const;
     template <class T> BOOL ValidateInteger(int ctrlId, T& value, LONGLONG minValue, LONGLONG maxValue);
+    // A list position, button index or check state: valid when it is not negative.
+    BOOL AcceptChoice(int ctrlId, int& member, int value);
+    HWND Ctrl(int ctrlId) const;
     bool ControlText(int ctrlId, CString& text) const;
     void ShowMark(int iconCtrlId, int state);
     void UpdateScrollBar();
