@@ -21,6 +21,10 @@ public:
     int UserDialog(const orvplat::UserDialogRequest& request) override;
     bool Help(const orvplat::HelpRequest& request) override;
     bool OnModalIdle(HWND dialog) override;
+    // With printOutput set, the PDF printer writing that file; else the default printer.
+    orvplat::PrinterChoice PrintDialog(const orvplat::PrintDialogRequest& request) override;
+
+    std::string printOutput;
 
     // The texts of the error boxes shown so far.
     const std::vector<std::string>& Errors() const { return m_errors; }
