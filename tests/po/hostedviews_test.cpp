@@ -22,10 +22,17 @@ TEST_F(HostedPO, ADrawingViewShowsTheDeviceValuesAndFollowsThemOnTheCyclicReads)
 {
     Open();
     ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(device.sim->Set("TAGNMB", std::string("LT-7")));
+    ASSERT_EQ(session->Upload(), S_OK) << session->Error();
     ASSERT_TRUE(po->SelectItem(5));
-    orvplat::PumpUntilIdle();
     const HWND view = orvframe::FindShownView(host->ControlWindow());
     ASSERT_TRUE(view);
+    // Its names were asked before its first drawing: the title has the tag from the start.
+    HBITMAP first = orvplat::RenderWindow(host->HostWindow());
+    ASSERT_TRUE(first);
+    ::DeleteObject(first);
+    EXPECT_EQ(orvframe::ViewText(view).rfind("BlockBox Test Block (Tag = LT-7)\n", 0), 0u)
+        << orvframe::ViewText(view);
 
     auto showsTheDevice = [&](const char* picture) -> std::string {
         std::string error;

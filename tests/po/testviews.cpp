@@ -34,8 +34,9 @@ void CPrimitivesView::OnDraw(CDC* pDC)
     CRect all(0, 0, kWidth, kHeight);
     m_pMemDC->FillRect(&all, &background);
 
-    const CRect title =
-        BlockBox(2, 20, 20, 600, 320, "Test Block (Tag = LT-101)", RGB(0, 0, 255), RGB(255, 255, 255), nullptr);
+    CString caption;
+    caption.Format("Test Block (Tag = %s)", m_tag.GetString());
+    const CRect title = BlockBox(2, 20, 20, 600, 320, caption, RGB(0, 0, 255), RGB(255, 255, 255), nullptr);
     AddToolTipToField("Test Block", title, 1000);
     VariableBox(40, 60, 110, "Damping", "T~Deadband");
     GVariableBox(180, 60, 120, 70, 190, 70, "RANGE~EXTENSION", 0);

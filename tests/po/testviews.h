@@ -35,8 +35,13 @@ public:
         SetHelpID(0x20500);
     }
 
+    // As a block view takes its block's names here, this view takes the device's tag for its
+    // title: asked before the first drawing, the title shows it from the start.
     std::list<CString> GetCyclicParameters() override
     {
+        CString tag;
+        if (m_pDoc->GetStringVariable("TAGNMB", tag))
+            m_tag = tag.Trim();
         std::list<CString> names;
         for (const ShownValue& v : kShownValues)
             names.push_back(v.name);
@@ -52,6 +57,7 @@ public:
     }
 
     CString m_values[4];
+    CString m_tag;
     CDC* m_pMemDC = nullptr;
 
 protected:
