@@ -12,6 +12,7 @@
 #include "hosted_po.h"
 #include "po_fixture.h"
 #include "platform/com/axhost.h"
+#include "platform/gdi/orvgdi.h"
 
 namespace {
 
@@ -97,6 +98,46 @@ TEST_F(HostedPO, TheFrameworkDrivesThePageLifeCycleInItsOrder)
     ASSERT_EQ(host->Shut(), S_OK) << host->Error();
     EXPECT_EQ(Calls(), "deleted\n");
     EXPECT_FALSE(::IsWindow(window));
+}
+
+TEST_F(HostedPO, AContainerThatDrawsTheControlGetsItsWindowsPicture)
+{
+    Open(false);
+    ASSERT_FALSE(HasFatalFailure());
+    CComPtr<IViewObject2> view = host->As<IViewObject2>();
+    ASSERT_TRUE(view);
+    SIZEL extent{};
+    ASSERT_EQ(view->GetExtent(DVASPECT_CONTENT, -1, nullptr, &extent), S_OK);
+    SIZEL pixels{};
+    AtlHiMetricToPixel(&extent, &pixels);
+    RECT client{};
+    ::GetClientRect(host->ControlWindow(), &client);
+    EXPECT_EQ(pixels.cx, client.right);
+    EXPECT_EQ(pixels.cy, client.bottom);
+
+    HDC screen = ::GetDC(nullptr);
+    HDC dc = ::CreateCompatibleDC(screen);
+    HBITMAP bitmap = ::CreateCompatibleBitmap(screen, pixels.cx, pixels.cy);
+    ::ReleaseDC(nullptr, screen);
+    HGDIOBJ old = ::SelectObject(dc, bitmap);
+    const RECT white{0, 0, pixels.cx, pixels.cy};
+    ::FillRect(dc, &white, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+    const RECTL bounds{0, 0, pixels.cx, pixels.cy};
+    ASSERT_EQ(view->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, dc, &bounds, nullptr, nullptr, 0), S_OK);
+    // The tree's selected item and the page's controls are drawn where the windows are.
+    RECT tree{};
+    ::GetWindowRect(Tree(), &tree);
+    ::MapWindowPoints(nullptr, host->ControlWindow(), reinterpret_cast<POINT*>(&tree), 2);
+    int drawn = 0;
+    for (int y = tree.top; y < tree.bottom; y += 2)
+        for (int x = tree.left; x < tree.right; x += 2)
+            drawn += ::GetPixel(dc, x, y) != RGB(255, 255, 255);
+    EXPECT_GT(drawn, 20);
+    ::SelectObject(dc, old);
+    std::string error;
+    EXPECT_TRUE(orvplat::SaveBitmapPng(bitmap, potest::PicturePath("testpo_drawn_for_container.png"), &error)) << error;
+    ::DeleteObject(bitmap);
+    ::DeleteDC(dc);
 }
 
 TEST_F(HostedPO, EditsAreMarkedAndApplyWritesExactlyTheChangedParameter)
