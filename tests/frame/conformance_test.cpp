@@ -280,6 +280,10 @@ TEST_F(FrameTest, APresentationObjectOpensAndGoesInTheOrdersAFrameMayUse)
          {create, embed, activate,
           refused(E_INVALIDARG, "Init with no IDtm", [](DtmSession&, PresentationHost& po) { return po.Init(nullptr, "po-1", ""); }),
           init, prepare, close, release}},
+        {"the instance deleted from the project while its presentation object is open",
+         {create, embed, activate, init,
+          refused(S_OK, "PrepareToDelete", [](DtmSession& s, PresentationHost&) { return s.PrepareToDelete(); }),
+          prepare, close, release}},
         {"the business object released first", {create, embed, activate, init, releaseDtm, prepare, close, release}},
         {"the business object released first, no PrepareToRelease", {create, embed, activate, init, releaseDtm, release}},
     };
@@ -303,6 +307,28 @@ TEST_F(FrameTest, APresentationObjectOpensAndGoesInTheOrdersAFrameMayUse)
         EXPECT_EQ(frametest::CallEntry(TESTPO_MODULE, "DllCanUnloadNow"), S_OK);
         EXPECT_EQ(frametest::CallEntry(DTM_MODULE, "DllCanUnloadNow"), S_OK);
     }
+
+    // As a frame opens it for a function: InvokeFunctionRequest, answered by the container's
+    // OpenActiveXControlRequest; the function is reported finished.
+    {
+        DtmSession s(frame);
+        ASSERT_EQ(s.Create(HartClass()), S_OK) << s.Error();
+        ASSERT_EQ(s.Open(nullptr), S_OK) << s.Error();
+        ASSERT_EQ(s.Configure("LT-2"), S_OK) << s.Error();
+        PresentationHost po;
+        frame->openControl = [&](const std::string& tag, const std::string& call) {
+            EXPECT_EQ(tag, "LT-2");
+            return SUCCEEDED(po.Open("OrvTestPO.TestPO", s.Dtm(), "function-1", call));
+        };
+        ASSERT_EQ(s.InvokeFunction("function-1", 2), S_OK) << s.Error() << " " << po.Error();
+        frame->openControl = nullptr;
+        EXPECT_TRUE(po.Initialised());
+        EXPECT_EQ(frame->Events().back().what, "function finished");
+        EXPECT_EQ(po.Shut(), S_OK) << po.Error();
+        EXPECT_EQ(s.Release(), S_OK) << s.Error();
+    }
+    CoFreeUnusedLibraries();
+    EXPECT_EQ(frametest::CallEntry(TESTPO_MODULE, "DllCanUnloadNow"), S_OK);
 }
 
 }  // namespace
