@@ -8,6 +8,7 @@
 #include "Fdt100.h"
 #include "OrvFdt2.h"
 #include "dtm/core/DLLList.h"
+#include "dtm/core/QLM730DeviceStatus.h"
 #include "dtm/core/QLM730Module.h"
 #include "framework/orvfdt.h"
 #include "platform/com/atlobject.h"
@@ -175,6 +176,14 @@ public:
         *action = VARIANT_FALSE;
         return true;
     }
+
+    // ---- the device status (QLM730DeviceStatus.cpp)
+    eStatusFlag OnDTMBOGetDeviceStatus(std::list<OrvFDT::DTMErrorDescription>& entries, CString) override
+    {
+        AFX_MANAGE_STATE(AfxGetStaticModuleState());
+        return CQLM730DeviceStatus(*this).Evaluate(entries);
+    }
+    int GetAlarmLevel(int index) { return CQLM730DeviceStatus(*this).GetAlarmLevel(index); }
 
     // ---- IDtm
     STDMETHODIMP Environment(BSTR systemTag, IFdtContainer* container, VARIANT_BOOL* result) override

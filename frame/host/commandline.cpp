@@ -93,7 +93,7 @@ private:
     int Device();
     void PrintParameters(const std::string& xml);
     void PrintDocumentation(const std::string& xml);
-    void PrintStatus(const std::string& xml);
+    void PrintStatus(const std::string& xml, const std::vector<DeviceStatusEntry>* entries);
 
     const Options& m_o;
     FILE* m_out;
@@ -189,7 +189,21 @@ void Runner::PrintDocumentation(const std::string& xml)
         std::fprintf(m_out, "  %-24s %s\n", (v.descriptor.empty() ? v.name : v.descriptor).c_str(), v.value.c_str());
 }
 
-void Runner::PrintStatus(const std::string& xml)
+// An NE 107 level as a person reads it.
+std::string LevelText(int level)
+{
+    switch (level) {
+    case 4: return "none";
+    case 5: return "maintenance required";
+    case 6: return "out of specification";
+    case 7: return "function check";
+    case 8: return "failure";
+    default: return "level " + std::to_string(level);
+    }
+}
+
+// The status and its entries; with the DTM's own entries also their levels and actions.
+void Runner::PrintStatus(const std::string& xml, const std::vector<DeviceStatusEntry>* entries)
 {
     DeviceStatus status;
     std::string why;
@@ -199,9 +213,21 @@ void Runner::PrintStatus(const std::string& xml)
     }
     const std::string s = status.status.rfind("fdtStatus", 0) == 0 ? status.status.substr(9) : status.status;
     std::fprintf(m_out, "Device status: %s\n", s.c_str());
-    for (const DeviceStatus::Entry& e : status.entries)
-        std::fprintf(m_out, "  %5d  %s%s%s\n", e.number, e.name.c_str(), e.description.empty() ? "" : ": ",
-                     e.description.c_str());
+    if (!entries || entries->size() != status.entries.size()) {
+        for (const DeviceStatus::Entry& e : status.entries)
+            std::fprintf(m_out, "  %5d  %s%s%s\n", e.number, e.name.c_str(), e.description.empty() ? "" : ": ",
+                         e.description.c_str());
+        return;
+    }
+    for (const DeviceStatusEntry& e : *entries) {
+        std::fprintf(m_out, "  %5d  %s\n", e.number, e.name.c_str());
+        std::fprintf(m_out, "         current: %s, historical: %s\n", LevelText(e.currentLevel).c_str(),
+                     LevelText(e.historicalLevel).c_str());
+        if (!e.description.empty())
+            std::fprintf(m_out, "         description: %s\n", e.description.c_str());
+        if (!e.action.empty())
+            std::fprintf(m_out, "         action: %s\n", e.action.c_str());
+    }
 }
 
 int Runner::Device()
@@ -259,6 +285,7 @@ int Runner::Device()
         lo.bus = bus;
         lo.productFolder = (std::filesystem::path(ProductFolder(m_o)) / "sdrx730").string();
         lo.faults = m_o.faults;
+        lo.statusValues = m_o.deviceStatus;
         lo.trace = m_o.trace;
         lo.progress = !m_o.quiet;
         lo.err = m_err;
@@ -271,8 +298,13 @@ int Runner::Device()
 
     std::string xml;
     if (m_o.command == "upload" || m_o.command == "status") {
-        if (FAILED(session.Upload()))
-            return Fail(session.Error() + (channel ? channel->Explain() : std::string()));
+        // The status still answers when the device stopped answering or never did.
+        if (FAILED(session.Upload())) {
+            const std::string why = session.Error() + (channel ? channel->Explain() : std::string());
+            if (m_o.command == "upload")
+                return Fail(why);
+            Note(why);
+        }
     } else if (m_o.command == "download") {
         if (FAILED(session.Download()))
             return Fail(session.Error() + (channel ? channel->Explain() : std::string()));
@@ -282,6 +314,8 @@ int Runner::Device()
     const bool haveStatus = online && SUCCEEDED(session.DeviceStatus(status));
     if (m_o.command == "status" && !haveStatus)
         return Fail(session.Error());
+    std::vector<DeviceStatusEntry> entries;
+    const bool haveEntries = haveStatus && !m_o.xml && SUCCEEDED(session.DeviceStatusEntries(entries));
     if (online)
         session.EndCommunication();
 
@@ -289,13 +323,13 @@ int Runner::Device()
         if (SUCCEEDED(session.Documentation(xml)))
             PrintDocumentation(xml);
         if (haveStatus)
-            PrintStatus(status);
+            PrintStatus(status, haveEntries ? &entries : nullptr);
     } else if (m_o.command == "status") {
         xml = status;
         if (m_o.xml)
             std::fprintf(m_out, "%s", xml.c_str());
         else
-            PrintStatus(xml);
+            PrintStatus(xml, haveEntries ? &entries : nullptr);
     } else if (m_o.command == "params") {
         if (FAILED(session.Parameters(xml)))
             return Fail(session.Error());
@@ -334,7 +368,8 @@ const char* UsageText()
            "  upload                       read the device into the project's instance\n"
            "  download                     write the instance's changed parameters to the device\n"
            "  params [--xml]               the instance's parameters (table, or the parameter document)\n"
-           "  status [--xml]               the device status\n"
+           "  status [--xml]               the device status: its entries with their levels and remedies\n"
+           "                               (or the FDT device-status document)\n"
            "options:\n"
            "  --bus hart|beamlink2|ff      the bus of the instance (default hart)\n"
            "  --project FILE               project file (default $FDTFRAME_PROJECT, else ./fdtframe.project)\n"
@@ -343,6 +378,9 @@ const char* UsageText()
            "  --tag TAG                    system tag of a new instance\n"
            "  --fault KIND[@N]             the simulated device fails transaction N (default 1):\n"
            "                               timeout, busy, delayed, garbled, wrongcount, disconnect\n"
+           "  --device-status NAME=VALUE   a status value of the simulated device (repeatable): STAT2,\n"
+           "                               DIAGER, DIAGER1, DIAGER_EXT, NAMURSTATUS, ALMLEVEL (numbers,\n"
+           "                               0x hex, or hex bytes apart by commas), fieldbus DIAGNOSIS, FD_*\n"
            "  --trace                      every frame on the link to standard error\n"
            "  --answer [TEXT=]yes|no       answer for a DTM question (repeatable)\n"
            "  --answers FILE               answers, one a line\n"
@@ -397,6 +435,16 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& o, std::str
             if (!value(f) || !ParseFault(f, r, error))
                 return false;
             o.faults.push_back(r);
+        } else if (a == "--device-status") {
+            std::string v;
+            if (!value(v))
+                return false;
+            const auto eq = v.find('=');
+            if (eq == std::string::npos || eq == 0 || eq + 1 == v.size()) {
+                error = "--device-status takes NAME=VALUE";
+                return false;
+            }
+            o.deviceStatus.push_back(v);
         } else if (a == "--answer") {
             std::string v;
             if (!value(v))
@@ -435,7 +483,7 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& o, std::str
         error = "unknown command '" + o.command + "'";
         return false;
     }
-    const bool deviceOptions = !o.faults.empty() || o.trace || !o.project.empty() || !o.tag.empty() ||
+    const bool deviceOptions = !o.faults.empty() || !o.deviceStatus.empty() || o.trace || !o.project.empty() || !o.tag.empty() ||
                                !o.answers.empty() || !o.answerFiles.empty();
     if (!IsDeviceCommand(o.command) && deviceOptions) {
         error = o.command + " takes no instance or device options";
@@ -449,8 +497,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& o, std::str
         error = "--xml belongs to params and status";
         return false;
     }
-    if (o.command == "params" && (!o.faults.empty() || o.trace)) {
-        error = "params works offline and takes no --fault or --trace";
+    if (o.command == "params" && (!o.faults.empty() || !o.deviceStatus.empty() || o.trace)) {
+        error = "params works offline and takes no --fault, --device-status or --trace";
         return false;
     }
     return true;

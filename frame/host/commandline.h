@@ -3,7 +3,8 @@
 //   fdtframe register|unregister [--product DIR]
 //   fdtframe list
 //   fdtframe upload|download|params|status [--bus hart|beamlink2|ff] [--project FILE]
-//            [--fault KIND@N] [--trace] [--xml] [--tag TAG] [--answer A]... [--answers FILE]
+//            [--fault KIND@N] [--device-status NAME=VALUE]... [--trace] [--xml] [--tag TAG]
+//            [--answer A]... [--answers FILE]
 //   common: --registry FILE, --quiet, --help, --version
 //
 // Settings (environment) stand in for missing options: ORVPLAT_REGISTRY, FDTFRAME_PROJECT,
@@ -35,6 +36,7 @@ struct Options {
     std::string registry;
     std::string tag;
     std::vector<FaultRequest> faults;
+    std::vector<std::string> deviceStatus;  // NAME=VALUE status values of the simulated device
     std::vector<std::string> answers;
     std::vector<std::string> answerFiles;
     bool trace = false;
