@@ -173,7 +173,9 @@ bool Devsim::ApplyStatusSetting(const std::string& setting, std::string* error)
     std::string text = setting.substr(eq + 1);
     std::replace(text.begin(), text.end(), ',', ' ');
     std::optional<Value> v = ParseValueText(p.kind, p.storage, text);
-    if (!v || CheckValue(p.storage, p.size, p.maxLength, *v) != ValueFault::None)
+    // A byte array takes all its bytes, so no part of it is left to chance.
+    const bool wholeArray = p.kind != ValueKind::Bytes || (v && std::get<Bytes>(*v).size() == static_cast<size_t>(p.size));
+    if (!v || !wholeArray || CheckValue(p.storage, p.size, p.maxLength, *v) != ValueFault::None)
         return fail(p.kind == ValueKind::Bytes ? std::to_string(p.size) + " hexadecimal bytes expected"
                                                : "a number that fits " + std::to_string(p.size) + " bytes expected");
     const int64_t number = AsInteger(*v).value_or(0);
