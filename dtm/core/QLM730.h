@@ -8,7 +8,6 @@
 #include "Fdt100.h"
 #include "OrvFdt2.h"
 #include "dtm/core/DLLList.h"
-#include "dtm/core/QLM730DeviceStatus.h"
 #include "dtm/core/QLM730Module.h"
 #include "framework/orvfdt.h"
 #include "platform/com/atlobject.h"
@@ -178,12 +177,8 @@ public:
     }
 
     // ---- the device status (QLM730DeviceStatus.cpp)
-    eStatusFlag OnDTMBOGetDeviceStatus(std::list<OrvFDT::DTMErrorDescription>& entries, CString) override
-    {
-        AFX_MANAGE_STATE(AfxGetStaticModuleState());
-        return CQLM730DeviceStatus(*this).Evaluate(entries);
-    }
-    int GetAlarmLevel(int index) { return CQLM730DeviceStatus(*this).GetAlarmLevel(index); }
+    eStatusFlag OnDTMBOGetDeviceStatus(std::list<OrvFDT::DTMErrorDescription>& entries, CString unused) override;
+    int GetAlarmLevel(int index);
 
     // ---- IDtm
     STDMETHODIMP Environment(BSTR systemTag, IFdtContainer* container, VARIANT_BOOL* result) override

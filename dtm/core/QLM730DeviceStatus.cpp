@@ -1,7 +1,9 @@
 #include "dtm/core/QLM730DeviceStatus.h"
 
+#include "dtm/core/QLM730.h"
 #include "framework/model/devvalue.h"
 #include "platform/com/oleauto.h"
+#include "platform/mfc/modulestate.h"
 
 namespace {
 
@@ -157,3 +159,26 @@ eStatusFlag CQLM730DeviceStatus::Evaluate(std::list<OrvFDT::DTMErrorDescription>
     }
     return any ? fdtStatusError : fdtStatusOk;
 }
+
+// ---- the business objects' hook and operation
+
+template <class T, class Identity>
+eStatusFlag QLM730Impl<T, Identity>::OnDTMBOGetDeviceStatus(std::list<OrvFDT::DTMErrorDescription>& entries,
+                                                            CString)
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    return CQLM730DeviceStatus(*this).Evaluate(entries);
+}
+
+template <class T, class Identity>
+int QLM730Impl<T, Identity>::GetAlarmLevel(int index)
+{
+    return CQLM730DeviceStatus(*this).GetAlarmLevel(index);
+}
+
+template eStatusFlag QLM730Impl<QLM730, QLM730Identity>::OnDTMBOGetDeviceStatus(
+    std::list<OrvFDT::DTMErrorDescription>&, CString);
+template eStatusFlag QLM730Impl<QLM730I, QLM730IIdentity>::OnDTMBOGetDeviceStatus(
+    std::list<OrvFDT::DTMErrorDescription>&, CString);
+template int QLM730Impl<QLM730, QLM730Identity>::GetAlarmLevel(int);
+template int QLM730Impl<QLM730I, QLM730IIdentity>::GetAlarmLevel(int);
