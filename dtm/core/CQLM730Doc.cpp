@@ -141,7 +141,7 @@ bool CQLM730Doc::InitializeDocument()
         m_strDeviceId.Format("%07d", static_cast<int>(devid));
         CString idPart, assemblyPart;
         idPart.Format("%02ld", devid / 100000);
-        assemblyPart.Format("%.6d", static_cast<int>(finass & 0xFFFFFF));
+        assemblyPart.Format("%.6d", static_cast<int>(finass & 0xFFFFFF));  // at least six digits
         m_strDeviceSerial.Format("%s/%s", idPart.GetString(), assemblyPart.GetString());
         long serno = 0;
         if (!GetVariable("SERNO", &serno))

@@ -19,20 +19,13 @@
 #include "platform/com/atlmodule.h"
 #include "platform/mfc/modulestate.h"
 #include "platform/win32/clock.h"
+#include "tests/comm/comm_fixture.h"
 
 extern OrvFDT::ResourceManager g_ResourceManager;
 
 namespace doctest {
 
-inline const char* DescriptionFile(devsim::Bus bus)
-{
-    switch (bus) {
-    case devsim::Bus::Hart: return ORV_PRODUCT_DIR "/qlm730hartdevparameter.xml";
-    case devsim::Bus::Beamlink2: return ORV_PRODUCT_DIR "/qlm730beamlink2devparameter.xml";
-    case devsim::Bus::FFH1: return ORV_PRODUCT_DIR "/qlm730ffdevparameter.xml";
-    }
-    return "";
-}
+using commtest::DescriptionFile;
 
 inline const char* BusName(devsim::Bus bus)
 {
