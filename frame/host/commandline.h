@@ -5,6 +5,7 @@
 //   fdtframe upload|download|params|status [--bus hart|beamlink2|ff] [--project FILE]
 //            [--fault KIND@N] [--device-status NAME=VALUE]... [--trace] [--xml] [--tag TAG]
 //            [--answer A]... [--answers FILE]
+//   fdtframe functions [--user-level LEVEL] | load FILE   (with the instance options)
 //   common: --registry FILE, --quiet, --help, --version
 //
 // Settings (environment) stand in for missing options: ORVPLAT_REGISTRY, FDTFRAME_PROJECT,
@@ -35,6 +36,8 @@ struct Options {
     std::string product;
     std::string registry;
     std::string tag;
+    std::string file;                              // load's parameter file
+    std::string userLevel = "fdtPlanningEngineer";  // as the type library names it
     std::vector<FaultRequest> faults;
     std::vector<std::string> deviceStatus;  // NAME=VALUE status values of the simulated device
     std::vector<std::string> answers;

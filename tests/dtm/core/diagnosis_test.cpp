@@ -215,9 +215,11 @@ TEST(DocumentLevels, EachMapBitTakesItsWorstSeverity)
         std::fill(std::begin(levels), std::end(levels), BYTE(0));
         d.GetAlarmMapLevels(levels, c.fail, c.check, c.offSpec, c.maintenance);
         EXPECT_EQ(levels[c.index], c.level) << c.index;
-        for (int i = 0; i < 18; ++i)
-            if (i != c.index)
+        for (int i = 0; i < 18; ++i) {
+            if (i != c.index) {
                 EXPECT_EQ(levels[i], 4) << i;
+            }
+        }
     }
 }
 

@@ -252,8 +252,9 @@ TEST_F(DocumentTest, BlockChecksPassWithoutReadingOffTheFieldbusOrOffLine)
             ASSERT_FALSE(t.doc.ConnectedToXmtr());
         }
         // Off the fieldbus there is no target to read; on it the cache's would fail the check.
-        if (bus == Bus::FFH1)
+        if (bus == Bus::FFH1) {
             ASSERT_TRUE(t.doc.GetCmdSet()->GetParameter("Block[2].MODE_BLK.Target")->variantvalue(CComVariant(0x08)));
+        }
         EXPECT_TRUE(t.doc.CheckFBlockMode(2, "OOS"));
         t.doc.checked.clear();
         EXPECT_TRUE(t.doc.CheckFBlockGroupMode("TB~OOS~AI~OOS"));
