@@ -1,10 +1,12 @@
 // The device status of the business objects as a frame asks for it, over the simulated
 // transmitter's status values: the entries in the order of the conditions, their NE 107
-// levels, the communication entry and the answer off line.
+// levels, the communication entry and the answer off line; and a document on a business
+// object, which takes the identification once the connect upload is in.
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "document_fixture.h"
 #include "dtm_fixture.h"
 #include "platform/win32/clock.h"
 #include "tests/support/testframe.h"
@@ -226,6 +228,33 @@ TEST_F(StatusTest, ASilentDeviceGivesTheCommunicationEntryAndOffLineThereIsNone)
     EXPECT_EQ(entries[0].currentLevel, 8);
     EXPECT_EQ(entries[0].historicalLevel, 8);
     EXPECT_EQ(status, "fdtStatusError");
+}
+
+class BusinessObjectDocumentTest : public StatusTest {
+protected:
+    doctest::ModuleTexts texts;
+};
+
+TEST_F(BusinessObjectDocumentTest, ADocumentOnTheBusinessObjectTakesTheIdentificationOnceTheConnectUploadIsIn)
+{
+    Instance in;
+    Open(in, CLSID_QLM730, devsim::Bus::Hart);
+    for (const auto& [name, value] : std::vector<std::pair<const char*, int64_t>>{
+             {"SERNO", 0x0A0B0C}, {"FINASS", 0x123456}, {"WPROTECT", 1}, {"CONFIGMODE", 1}})
+        ASSERT_TRUE(in.device.sim->Set(name, value)) << name;
+    CQLM730Doc doc;
+    doc.AttachCmdSet(in.bo);
+    CComQIPtr<IDtmOnlineParameter> online(in.dtm);
+    VARIANT_BOOL ok = VARIANT_FALSE;
+    ASSERT_EQ(online->UploadRequest(CComBSTR("u1"), CComBSTR("TAGNMB"), &ok), S_OK);
+    orvplat::PumpUntilIdle();
+    char letters[6] = {};
+    CQLM730Doc::SerialNumberToLetters(0x0A0B0C, letters);
+    EXPECT_EQ(doc.m_strSerialNumber, CString(std::to_string(0x0A0B0C).c_str()) + " / " + letters);
+    EXPECT_EQ(doc.m_strDeviceSerial, "12/1193046");
+    EXPECT_EQ(doc.m_bWriteProtected, 1);
+    EXPECT_EQ(doc.m_bAutoRange, 1);
+    EXPECT_EQ(doc.m_strFirmwareText, "8.1.0");
 }
 
 }  // namespace
