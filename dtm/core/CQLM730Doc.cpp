@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "dtm/core/QLM730Module.h"
+#include "framework/po/dtmpo.h"
 #include "framework/resources/tildelist.h"
 
 namespace {
@@ -65,11 +66,8 @@ CString CQLM730Doc::LoadText(int id)
 
 int CQLM730Doc::UserDialog(const CString& text, int kind)
 {
-    (void)kind;
-    if (!GetPO())
-        return 0;
-    (void)text;
-    return 0;
+    OrvFDT::DTMPO* po = GetPO();
+    return po ? po->IFdtDialog_UserDialog(text, kind) : 0;
 }
 
 void CQLM730Doc::DisplayError()
@@ -262,7 +260,12 @@ void CQLM730Doc::GetFBlockTreeItem(int block, CString& caption, int& itemId)
 
 void CQLM730Doc::SetRangeDownloadBehavior(int autoRange)
 {
-    (void)autoRange;
+    OrvFDT::DTMPO* po = GetPO();
+    if (!po)
+        return;
+    const DownloadBehaviour behaviour = autoRange == 0 ? onlyIfChanged : nodownload;
+    for (const char* name : {"URV", "LRV", "EGUULRV"})
+        po->SetParameterDownloadBehavior(name, behaviour);
 }
 
 void CQLM730Doc::TrendUnit(const char* codeName, int ffList, int otherList, int describedCode, CString& unit,
