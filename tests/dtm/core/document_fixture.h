@@ -25,8 +25,6 @@ extern OrvFDT::ResourceManager g_ResourceManager;
 
 namespace doctest {
 
-using commtest::DescriptionFile;
-
 inline const char* BusName(devsim::Bus bus)
 {
     switch (bus) {
@@ -57,46 +55,20 @@ private:
 };
 
 // A document of the given class (CQLM730Doc or a class derived from it for a test) connected to
-// a simulated transmitter. 'prepare' runs on the device before the connection (values such as
-// DEVID that change how the device is reached).
+// a simulated transmitter.
 template <class Doc = CQLM730Doc>
-class Transmitter {
+class Transmitter : public commtest::ConnectedDoc<Doc> {
 public:
-    explicit Transmitter(devsim::Bus bus, const std::function<void(devsim::Devsim&)>& prepare = {})
-    {
-        std::string error;
-        sim = devsim::Devsim::Create(bus, ORV_PRODUCT_DIR, &error);
-        EXPECT_TRUE(sim) << error;
-        if (!sim)
-            return;
-        if (prepare)
-            prepare(*sim);
-        CString why;
-        EXPECT_TRUE(doc.LoadDeviceDescription(DescriptionFile(bus), &why)) << why.GetString();
-        doc.GetCmdSet()->SetBusCategory(static_cast<BusCategory>(bus));
-        if (bus != devsim::Bus::FFH1)
-            doc.GetCmdSet()->SetPollingAddress(sim->PollAddress());
-        orvframe::DeviceChannel* c = nullptr;
-        EXPECT_EQ(S_OK, orvframe::DeviceChannel::Create(sim, orvframe::DeviceChannelOptions{}, &c));
-        channel.Attach(c);
-        Comm().SetChannel(channel, nullptr);
-        connected = Comm().Connect(CString("LT-730"));
-        EXPECT_TRUE(connected) << Comm().LastMessage().GetString();
-    }
-    ~Transmitter()
-    {
-        if (doc.GetCmdSet())
-            Comm().SetChannel(nullptr, nullptr);
-    }
+    using commtest::ConnectedDoc<Doc>::ConnectedDoc;
 
-    OrvFDT::DevComm& Comm() { return doc.GetCmdSet()->Comm(); }
+    OrvFDT::DevComm& Comm() { return this->comm(); }
     // Reads the named parameters from the device into the cache.
     bool Read(std::initializer_list<const char*> names)
     {
         CStringArray list;
         for (const char* n : names)
             list.Add(CString(n));
-        return doc.LoadDeviceParameters(list, false, true);
+        return this->doc.LoadDeviceParameters(list, false, true);
     }
     bool ReadAll() { return Comm().UploadAll(); }
     // Sets status values of the device as a person does (devsim's NAME=VALUE settings).
@@ -104,16 +76,9 @@ public:
     {
         for (const char* s : settings) {
             std::string why;
-            EXPECT_TRUE(sim->ApplyStatusSetting(s, &why)) << why;
+            EXPECT_TRUE(this->sim->ApplyStatusSetting(s, &why)) << why;
         }
     }
-
-    orvplat::VirtualClock clock;
-    orvplat::ScopedClock scoped{clock};
-    std::shared_ptr<devsim::Devsim> sim;
-    Doc doc;
-    CComPtr<orvframe::DeviceChannel> channel;
-    bool connected = false;
 };
 
 class DocumentTest : public ::testing::Test {
