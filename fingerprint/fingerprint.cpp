@@ -6,6 +6,7 @@
 
 #include "fingerprint/fp.h"
 #include "framework/document/fdtxmtrdoc.h"
+#include "framework/po/dtmpo.h"
 #include "platform/mfc/winapp.h"
 #include "platform/win32/useragent.h"
 
@@ -20,12 +21,14 @@ const char kProfileEntry[] = "CAL Path";
 // Full path of the fingerprint file last selected or composed.
 CString g_lastFileName;
 
-// A message in the frame's user dialog. The platform's user agent answers it as the frame's
-// dialog does, also for a document that has no presentation object.
+// A message in the frame's user dialog, through the document's presentation object. A
+// document without one (not shown in a frame) reaches the user agent directly.
 void ShowMessage(OrvFDT::FDTXmtrDoc* doc, const CString& text)
 {
-    (void)doc;
-    orvplat::UserDialog(std::string(), text.GetString(), 0);
+    if (OrvFDT::DTMPO* po = doc ? doc->GetPO() : nullptr)
+        po->IFdtDialog_UserDialog(text, 0);
+    else
+        orvplat::UserDialog(std::string(), text.GetString(), 0);
 }
 
 }  // namespace
