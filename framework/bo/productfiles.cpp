@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/win32/fileio.h"
+#include "platform/xml/xmlparse.h"
 
 namespace OrvFDT {
 
@@ -20,9 +21,6 @@ constexpr const char* kParameterNs = "urn:orvfdt:dtmparameter:1";
 
 struct DocFree {
     void operator()(xmlDoc* d) const { xmlFreeDoc(d); }
-};
-struct CtxtFree {
-    void operator()(xmlParserCtxt* c) const { xmlFreeParserCtxt(c); }
 };
 using DocPtr = std::unique_ptr<xmlDoc, DocFree>;
 
@@ -82,22 +80,13 @@ DocPtr Parse(std::string_view xml, const std::string& name, const char* root, co
         error = CString(name + ": larger than " + std::to_string(kMaxProductFileBytes) + " bytes");
         return nullptr;
     }
-    if (xml.find("<!DOCTYPE") != std::string_view::npos) {
-        error = CString(name + ": a document type declaration is not allowed");
-        return nullptr;
-    }
-    xmlInitParser();
-    std::unique_ptr<xmlParserCtxt, CtxtFree> ctxt(xmlNewParserCtxt());
-    if (!ctxt) {
-        error = CString(name + ": out of memory");
-        return nullptr;
-    }
-    const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
-    DocPtr doc(xmlCtxtReadMemory(ctxt.get(), xml.data(), static_cast<int>(xml.size()), name.c_str(), nullptr, options));
-    if (!doc || !ctxt->wellFormed) {
-        const xmlError* e = xmlCtxtGetLastError(ctxt.get());
-        error = CString(name + ":" + std::to_string(e ? e->line : 0) + ": not well-formed XML: " +
-                        TrimNewline(e ? Str(reinterpret_cast<const xmlChar*>(e->message)) : "unreadable"));
+    orvplat::XmlParseOptions options;
+    options.maxBytes = kMaxProductFileBytes;
+    options.maxDepth = kMaxProductFileDepth;
+    orvplat::XmlParseError why;
+    DocPtr doc(orvplat::ParseXml(xml, options, &why).release());
+    if (!doc) {
+        error = CString(name + ":" + std::to_string(why.line > 0 ? why.line : 1) + ": " + why.message);
         return nullptr;
     }
     xmlNode* r = xmlDocGetRootElement(doc.get());

@@ -38,8 +38,8 @@ struct Status {
 // declaration says; the bytes of a file are what their declaration (or byte-order mark) says.
 enum class Encoding { utf8, declared };
 
-// Parses a document: no network, no DTD (a document type declaration stops the parser before
-// anything in it is read), no entity substitution, at most limits.maxBytes and limits.maxDepth.
+// Parses a document with the platform's hardened set-up (platform/xml/xmlparse.h): no network,
+// no DTD, no entity substitution, no XInclude, at most limits.maxBytes and limits.maxDepth.
 DocPtr Parse(std::string_view text, const XmlLimits& limits, Status& status, Encoding encoding = Encoding::utf8);
 // The text of a parsed document as UTF-8: the bytes themselves when they are UTF-8.
 std::string Utf8Text(xmlDoc* doc, std::string_view bytes);
