@@ -48,6 +48,17 @@ bool ParseFault(const std::string& text, FaultRequest& out, std::string& error)
     return true;
 }
 
+// After a failed download: what the device took all the same.
+std::string ReachedTheDevice(const std::vector<std::string>& written)
+{
+    if (written.empty())
+        return "no parameter reached the device";
+    std::string list;
+    for (const std::string& name : written)
+        list += (list.empty() ? "" : ", ") + name;
+    return "parameters that reached the device: " + list;
+}
+
 std::string Setting(const char* name)
 {
     const char* v = std::getenv(name);
@@ -275,7 +286,8 @@ int Runner::Device()
             return Fail(session.Error() + (channel ? channel->Explain() : std::string()));
     } else if (m_o.command == "download") {
         if (FAILED(session.Download()))
-            return Fail(session.Error() + (channel ? channel->Explain() : std::string()));
+            return Fail(session.Error() + (channel ? channel->Explain() : std::string()) + "; " +
+                        ReachedTheDevice(channel ? channel->WrittenParameters() : std::vector<std::string>()));
     }
     // The device status is the connected device's: ask before the communication ends.
     std::string status;

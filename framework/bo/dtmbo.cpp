@@ -9,6 +9,7 @@
 #include "framework/bo/dtmboutil.h"
 #include "framework/resources/fdtmodule.h"
 #include "framework/xml/xmlmanager.h"
+#include "platform/com/errorinfo.h"
 #include "platform/mfc/messagebox.h"
 #include "platform/win32/fileio.h"
 #include "platform/win32/window.h"
@@ -90,6 +91,8 @@ HRESULT DTMBO::Refuse(HRESULT hr, const CString& why)
 {
     m_lastError = why;
     GetAppInfo()->GetErrorInstance()->_SetError(0, why, true);
+    // The caller (the frame) takes the reason from the thread's error object.
+    orvplat::SetErrorDescription(why.View());
     return hr;
 }
 
@@ -121,6 +124,7 @@ HRESULT DTMBO::Enter(BSTR* result, unsigned states, const char* call)
 HRESULT DTMBO::Succeed()
 {
     m_lastError.Empty();
+    SetErrorInfo(0, nullptr);
     return S_OK;
 }
 

@@ -14,6 +14,7 @@
 #include "platform/com/datetime.h"
 #include "platform/com/guid.h"
 #include "platform/win32/clock.h"
+#include "platform/win32/module.h"
 #include "platform/win32/text.h"
 #include "platform/xml/xmlparse.h"
 
@@ -149,7 +150,9 @@ SchemaSet::Loaded& SchemaSet::Load(const std::string& path)
     Loaded& loaded = m_schemas[path];
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) {
-        loaded.failure = "the schema file " + path + " is missing";
+        const std::filesystem::path p(path);
+        loaded.failure = "the schema " + p.filename().string() + " is missing: it is not in the schema folder " +
+                         p.parent_path().string();
         return loaded;
     }
     xmlSchemaParserCtxtPtr pc = xmlSchemaNewParserCtxt(path.c_str());
@@ -199,8 +202,9 @@ std::string DefaultSchemaFolder()
 {
     if (const char* env = std::getenv("ORVFDT_SCHEMA_DIR"); env && *env)
         return env;
-    // The schemas stay beside the sources the framework was built from.
-    return (std::filesystem::path(__FILE__).parent_path() / "schemas").string();
+    // Product data installed beside the framework module, wherever the installation is.
+    const HINSTANCE framework = orvplat::ModuleFromAddress(reinterpret_cast<const void*>(&DefaultSchemaFolder));
+    return orvplat::ModuleFolder(framework) + "/" + kSchemaFolderName;
 }
 
 std::shared_ptr<SchemaSet> SchemasOf(const std::string& folder)

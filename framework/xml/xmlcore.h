@@ -75,7 +75,9 @@ private:
     std::map<std::string, Loaded> m_schemas;
 };
 
-// The schema folder the framework was built with, unless ORVFDT_SCHEMA_DIR names another.
+// The folder of the FDT schemas beside an installed framework module.
+inline constexpr const char* kSchemaFolderName = "schemas";
+// <folder of the framework module>/schemas, unless ORVFDT_SCHEMA_DIR names another folder.
 std::string DefaultSchemaFolder();
 // One set per folder for the whole process.
 std::shared_ptr<SchemaSet> SchemasOf(const std::string& folder);

@@ -1,6 +1,8 @@
 // fdtframe as a person runs it: usage errors, registration and the list of DTMs, and a failed
 // device run that leaves the project file as it was.
 #include "frame/host/commandline.h"
+#include "frame/host/fdtxml.h"
+#include "platform/com/combstr.h"
 #include "frame/host/project.h"
 #include "frame_fixture.h"
 
@@ -142,6 +144,59 @@ TEST_F(FrameTest, AFailedUploadExitsWithOneAndLeavesTheProjectFileUnchanged)
     EXPECT_NE(d.err.find("damaged"), std::string::npos) << d.err;
     ASSERT_TRUE(orvplat::ReadFile(path, after));
     EXPECT_EQ(after, damaged);
+}
+
+// A project whose HART instance has changed values, as a presentation object leaves it.
+std::string ChangedInstance(orvframe::FrameContainer* frame, const orvframe::DtmClass& cls)
+{
+    orvframe::DtmSession s(frame);
+    EXPECT_EQ(s.Create(cls), S_OK);
+    EXPECT_EQ(s.Open(nullptr), S_OK);
+    EXPECT_EQ(s.Configure("LT-9"), S_OK);
+    std::string xml;
+    EXPECT_EQ(s.Parameters(xml), S_OK);
+    for (auto [from, to] : {std::pair<std::string, std::string>{"<fdt:Value string=\"SDRX730\"/>",
+                                                                "<fdt:Value string=\"LT-NEW\"/>"},
+                            {"name=\"DAMPING\" storage=\"DataReal\">\n      <fdt:Value number=\"1.0\"/>",
+                             "name=\"DAMPING\" storage=\"DataReal\">\n      <fdt:Value number=\"2.5\"/>"}}) {
+        const size_t at = xml.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at != std::string::npos)
+            xml.replace(at, from.size(), to);
+    }
+    CComQIPtr<IDtmParameter> params(s.Dtm());
+    VARIANT_BOOL ok = VARIANT_FALSE;
+    EXPECT_EQ(params->SetParameters(CComBSTR(""), CComBSTR(xml.c_str()), &ok), S_OK);
+    EXPECT_EQ(ok, VARIANT_TRUE);
+    std::string data;
+    EXPECT_EQ(s.Save(data), S_OK);
+    return data;
+}
+
+TEST_F(FrameTest, AFailedDownloadSaysWhyAndWhichParametersReachedTheDevice)
+{
+    orvframe::Project project;
+    project.Put({"hart", "LT-9", HartClass().clsidText, ChangedInstance(frame, HartClass())});
+    std::string why;
+    ASSERT_TRUE(project.Save(m_dir + "/plant.project", &why)) << why;
+
+    // Transaction 1 is the connect; the tag's command and the damping's follow.
+    const frametest::RunResult none = Frame("download --quiet --project plant.project --fault busy@2");
+    EXPECT_EQ(none.code, orvframe::kExitFailure);
+    EXPECT_EQ(Lines(none.err), 1) << none.err;
+    EXPECT_NE(none.err.find("download failed"), std::string::npos) << none.err;
+    // The device's answer as the channel saw it, with the description's text of the code.
+    EXPECT_NE(none.err.find("on the link: command 18 answered response code 32 (Busy)"), std::string::npos)
+        << none.err;
+    EXPECT_NE(none.err.find("no parameter reached the device"), std::string::npos) << none.err;
+
+    const frametest::RunResult some = Frame("download --quiet --project plant.project --fault busy@3");
+    EXPECT_EQ(some.code, orvframe::kExitFailure);
+    EXPECT_NE(some.err.find("parameters that reached the device: TAGNMB"), std::string::npos) << some.err;
+    EXPECT_EQ(some.err.find("DAMPING"), std::string::npos) << some.err;
+
+    const frametest::RunResult all = Frame("download --quiet --project plant.project");
+    EXPECT_EQ(all.code, 0) << all.err;
 }
 
 TEST(ProjectTest, TheFileKeepsEveryInstancesDataAndRefusesDamagedText)

@@ -100,8 +100,10 @@ protected:
     RunResult Frame(const std::string& args)
     {
         const std::string errFile = m_dir + "/stderr";
-        const std::string cmd = "cd '" + m_dir + "' && ORVPLAT_REGISTRY='" + m_registry + "' '" + FDTFRAME_PROGRAM +
-                                "' " + args + " 2>'" + errFile + "'";
+        // The settings of whoever runs the tests do not reach the program.
+        const std::string cmd = "cd '" + m_dir + "' && env -u FDTFRAME_PROJECT -u FDTFRAME_PRODUCT -u ORVFDT_SCHEMA_DIR " +
+                                "ORVPLAT_REGISTRY='" + m_registry + "' '" + FDTFRAME_PROGRAM + "' " + args + " 2>'" +
+                                errFile + "'";
         RunResult r;
         r.code = orvtest::RunCommand(cmd, &r.out);
         orvplat::ReadFile(errFile, r.err);
