@@ -127,6 +127,9 @@ TEST_F(FrameTest, AFailedUploadExitsWithOneAndLeavesTheProjectFileUnchanged)
     EXPECT_EQ(Lines(r.err), 1) << r.err;
     EXPECT_NE(r.err.find("upload failed"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("timeout from transaction 3"), std::string::npos) << r.err;
+    // The DTM's reason and what the link saw.
+    EXPECT_NE(r.err.find("failed: the device is not connected or did not answer: command"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("on the link: no answer from the device to command"), std::string::npos) << r.err;
     std::string after;
     ASSERT_TRUE(orvplat::ReadFile(path, after));
     EXPECT_EQ(after, before);
