@@ -2,11 +2,11 @@
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
-#include <libxml/xmlschemas.h>
 
 #include <filesystem>
 #include <memory>
 
+#include "framework/xml/xmlcore.h"
 #include "platform/win32/fileio.h"
 #include "platform/xml/xmlparse.h"
 
@@ -28,48 +28,16 @@ std::string Str(const xmlChar* s) { return s ? reinterpret_cast<const char*>(s) 
 
 std::string Name(const xmlNode* n) { return Str(n->name); }
 
-// Collects the validator's first message.
-void CollectSchemaError(void* ctx, const xmlError* e)
-{
-    auto* out = static_cast<std::string*>(ctx);
-    if (out->empty() && e)
-        *out = std::to_string(e->line) + ": " + Str(reinterpret_cast<const xmlChar*>(e->message));
-}
-
-std::string TrimNewline(std::string s)
-{
-    while (!s.empty() && (s.back() == '\n' || s.back() == '\r'))
-        s.pop_back();
-    return s;
-}
-
 bool Validate(xmlDoc* doc, const std::string& schemaPath, const std::string& name, CString& error)
 {
     std::error_code ec;
     if (schemaPath.empty() || !std::filesystem::is_regular_file(schemaPath, ec))
         return true;
-    xmlSchemaParserCtxt* pc = xmlSchemaNewParserCtxt(schemaPath.c_str());
-    xmlSchema* schema = pc ? xmlSchemaParse(pc) : nullptr;
-    if (pc)
-        xmlSchemaFreeParserCtxt(pc);
-    if (!schema) {
-        error = CString(name + ": the schema " + schemaPath + " cannot be read");
-        return false;
-    }
-    xmlSchemaValidCtxt* vc = xmlSchemaNewValidCtxt(schema);
-    std::string why;
-    int rc = -1;
-    if (vc) {
-        xmlSchemaSetValidStructuredErrors(vc, reinterpret_cast<xmlStructuredErrorFunc>(&CollectSchemaError), &why);
-        rc = xmlSchemaValidateDoc(vc, doc);
-        xmlSchemaFreeValidCtxt(vc);
-    }
-    xmlSchemaFree(schema);
-    if (rc != 0) {
-        error = CString(name + ":" + TrimNewline(why.empty() ? std::string("0: not valid") : why));
-        return false;
-    }
-    return true;
+    const std::filesystem::path schema(schemaPath);
+    const xml::Status s = xml::SchemasOf(schema.parent_path().string())->ValidateWith(doc, schemaPath);
+    if (!s.ok())
+        error = CString(name + ": " + s.text);
+    return s.ok();
 }
 
 // Parses a product file and checks its root; the schema beside the file when it exists.

@@ -155,7 +155,14 @@ SchemaSet::Loaded& SchemaSet::Load(const std::string& path)
                          p.parent_path().string();
         return loaded;
     }
-    xmlSchemaParserCtxtPtr pc = xmlSchemaNewParserCtxt(path.c_str());
+    // The schema document itself goes through the one hardened parse set-up.
+    orvplat::XmlParseError why;
+    loaded.doc.reset(orvplat::ParseXmlFile(path, orvplat::XmlParseOptions{}, &why).release());
+    if (!loaded.doc) {
+        loaded.failure = "the schema file " + path + " is damaged (" + why.Text() + ")";
+        return loaded;
+    }
+    xmlSchemaParserCtxtPtr pc = xmlSchemaNewDocParserCtxt(loaded.doc.get());
     if (!pc) {
         loaded.failure = "out of memory";
         return loaded;

@@ -65,6 +65,7 @@ public:
 
 private:
     struct Loaded {
+        DocPtr doc;  // the schema's document, which the parsed schema refers to
         _xmlSchema* schema = nullptr;
         std::string failure;
     };

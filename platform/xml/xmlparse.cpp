@@ -199,7 +199,11 @@ XmlDocPtr ParseXmlFile(const std::string& path, const XmlParseOptions& options, 
                               std::to_string(options.maxBytes) + " accepted");
         return Refuse(error, XmlRefusal::unreadable, 0, why);
     }
-    return ParseXml(data, options, error);
+    XmlDocPtr doc = ParseXml(data, options, error);
+    // References inside the document (a schema's imports) are relative to the file.
+    if (doc && !doc->URL)
+        doc->URL = xmlStrdup(BAD_CAST MapPath(path).c_str());
+    return doc;
 }
 
 }  // namespace orvplat

@@ -57,7 +57,8 @@ void InitXml();
 
 // The tree of the bytes, or null with *error filled.
 XmlDocPtr ParseXml(std::string_view bytes, const XmlParseOptions& options, XmlParseError* error = nullptr);
-// The same for a file; a file that cannot be read is refused as unreadable, with the reason.
+// The same for a file, whose path becomes the document's URL (the base of the references in it);
+// a file that cannot be read is refused as unreadable, with the reason.
 XmlDocPtr ParseXmlFile(const std::string& path, const XmlParseOptions& options, XmlParseError* error = nullptr);
 
 }  // namespace orvplat

@@ -1,8 +1,10 @@
 // The built product copied into another folder, as an installation would be, runs there on its
 // own: with no setting in the environment it registers its modules, uploads from the simulated
-// transmitter, and takes the schemas beside its own framework module.
+// transmitter, and takes the schemas beside its own framework module. A damaged product file of
+// the copy fails the command with the file and the line named.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -73,6 +75,34 @@ TEST_F(MovedTree, TheCopyUploadsWithoutSettingsAndNamesItsOwnSchemaFolderWhenThe
     ASSERT_EQ(Frame("upload --quiet", err), orvframe::kExitFailure);
     const std::string folder = (m_root / "lib" / "schemas").string();
     EXPECT_NE(err.find("is not in the schema folder " + folder), std::string::npos) << err;
+}
+
+TEST_F(MovedTree, ADamagedProductFileFailsTheCommandNamingTheFileAndTheLine)
+{
+    std::string err;
+    ASSERT_EQ(Frame("register", err), orvframe::kExitOk) << err;
+    const fs::path product = m_root / "lib" / "sdrx730";
+    // Each is read at a different moment: the information and the description when the instance
+    // is made, the default file (and its schema) by InitNew, which shows the failure and answers
+    // success, the documentation after the upload.
+    const char* files[] = {"qlm730hartDtmInformation.xml", "qlm730hartdevparameter.xml", "def734sa_h",
+                           "schema/parameterfile.xsd", "qlm730hartdocumentation.xml"};
+    for (const char* file : files) {
+        SCOPED_TRACE(file);
+        std::string text;
+        ASSERT_TRUE(orvplat::ReadFile((product / file).string(), text));
+        ASSERT_TRUE(orvplat::WriteFileAtomic((product / file).string(), text + "<broken"));
+        fs::remove(m_root / "fdtframe.project");
+        EXPECT_EQ(Frame("upload --quiet", err), orvframe::kExitFailure);
+        // The last line of the file holds the damage.
+        const auto lines = std::count(text.begin(), text.end(), '\n') + 1;
+        EXPECT_NE(err.find((product / file).string() + (std::string(file).rfind("schema/", 0) == 0 ? "" : ":")),
+                  std::string::npos)
+            << err;
+        EXPECT_NE(err.find(std::to_string(lines)), std::string::npos) << err;
+        ASSERT_TRUE(orvplat::WriteFileAtomic((product / file).string(), text));
+    }
+    EXPECT_EQ(Frame("upload --quiet", err), orvframe::kExitOk) << err;
 }
 
 }  // namespace
