@@ -1,5 +1,11 @@
 // fdtframe as a person runs it: usage errors, registration and the list of DTMs, and a failed
 // device run that leaves the project file as it was.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "frame/host/commandline.h"
 #include "frame/host/fdtxml.h"
 #include "platform/com/combstr.h"
@@ -247,6 +253,63 @@ TEST(ProjectTest, TheFileKeepsEveryInstancesDataAndRefusesDamagedText)
         EXPECT_FALSE(r.Parse(b.text, &why)) << b.name;
         EXPECT_NE(r.Find("ff"), nullptr) << b.name << ": a refused text changes nothing";
     }
+}
+
+// A save killed before its rename leaves its temporary beside the project; the next save
+// removes it, never the temporary of a writer still at work.
+TEST(ProjectTest, TheNextSaveRemovesTheTemporariesOfKilledWritersOnly)
+{
+    char tmpl[] = "/tmp/orvproject-XXXXXX";
+    const std::string dir = ::mkdtemp(tmpl);
+    const std::string path = dir + "/plant.project";
+    orvframe::Project project;
+    project.Put({"hart", "LT-1", "{5C18EA21-5FBB-46E5-B222-D96D5DA1EE55}", std::string(1 << 20, 'x')});
+    auto temporaries = [&] {
+        int n = 0;
+        for (const auto& e : std::filesystem::directory_iterator(dir))
+            n += e.path().filename().string().rfind(".plant.project.", 0) == 0;
+        return n;
+    };
+
+    // Writers killed at random moments of their saves.
+    for (int round = 0; round < 20; ++round) {
+        const pid_t writer = ::fork();
+        if (writer == 0) {
+            for (;;)
+                project.Save(path, nullptr);
+        }
+        ::usleep(static_cast<useconds_t>(1000 + round * 700));
+        ::kill(writer, SIGKILL);
+        ::waitpid(writer, nullptr, 0);
+    }
+    std::string why;
+    ASSERT_TRUE(project.Save(path, &why)) << why;
+    EXPECT_EQ(temporaries(), 0);
+
+    // A writer that is still writing keeps its temporary locked.
+    int ready[2], release[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    const pid_t busy = ::fork();
+    if (busy == 0) {
+        const std::string mine = dir + "/.plant.project." + std::to_string(::getpid()) + ".Ab12Cd";
+        const int fd = ::open(mine.c_str(), O_CREAT | O_WRONLY, 0600);
+        ::flock(fd, LOCK_EX);
+        char c = 0;
+        (void)!::write(ready[1], &c, 1);
+        (void)!::read(release[0], &c, 1);
+        ::_exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    ASSERT_TRUE(project.Save(path, &why)) << why;
+    EXPECT_EQ(temporaries(), 1);
+    (void)!::write(release[1], &c, 1);
+    ::waitpid(busy, nullptr, 0);
+    // Its writer ended without renaming it: now it goes.
+    ASSERT_TRUE(project.Save(path, &why)) << why;
+    EXPECT_EQ(temporaries(), 0);
+    std::filesystem::remove_all(dir);
 }
 
 TEST(UserScriptTest, AnswersGoByTextFirstThenInOrderAndTheSafeDefaultIsNo)
