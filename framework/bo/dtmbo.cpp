@@ -205,14 +205,14 @@ const DtmInformationFile* DTMBO::GetInformationFile()
         m_infoTried = true;
         const CString name = OnDTMBOGetDtmInformationFile();
         if (name.IsEmpty()) {
-            Refuse(FDT_E_PRODUCTFILE, "the DTM class names no DTM information file");
+            m_infoFailure = "the DTM class names no DTM information file";
+            Refuse(FDT_E_PRODUCTFILE, m_infoFailure);
             return nullptr;
         }
         auto info = std::make_unique<DtmInformationFile>();
-        CString why;
         const std::string path = ProductPath(name);
-        if (!ReadDtmInformationFile(path, *info, why)) {
-            Refuse(FDT_E_PRODUCTFILE, why);
+        if (!ReadDtmInformationFile(path, *info, m_infoFailure)) {
+            Refuse(FDT_E_PRODUCTFILE, m_infoFailure);
             return nullptr;
         }
         if (buscategory() == bcUnknown)

@@ -23,8 +23,9 @@
 //   Releasing        after PrepareToRelease: only Save, IsDirty, GetSizeMax and the queries
 //                    of any state;
 //   Released         after OnFinalRelease: nothing.
-// Any state but Released answers IDtmInformation_GetInformation, IDtm_SetLanguage,
-// IDtm_PrivateDialogEnabled and the log mask. A call in a state that does not allow it
+// Any state but Released answers IDtmInformation_GetInformation, IDtm_PrivateDialogEnabled and
+// the log mask; IDtm_SetLanguage is answered until PrepareToRelease. IDtm_InitNew names the
+// device type once; Environment needs the frame's container. A call in a state that does not allow it
 // changes nothing and answers FDT_E_WRONGSTATE with its result flag false (or a null text);
 // GetLastErrorText() says why.
 #pragma once
@@ -539,6 +540,8 @@ private:
     HRESULT ReadFunctionCall(BSTR functionCall, LONG& functionId, FDTOperationPhase& phase, FDTApplicationId& appId);
     HRESULT ReadOperationPhase(BSTR document, FDTOperationPhase& phase);
     HRESULT ReadUserInformation(BSTR document, FDTUserInformation& info);
+    // A request of IDtmInformation_GetInformation: a DTM information document.
+    HRESULT ReadInformationRequest(BSTR document);
     HRESULT InformationDocument(BSTR* out);
     HRESULT FunctionsDocument(const FunctionCollector& functions, BSTR* out);
     HRESULT DeviceStatusDocument(eStatusFlag status, const std::list<DTMErrorDescription>& entries, BSTR* out);
@@ -566,12 +569,14 @@ private:
     CString m_tag;
     CString m_text;
     CString m_deviceType;  // the document of IDtm_InitNew
+    bool m_deviceTypeNamed = false;  // IDtm_InitNew came (once per instance)
 
     FDTXmtrDoc m_doc;
     std::unique_ptr<DtmInformationFile> m_info;
     std::string m_productFolder;  // the folder of the DTM information file
     CString m_commReference;      // of the connection, from the connect response
     bool m_infoTried = false;
+    CString m_infoFailure;  // why the DTM information file could not be read
     std::unique_ptr<NavigationFile> m_navigation;
 
     // connection

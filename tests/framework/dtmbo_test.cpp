@@ -103,12 +103,18 @@ private:
 // A business object of no module finds the product folder beside the test program.
 class DTMBOTest : public ::testing::Test {
 protected:
+    // A frame's container for the tests that look at no frame.
+    static IFdtContainer* AnyFrame()
+    {
+        static const CComPtr<testframe::Frame> frame = testframe::Frame::New();
+        return frame->Container();
+    }
     static void Configure(DTMBO& bo, IFdtContainer* container = nullptr)
     {
         ASSERT_EQ(bo.OnFinalConstruct(), S_OK);
         ASSERT_EQ(bo.IPersist_InitNew(), S_OK) << bo.GetLastErrorText().GetString();
         VARIANT_BOOL ok = VARIANT_FALSE;
-        ASSERT_EQ(bo.IDtm_Environment(CComBSTR("TT-101"), container, &ok), S_OK);
+        ASSERT_EQ(bo.IDtm_Environment(CComBSTR("TT-101"), container ? container : AnyFrame(), &ok), S_OK);
         ASSERT_EQ(ok, VARIANT_TRUE);
     }
     static std::string Save(DTMBO& bo)
@@ -245,9 +251,9 @@ TEST_F(DTMBOTest, CallsInAWrongStateAreRefusedWithTheFdtErrorAndChangeNothing)
     EXPECT_EQ(bo.IPersist_Load(stream), FDT_E_WRONGSTATE);
     EXPECT_EQ(bo.IDtmParameter_SetParameters(nullptr, CComBSTR("<x/>"), &ok, false, false, true), FDT_E_WRONGSTATE);
     EXPECT_EQ(bo.IDtmOnlineParameter_UploadRequest(CComBSTR("1"), nullptr, &ok), FDT_E_WRONGSTATE);
-    ASSERT_EQ(bo.IDtm_Environment(CComBSTR("TT-101"), nullptr, &ok), S_OK);
+    ASSERT_EQ(bo.IDtm_Environment(CComBSTR("TT-101"), AnyFrame(), &ok), S_OK);
     // Configured: online requests need the frame's channel; Environment comes once.
-    EXPECT_EQ(bo.IDtm_Environment(CComBSTR("T2"), nullptr, &ok), FDT_E_WRONGSTATE);
+    EXPECT_EQ(bo.IDtm_Environment(CComBSTR("T2"), AnyFrame(), &ok), FDT_E_WRONGSTATE);
     EXPECT_EQ(bo.GetSystemTag(), "TT-101");
     EXPECT_EQ(bo.IDtmOnlineParameter_DownloadRequest(CComBSTR("1"), nullptr, &ok), FDT_E_WRONGSTATE);
     EXPECT_EQ(bo.IDtm_ReleaseCommunication(&ok), FDT_E_WRONGSTATE);
@@ -302,7 +308,7 @@ TEST_F(DTMBOTest, TheDataSetGoesThroughAStreamIntoANewInstanceWithEqualParameter
     EXPECT_EQ(step, 2);
     // The same data set saves to the same bytes.
     VARIANT_BOOL ok2 = VARIANT_FALSE;
-    ASSERT_EQ(second.IDtm_Environment(CComBSTR("TT-101"), nullptr, &ok2), S_OK);
+    ASSERT_EQ(second.IDtm_Environment(CComBSTR("TT-101"), AnyFrame(), &ok2), S_OK);
     EXPECT_EQ(Save(second), bytes);
 }
 
@@ -326,11 +332,11 @@ TEST_F(DTMBOTest, ADamagedOrForeignStreamIsRefusedAndTheInstanceStaysAsItWas)
     TestBO otherClass("sdrx730\\qlm730hartDtmInformation.xml", kClassB);
     otherClass.IPersist_InitNew();
     VARIANT_BOOL ok = VARIANT_FALSE;
-    otherClass.IDtm_Environment(CComBSTR("X"), nullptr, &ok);
+    otherClass.IDtm_Environment(CComBSTR("X"), AnyFrame(), &ok);
     const std::string foreign = Save(otherClass);
     TestBO beamlink("sdrx730\\qlm730beamlink2DtmInformation.xml");
     beamlink.IPersist_InitNew();
-    beamlink.IDtm_Environment(CComBSTR("X"), nullptr, &ok);
+    beamlink.IDtm_Environment(CComBSTR("X"), AnyFrame(), &ok);
     const std::string otherBus = Save(beamlink);
 
     struct Case {
