@@ -177,11 +177,11 @@ bool DTMBO::GetFFDeviceFromDevTag(CString, LONG&) { return false; }
 LONG DTMBO::GetDTHandleFromDevTag(CString) { return 0; }
 bool DTMBO::GetAllVFDHandles(std::vector<LONG>&) { return false; }
 bool DTMBO::GetAllFBlockHandles(std::vector<LONG>&) { return false; }
-bool DTMBO::GetSystemMgmDir(long, const char*) { return false; }
-bool DTMBO::GetNetworkMgmDir(long, const char*) { return false; }
+bool DTMBO::GetSystemMgmDir(LONG, const char*) { return false; }
+bool DTMBO::GetNetworkMgmDir(LONG, const char*) { return false; }
 CString DTMBO::GetSystemVfdTag() { return CString(); }
 bool DTMBO::GetSuppBTMProtocols(CString, const CStringList&, CStringList&) { return false; }
-bool DTMBO::GetVfdTagFromProtocolID(long, CString, CString&) { return false; }
+bool DTMBO::GetVfdTagFromProtocolID(LONG, CString, CString&) { return false; }
 bool DTMBO::GetLiveBlocks(int) { return false; }
 void DTMBO::GetBlockParam(int, CString&, CString&) {}
 InheritState DTMBO::SecurityInheritance() { return unlocked; }
@@ -243,7 +243,7 @@ HRESULT DTMBO::EnsureDescription()
     return S_OK;
 }
 
-bool DTMBO::GetDtmDeviceTypeIDs(long& manufacturerId, long& deviceTypeId, long& subDeviceType, int& count)
+bool DTMBO::GetDtmDeviceTypeIDs(LONG& manufacturerId, LONG& deviceTypeId, LONG& subDeviceType, int& count)
 {
     const DtmInformationFile* info = GetInformationFile();
     if (!info) {

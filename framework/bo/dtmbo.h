@@ -113,11 +113,11 @@ public:
     virtual LONG GetDTHandleFromDevTag(CString tag);
     virtual bool GetAllVFDHandles(std::vector<LONG>& handles);
     virtual bool GetAllFBlockHandles(std::vector<LONG>& handles);
-    virtual bool GetSystemMgmDir(long handle, const char* tag);
-    virtual bool GetNetworkMgmDir(long handle, const char* tag);
+    virtual bool GetSystemMgmDir(LONG handle, const char* tag);
+    virtual bool GetNetworkMgmDir(LONG handle, const char* tag);
     virtual CString GetSystemVfdTag();
     virtual bool GetSuppBTMProtocols(CString protocol, const CStringList& devices, CStringList& protocols);
-    virtual bool GetVfdTagFromProtocolID(long handle, CString protocolId, CString& tag);
+    virtual bool GetVfdTagFromProtocolID(LONG handle, CString protocolId, CString& tag);
     virtual bool GetLiveBlocks(int block);
     virtual void GetBlockParam(int commandIndex, CString& block, CString& param);
     virtual InheritState SecurityInheritance();
@@ -411,7 +411,7 @@ public:
     // Failures are shown through the error display; false then and nothing changed.
     bool LoadDefaultFile(CString path, bool relative);
     // The three device-type values of the DTM information and how many it names (3, or 0).
-    bool GetDtmDeviceTypeIDs(long& manufacturerId, long& deviceTypeId, long& subDeviceType, int& count);
+    bool GetDtmDeviceTypeIDs(LONG& manufacturerId, LONG& deviceTypeId, LONG& subDeviceType, int& count);
     bool GetReconnectFlag() const { return m_reconnect; }
     bool SetParameterDownloadBehavior(CString name, DownloadBehaviour behaviour);
     bool GetConfirmationUpdate() const { return m_confirmationUpdate; }

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "framework/bo/dtmbostream.h"
@@ -153,6 +154,13 @@ protected:
     }
 };
 
+// The handles of the fieldbus operations are 32 bits wide on every platform: a device class
+// overrides them with LONG, never with the C type long.
+static_assert(std::is_same_v<decltype(&DTMBO::GetSystemMgmDir), bool (DTMBO::*)(LONG, const char*)>);
+static_assert(std::is_same_v<decltype(&DTMBO::GetNetworkMgmDir), bool (DTMBO::*)(LONG, const char*)>);
+static_assert(
+    std::is_same_v<decltype(&DTMBO::GetVfdTagFromProtocolID), bool (DTMBO::*)(LONG, CString, CString&)>);
+
 TEST_F(DTMBOTest, FrameworkDefaultsOfTheFieldbusAndInheritanceOperations)
 {
     TestBO bo;
@@ -220,7 +228,7 @@ TEST_F(DTMBOTest, InitNewLoadsTheDescriptionAndTheDefaultsThroughTheHooks)
     EXPECT_EQ(bo.hooks, expected);
     EXPECT_EQ(Text(bo, "TAGNMB"), "SDRX730");
     EXPECT_EQ(bo.IPersist_IsDirty(), S_FALSE);
-    long manufacturer = 0, type = 0, sub = 0;
+    LONG manufacturer = 0, type = 0, sub = 0;
     int count = 0;
     ASSERT_TRUE(bo.GetDtmDeviceTypeIDs(manufacturer, type, sub, count));
     EXPECT_EQ(count, 3);
