@@ -87,6 +87,22 @@ EXCEPTIONS = [
     ('framework/bo/dtmbo_fdt.cpp', '_NewEnum', 'member name of an automation collection'),
     ('dtm/core/QLM730.h', '_h', 'default-file suffix of the HART class'),
     ('dtm/core/QLM730.h', '_i', 'default-file suffix of the Beamlink2 class'),
+    ('dtm/core/QLM730Migration.cpp', 'SENTYP', 'variable of HART 5 parameter files'),
+    ('dtm/core/QLM730Migration.cpp', 'XFERFCT', 'variable of HART 5 parameter files'),
+    ('dtm/core/QLM730Migration.cpp', 'EGUSRC', 'variable of HART 5 parameter files'),
+    ('dtm/core/QLM730Migration.cpp', 'DVENTMAT', 'variable of HART 5 parameter files'),
+    ('dtm/core/QLM730Migration.cpp', 'SEALTYP', 'variable of HART 5 parameter files'),
+    ('dtm/core/QLM730Migration.cpp', 'SEALFF', 'variable of HART 5 parameter files'),
+    ('dtm/core/QLM730Migration.cpp', 'SEALIMAT', 'variable of HART 5 parameter files'),
+    ('dtm/core/QLM730Migration.cpp', 'CAPTYP', 'variable of HART 5 parameter files'),
+    ('dtm/core/QLM730Migration.cpp', 'LFREQ', 'variable of HART 5 parameter files'),
+    ('dtm/core/QLM730Migration.cpp', 'UXMTREGU', 'variable of HART 5 parameter files'),
+    ('dtm/core/QLM730Migration.cpp', 'UXMTRVAR', 'variable of HART 5 parameter files'),
+    ('dtm/core/QLM730Migration.cpp', 'LXMTREGU', 'variable of HART 5 parameter files'),
+    ('dtm/core/QLM730Migration.cpp', 'LXMTRVAR', 'variable of HART 5 parameter files'),
+    ('dtm/core/QLM730Migration.cpp', 'ALMLIMIT', 'variable of HART 5 parameter files'),
+    ('base/pages/FBCyclicLists.cpp', 'BLOCK_ERR', 'fieldbus parameter named behind a block prefix'),
+    ('base/pages/FBCyclicLists.cpp', 'BLK_ERR_DESC', 'fieldbus parameter named behind a block prefix'),
 ]
 
 
