@@ -85,7 +85,7 @@ bool CQLM730Doc::InitializeDocument()
         char text[kFirmwareTextSize] = {};
         if (!GetStringVariable("FW_REV", text, kFirmwareTextSize))
             return false;
-        m_strFirmwareText = text;
+        m_strFirmwareText = CString::FromCp1252(text);  // the buffer holds the device's bytes
         // "8.1.5": the text before the first dot and the text between the first two dots.
         const char* first = std::strchr(text, '.');
         const char* second = first ? std::strchr(first + 1, '.') : nullptr;

@@ -8,6 +8,7 @@
 #include "frame/host/devicelink.h"
 #include "frame/host/container.h"
 #include "frame/host/fdtxml.h"
+#include "frame/host/frameagent.h"
 #include "frame/host/project.h"
 #include "frame/host/session.h"
 #include "platform/com/cocreate.h"
@@ -57,6 +58,17 @@ bool ParseFault(const std::string& text, FaultRequest& out, std::string& error)
     return true;
 }
 
+// After a failed download: what the device took all the same.
+std::string ReachedTheDevice(const std::vector<std::string>& written)
+{
+    if (written.empty())
+        return "no parameter reached the device";
+    std::string list;
+    for (const std::string& name : written)
+        list += (list.empty() ? "" : ", ") + name;
+    return "parameters that reached the device: " + list;
+}
+
 std::string Setting(const char* name)
 {
     const char* v = std::getenv(name);
@@ -100,9 +112,11 @@ private:
     int Register(bool unregister);
     int List();
     int Device();
-    void PrintParameters(const std::string& xml);
-    void PrintDocumentation(const std::string& xml);
-    void PrintStatus(const std::string& xml, const std::vector<DeviceStatusEntry>* entries);
+    // Each prints a document of the DTM; false, with the reason, when it is refused.
+    bool PrintParameters(const std::string& xml, std::string& why);
+    bool PrintDocumentation(const std::string& xml, std::string& why);
+    // With the DTM's own entries also their levels and actions.
+    bool PrintStatus(const std::string& xml, const std::vector<DeviceStatusEntry>* entries, std::string& why);
     int PrintFunctions(DtmSession& session);
 
     const Options& m_o;
@@ -168,14 +182,11 @@ int Runner::List()
     return kExitOk;
 }
 
-void Runner::PrintParameters(const std::string& xml)
+bool Runner::PrintParameters(const std::string& xml, std::string& why)
 {
     ParameterDocument doc;
-    std::string why;
-    if (!ParseParameterDocument(xml, doc, why)) {
-        Note("the parameter document is refused: " + why);
-        return;
-    }
+    if (!ParseParameterDocument(xml, doc, why))
+        return false;
     std::fprintf(m_out, "Parameters of %s (data set %s, %s)\n", doc.tag.c_str(), doc.datasetState.c_str(),
                  doc.storageState.c_str());
     int width = 4;
@@ -184,19 +195,18 @@ void Runner::PrintParameters(const std::string& xml)
     std::fprintf(m_out, "  %-*s  %-12s %s\n", width, "name", "storage", "value");
     for (const ParameterDocument::Variable& v : doc.variables)
         std::fprintf(m_out, "  %-*s  %-12s %s\n", width, v.name.c_str(), v.storage.c_str(), v.value.c_str());
+    return true;
 }
 
-void Runner::PrintDocumentation(const std::string& xml)
+bool Runner::PrintDocumentation(const std::string& xml, std::string& why)
 {
     Documentation doc;
-    std::string why;
-    if (!ParseDocumentation(xml, doc, why)) {
-        Note("the documentation is refused: " + why);
-        return;
-    }
+    if (!ParseDocumentation(xml, doc, why))
+        return false;
     std::fprintf(m_out, "Identification\n");
     for (const Documentation::Variable& v : doc.variables)
         std::fprintf(m_out, "  %-24s %s\n", (v.descriptor.empty() ? v.name : v.descriptor).c_str(), v.value.c_str());
+    return true;
 }
 
 // An NE 107 level as a person reads it.
@@ -212,22 +222,18 @@ std::string LevelText(int level)
     }
 }
 
-// The status and its entries; with the DTM's own entries also their levels and actions.
-void Runner::PrintStatus(const std::string& xml, const std::vector<DeviceStatusEntry>* entries)
+bool Runner::PrintStatus(const std::string& xml, const std::vector<DeviceStatusEntry>* entries, std::string& why)
 {
     DeviceStatus status;
-    std::string why;
-    if (!ParseDeviceStatus(xml, status, why)) {
-        Note("the device status is refused: " + why);
-        return;
-    }
+    if (!ParseDeviceStatus(xml, status, why))
+        return false;
     const std::string s = status.status.rfind("fdtStatus", 0) == 0 ? status.status.substr(9) : status.status;
     std::fprintf(m_out, "Device status: %s\n", s.c_str());
     if (!entries || entries->size() != status.entries.size()) {
         for (const DeviceStatus::Entry& e : status.entries)
             std::fprintf(m_out, "  %5d  %s%s%s\n", e.number, e.name.c_str(), e.description.empty() ? "" : ": ",
                          e.description.c_str());
-        return;
+        return true;
     }
     for (const DeviceStatusEntry& e : *entries) {
         std::fprintf(m_out, "  %5d  %s\n", e.number, e.name.c_str());
@@ -238,6 +244,7 @@ void Runner::PrintStatus(const std::string& xml, const std::vector<DeviceStatusE
         if (!e.action.empty())
             std::fprintf(m_out, "         action: %s\n", e.action.c_str());
     }
+    return true;
 }
 
 int Runner::PrintFunctions(DtmSession& session)
@@ -296,15 +303,28 @@ int Runner::Device()
         if (!frame->script.AddFile(f, &why))
             return Fail(why);
     frame->note = [this](const std::string& line) { std::fprintf(m_err, "fdtframe: %s\n", line.c_str()); };
+    // Message boxes the DTM shows come to the frame; an error among them fails the command.
+    FrameAgent agent([this](const std::string& line) { Note(line); });
+    orvplat::ScopedUserAgent scopedAgent(agent);
 
     const std::string tag = !m_o.tag.empty() ? m_o.tag : saved ? saved->tag : std::string("SDRX730-") + bus->name;
     DtmSession session(frame);
     const bool online = !IsOfflineCommand(m_o.command);
     auto failed = [&](const std::string& what) { return Fail(what + ": " + session.Error()); };
+    // The errors the DTM showed during a step, as the step's failure; "" when it showed none.
+    auto shown = [&](const char* step) {
+        std::string text;
+        for (const std::string& e : agent.TakeErrors())
+            text += (text.empty() ? "" : "; ") + e;
+        return text.empty() ? text : tag + ": " + step + ": the DTM showed an error: " + text;
+    };
     if (FAILED(session.Create(*cls)))
         return Fail(session.Error());
+    const char* open = saved ? "Load" : "InitNew";
     if (FAILED(session.Open(saved ? &saved->data : nullptr)))
-        return failed(projectPath);
+        return failed(saved ? projectPath : tag);
+    if (const std::string e = shown(open); !e.empty())
+        return Fail(e);
     if (FAILED(session.Configure(tag, m_o.userLevel)))
         return failed(tag);
     if (!saved)
@@ -338,7 +358,8 @@ int Runner::Device()
         }
     } else if (m_o.command == "download") {
         if (FAILED(session.Download()))
-            return Fail(session.Error() + (channel ? channel->Explain() : std::string()));
+            return Fail(session.Error() + (channel ? channel->Explain() : std::string()) + "; " +
+                        ReachedTheDevice(channel ? channel->WrittenParameters() : std::vector<std::string>()));
     }
     // The device status is the connected device's: ask before the communication ends.
     std::string status;
@@ -350,24 +371,28 @@ int Runner::Device()
     if (online)
         session.EndCommunication();
 
+    // A failure to show what the device gave fails the command, after the project has kept it.
+    std::string shownFailure;
     if (m_o.command == "upload") {
-        if (SUCCEEDED(session.Documentation(xml)))
-            PrintDocumentation(xml);
-        if (haveStatus)
-            PrintStatus(status, haveEntries ? &entries : nullptr);
+        if (FAILED(session.Documentation(xml)))
+            shownFailure = session.Error();
+        else if (!PrintDocumentation(xml, why))
+            shownFailure = "the DTM's documentation is refused: " + why;
+        if (haveStatus && !PrintStatus(status, haveEntries ? &entries : nullptr, why) && shownFailure.empty())
+            shownFailure = "the DTM's device status is refused: " + why;
     } else if (m_o.command == "status") {
         xml = status;
         if (m_o.xml)
             std::fprintf(m_out, "%s", xml.c_str());
-        else
-            PrintStatus(xml, haveEntries ? &entries : nullptr);
+        else if (!PrintStatus(xml, haveEntries ? &entries : nullptr, why))
+            shownFailure = "the DTM's device status is refused: " + why;
     } else if (m_o.command == "params") {
         if (FAILED(session.Parameters(xml)))
             return Fail(session.Error());
         if (m_o.xml)
             std::fprintf(m_out, "%s", xml.c_str());
-        else
-            PrintParameters(xml);
+        else if (!PrintParameters(xml, why))
+            shownFailure = "the DTM's parameter document is refused: " + why;
     } else if (m_o.command == "functions") {
         if (const int rc = PrintFunctions(session); rc != kExitOk)
             return rc;
@@ -390,6 +415,10 @@ int Runner::Device()
     }
     if (FAILED(session.Release()))
         return Fail(session.Error());
+    if (const std::string e = shown(m_o.command.c_str()); !e.empty())
+        return Fail(e);
+    if (!shownFailure.empty())
+        return Fail(shownFailure);
     return kExitOk;
 }
 

@@ -116,7 +116,7 @@ TEST_F(DocumentTest, TheFieldbusFirmwareTextGivesItsFirstTwoNumbers)
         const char* text;
         int revision, minor;
     } cases[] = {{"8.1.5", 8, 1}, {"8.1", 8, 0}, {"8", 0, 0}, {".5.2", 0, 5}, {"300.258.1", 44, 2},
-                 {"7.12345678.1", 7, 1234567 % 256}, {"", 0, 0}};
+                 {"7.12345678.1", 7, 1234567 % 256}, {"", 0, 0}, {"9.2.é", 9, 2}};
     Transmitter<> t(Bus::FFH1);
     ASSERT_TRUE(t.connected);
     ASSERT_TRUE(t.ReadAll());
