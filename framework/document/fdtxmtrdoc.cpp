@@ -165,17 +165,24 @@ const VARIANT* FDTXmtrDoc::NumberOf(const char* name, const char* target, Number
     return &v;
 }
 
-bool FDTXmtrDoc::ReadNumber(const char* name, const char* target, LONGLONG lo, LONGLONG hi, LONGLONG& out)
+bool FDTXmtrDoc::ReadNumber(const char* name, const char* target, LONGLONG lo, LONGLONG hi, LONGLONG& out,
+                            LONGLONG bitsHi)
 {
     NumberValue n;
-    if (!NumberOf(name, target, n))
+    const VARIANT* v = NumberOf(name, target, n);
+    if (!v)
         return false;
     CString text;
     if (!n.integral && (n.d != std::trunc(n.d) || n.d < static_cast<double>(lo) || n.d > static_cast<double>(hi))) {
         text.Format("The value %g of parameter \"%s\" does not fit %s.", n.d, name, target);
         return Fail(fdtErrWrongType, text);
     }
-    const LONGLONG i = n.integral ? n.i : static_cast<LONGLONG>(n.d);
+    LONGLONG i = n.integral ? n.i : static_cast<LONGLONG>(n.d);
+    // An unsigned value of the target's width is taken by its bits (0xFFFF into 16 bits is -1).
+    const bool unsignedValue = v->vt == VT_UI1 || v->vt == VT_UI2 || v->vt == VT_UI4 || v->vt == VT_UI8 ||
+                               v->vt == VT_UINT;
+    if (n.integral && unsignedValue && i > hi && i <= bitsHi)
+        i -= bitsHi + 1;
     if (i < lo || i > hi) {
         text.Format("The value %lld of parameter \"%s\" does not fit %s.", static_cast<long long>(i), name, target);
         return Fail(fdtErrWrongType, text);
@@ -185,10 +192,11 @@ bool FDTXmtrDoc::ReadNumber(const char* name, const char* target, LONGLONG lo, L
 }
 
 template <class T>
-bool FDTXmtrDoc::ReadInteger(const char* name, const char* target, LONGLONG lo, LONGLONG hi, T* value)
+bool FDTXmtrDoc::ReadInteger(const char* name, const char* target, LONGLONG lo, LONGLONG hi, T* value,
+                             LONGLONG bitsHi)
 {
     LONGLONG i = 0;
-    if (!value || !ReadNumber(name, target, lo, hi, i))
+    if (!value || !ReadNumber(name, target, lo, hi, i, bitsHi))
         return false;
     *value = static_cast<T>(i);
     return true;
@@ -201,7 +209,7 @@ bool FDTXmtrDoc::GetVariable(const char* name, BYTE* value)
 
 bool FDTXmtrDoc::GetVariable(const char* name, short* value)
 {
-    return ReadInteger(name, "a 16-bit integer", SHRT_MIN, SHRT_MAX, value);
+    return ReadInteger(name, "a 16-bit integer", SHRT_MIN, SHRT_MAX, value, USHRT_MAX);
 }
 
 bool FDTXmtrDoc::GetVariable(const char* name, unsigned short* value)
@@ -211,12 +219,12 @@ bool FDTXmtrDoc::GetVariable(const char* name, unsigned short* value)
 
 bool FDTXmtrDoc::GetVariable(const char* name, int* value)
 {
-    return ReadInteger(name, "a 32-bit integer", INT32_MIN, INT32_MAX, value);
+    return ReadInteger(name, "a 32-bit integer", INT32_MIN, INT32_MAX, value, UINT32_MAX);
 }
 
 bool FDTXmtrDoc::GetVariable(const char* name, long* value)
 {
-    return ReadInteger(name, "a 32-bit integer", INT32_MIN, INT32_MAX, value);
+    return ReadInteger(name, "a 32-bit integer", INT32_MIN, INT32_MAX, value, UINT32_MAX);
 }
 
 bool FDTXmtrDoc::GetVariable(const char* name, DWORD* value)

@@ -82,7 +82,9 @@ public:
 
     // ---- cache reads (no device access)
     // Integers convert between widths and to float when the value fits; a float converts to
-    // an integer only when it is a whole number in range. 'long' carries 32-bit values.
+    // an integer only when it is a whole number in range. A 16- or 32-bit signed read takes an
+    // unsigned value of that width by its bits (0xFFFF reads as -1). 'long' carries 32-bit
+    // values.
     bool GetVariable(const char* name, BYTE* value);
     bool GetVariable(const char* name, short* value);
     bool GetVariable(const char* name, unsigned short* value);
@@ -208,8 +210,11 @@ private:
     DevParam* FindValue(const char* name) const;
     // The value of the parameter named and its number; null (with the reason) when there is none.
     const VARIANT* NumberOf(const char* name, const char* target, NumberValue& n);
-    bool ReadNumber(const char* name, const char* target, LONGLONG lo, LONGLONG hi, LONGLONG& out);
-    template <class T> bool ReadInteger(const char* name, const char* target, LONGLONG lo, LONGLONG hi, T* value);
+    // Integers in [lo, hi]; an unsigned value up to bitsHi (the target width's unsigned
+    // maximum, for signed targets) is taken by its bits.
+    bool ReadNumber(const char* name, const char* target, LONGLONG lo, LONGLONG hi, LONGLONG& out, LONGLONG bitsHi);
+    template <class T>
+    bool ReadInteger(const char* name, const char* target, LONGLONG lo, LONGLONG hi, T* value, LONGLONG bitsHi = 0);
     bool Store(const char* name, const VARIANT& value);
     bool NotConnected(const char* what);
     // The command set's communication when it is connected, else null.

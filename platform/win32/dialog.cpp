@@ -63,6 +63,10 @@ HWND CreateItem(const DialogTemplate& tmpl, const DialogItem& item, HWND dialog,
                       tmpl.source.c_str(), item.line, tmpl.id, item.id, item.className.c_str(),
                       static_cast<unsigned>(GetLastError()));
     }
+    if (c) {
+        for (const std::string& entry : item.entries)
+            SendMessage(c, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry.c_str()));
+    }
     if (Window* w = Find(c)) {
         w->hasDlu = true;
         w->dlu = RECT{item.x, item.y, item.x + item.cx, item.y + item.cy};

@@ -19,6 +19,9 @@ struct DialogItem {
     DWORD exStyle = 0;
     short x = 0, y = 0, cx = 0, cy = 0;  // dialog units
     int line = 0;           // line in the resource file, for messages
+    // A combo box's list as the template gives it (the dialog's init data), in order; the
+    // dialog adds the entries when it creates the box, before WM_INITDIALOG.
+    std::vector<std::string> entries;
 };
 
 struct DialogTemplate {

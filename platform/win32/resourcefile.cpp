@@ -450,8 +450,7 @@ private:
     bool Control(xmlNodePtr n, DialogItem& item)
     {
         if (!CheckAttributes(n, {"id", "class", "text", "style", "exstyle", "rect", "hidden", "disabled", "group",
-                                 "tabstop", "clsid"}) ||
-            !NoChildElements(n))
+                                 "tabstop", "clsid"}))
             return false;
         long long id;
         if (!Id(n, -1, 0xFFFF, id, false))
@@ -481,6 +480,25 @@ private:
             return Fail(n, "an ActiveX control needs clsid=\"{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}\"");
         if (!activeX && hasClsid)
             return Fail(n, "clsid is only for ActiveX controls");
+        return Entries(n, item);
+    }
+
+    // <entry>text</entry> children: the list of a combo box.
+    bool Entries(xmlNodePtr n, DialogItem& item)
+    {
+        const bool combo = Upper(item.className) == "COMBOBOX";
+        for (xmlNodePtr c = n->children; c; c = c->next) {
+            if (!Element(c, "control"))
+                return false;
+            if (c->type != XML_ELEMENT_NODE)
+                continue;
+            if (!combo || std::strcmp(Name(c), "entry") != 0)
+                return Fail(c, combo ? std::string("a combo box holds only <entry>, not <") + Name(c) + ">"
+                                     : std::string("<control> of class ") + item.className + " holds no elements");
+            if (!CheckAttributes(c, {}) || !NoChildElements(c))
+                return false;
+            item.entries.push_back(Content(c));
+        }
         return true;
     }
 

@@ -19,6 +19,7 @@
 //       <control class="edit" id="3510" style="ES_AUTOHSCROLL|WS_BORDER|WS_TABSTOP" rect="10,10,40,12"/>
 //       <control class="button" id="3511" text="&amp;Auto" style="BS_AUTORADIOBUTTON|WS_GROUP" rect="..."/>
 //       <control class="ActiveX" id="1003" clsid="{...}" rect="..."/>
+//       <control class="combobox" id="3607" style="CBS_DROPDOWNLIST" rect="..."><entry>Off</entry></control>
 //     </dialog>
 //     <icon id="273" file="icons/error.ico"/>  <bitmap id="135" file="bitmaps/head12.bmp"/>
 //     <menu id="139"><popup text="Log"><item id="2300" text="All" checked="true"/><separator/></popup></menu>

@@ -198,13 +198,44 @@ const Refusal kRefusals[] = {
     {fwtest::kHart, "TAGDATE", Access::Date, "16.05.2018"},  // not the locale's order
     {fwtest::kHart, "ALMLEVEL", Access::Text, "level"},
     {fwtest::kFieldbus, "DIAGNOSIS", Access::Bytes, "00 00 00 00 00 00 00 00 00"},  // 9 of 8 bytes
-    {fwtest::kHart, "MA_FS", Access::Short, nullptr},       // 40960 is no short
+    {fwtest::kHart, "MA_FS", Access::Byte, nullptr},        // 40960 is no byte
     {fwtest::kHart, "URV", Access::Int, nullptr},           // 15.9019 is no whole number
     {fwtest::kHart, "TAGNMB", Access::Byte, nullptr},
     {fwtest::kHart, "ALMLEVEL", Access::Text, nullptr},
     {fwtest::kHart, "URV", Access::Date, nullptr},
-    {fwtest::kFieldbus, "FD_CHECK_MAP", Access::Int, nullptr},  // bit 31 set
+    {fwtest::kFieldbus, "FD_CHECK_MAP", Access::Short, nullptr},  // 32 bits into 16
+    {fwtest::kHart, "FW_REV_EXT", Access::Short, nullptr},  // a signed value too wide
 };
+
+TEST(Cache, SignedReadsTakeAnUnsignedValueOfTheirWidthByItsBits)
+{
+    struct Case {
+        const char* file;
+        const char* name;
+        Access storedAs;
+        const char* stored;  // null: the description's default
+        Access access;
+        const char* read;
+    };
+    const Case cases[] = {
+        {fwtest::kHart, "MA_ADJ", Access::UShort, "65535", Access::Short, "-1"},           // dtUi2
+        {fwtest::kHart, "MA_FS", Access::UShort, nullptr, Access::Short, "-24576"},        // 40960
+        {fwtest::kHart, "MA_ADJ", Access::UShort, "65535", Access::Int, "65535"},          // it fits as it is
+        {fwtest::kFieldbus, "FD_CHECK_MAP", Access::DWord, nullptr, Access::Int, "-2147481600"},  // 0x80000800
+        {fwtest::kFieldbus, "FD_CHECK_MAP", Access::DWord, nullptr, Access::Long, "-2147481600"},
+        {fwtest::kFieldbus, "FD_CHECK_MAP", Access::DWord, nullptr, Access::DWord, "0x80000800"},
+        {fwtest::kFieldbus, "FD_FAIL_MAP", Access::DWord, nullptr, Access::Int, "67583"},
+        {fwtest::kFieldbus, "FD_CHECK_MAP", Access::DWord, nullptr, Access::Short, "(false)"},  // wider
+        {fwtest::kHart, "SMOOTHDMP", Access::Short, "-300", Access::UShort, "(false)"},    // signed stays signed
+    };
+    for (const Case& c : cases) {
+        FDTXmtrDoc doc;
+        fwtest::LoadDoc(doc, c.file);
+        if (c.stored)
+            ASSERT_TRUE(Write(doc, c.name, c.storedAs, c.stored));
+        EXPECT_EQ(Read(doc, c.name, c.access), c.read) << c.name;
+    }
+}
 
 class CacheRefusal : public testing::TestWithParam<Refusal> {};
 

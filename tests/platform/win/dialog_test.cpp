@@ -321,6 +321,35 @@ TEST_F(DialogTest, TemplateIconStaticShowsItsIcon)
     dlg.DestroyWindow();
 }
 
+TEST_F(DialogTest, TemplateComboBoxCarriesItsEntriesBeforeInitialisation)
+{
+    class CListDialog : public CDialog {
+    public:
+        CListDialog() : CDialog(1102) {}
+        LRESULT countAtInit = -1;
+
+    protected:
+        BOOL OnInitDialog() override
+        {
+            countAtInit = SendDlgItemMessage(3607, CB_GETCOUNT);
+            return CDialog::OnInitDialog();
+        }
+    } dlg;
+    ASSERT_TRUE(dlg.Create(1102));
+    EXPECT_EQ(dlg.countAtInit, 3);
+    auto* box = static_cast<CComboBox*>(dlg.GetDlgItem(3607));
+    std::vector<std::string> texts;
+    for (int i = 0; i < box->GetCount(); ++i) {
+        CString t;
+        box->GetLBText(i, t);
+        texts.push_back(std::string(t));
+    }
+    EXPECT_EQ(texts, (std::vector<std::string>{"Off", "Level & volume", "Interface"}));
+    EXPECT_EQ(box->GetCurSel(), CB_ERR);
+    EXPECT_EQ(dlg.SendDlgItemMessage(3609, CB_GETCOUNT), 0);
+    dlg.DestroyWindow();
+}
+
 TEST_F(DialogTest, MissingTemplateAndMissingControlAreReportedWithoutACrash)
 {
     orvplat::ScopedLogCapture log;

@@ -96,6 +96,12 @@ TEST(ResourcesTest, MalformedFilesGiveFileLineAndReason)
          "</dialog></resources>",
          "an ActiveX control needs clsid"},
         {"<resources><dialog id=\"x5\" rect=\"0,0,9,9\"/></resources>", "test.xml:1: invalid id \"x5\""},
+        {"<resources><dialog id=\"5\" rect=\"0,0,9,9\">\n<control class=\"edit\" id=\"3\" rect=\"0,0,1,1\">"
+         "<entry>a</entry></control></dialog></resources>",
+         "test.xml:2: <control> of class edit holds no elements"},
+        {"<resources><dialog id=\"5\" rect=\"0,0,9,9\"><control class=\"combobox\" id=\"3\" rect=\"0,0,1,1\">"
+         "<item>a</item></control></dialog></resources>",
+         "a combo box holds only <entry>, not <item>"},
         {"<resources><string id=\"7\" lang=\"de\">x</string></resources>", "unknown attribute lang on <string>"},
         {"<strings/>", "the root element must be <resources>"},
         // No document type declarations, so no entity can reach a file or the network.
