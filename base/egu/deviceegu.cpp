@@ -155,34 +155,18 @@ TypeFunctionOutcome CDeviceEgu::Get(const CString& name, WORD& index, float& fac
     CString key = name;
     MakeSuitableHashkey(key);
     CEguInfo* unit = nullptr;
-    if (!m_mapNames.Lookup(key, unit))
-        return tfoFailed;
-    index = unit->m_wIndex;
-    factor = unit->m_fFactor;
-    offset = unit->m_fOffset;
-    return tfoDone;
+    m_mapNames.Lookup(key, unit);
+    return CopyOut(unit, nullptr, &index, factor, offset);
 }
 
 TypeFunctionOutcome CDeviceEgu::Get(WORD index, CString& name, float& factor, float& offset)
 {
-    const CEguInfo* unit = UnitAt(index);
-    if (!unit)
-        return tfoFailed;
-    name = unit->m_strName;
-    factor = unit->m_fFactor;
-    offset = unit->m_fOffset;
-    return tfoDone;
+    return CopyOut(UnitAt(index), &name, nullptr, factor, offset);
 }
 
 TypeFunctionOutcome CDeviceEgu::Get(CString& name, float& factor, float& offset)
 {
-    const CEguInfo* unit = CurrentUnit();
-    if (!unit)
-        return tfoFailed;
-    name = unit->m_strName;
-    factor = unit->m_fFactor;
-    offset = unit->m_fOffset;
-    return tfoDone;
+    return CopyOut(CurrentUnit(), &name, nullptr, factor, offset);
 }
 
 TypeFunctionOutcome CDeviceEgu::Get(CStringArray& names)
@@ -200,13 +184,7 @@ TypeFunctionOutcome CDeviceEgu::Get(CStringArray& names)
 
 TypeFunctionOutcome CDeviceEgu::GetCustom(CString& name, WORD& index, float& factor, float& offset)
 {
-    if (!m_pCustomEgu)
-        return tfoFailed;
-    name = m_pCustomEgu->m_strName;
-    index = m_pCustomEgu->m_wIndex;
-    factor = m_pCustomEgu->m_fFactor;
-    offset = m_pCustomEgu->m_fOffset;
-    return tfoDone;
+    return CopyOut(m_pCustomEgu, &name, &index, factor, offset);
 }
 
 TypeFunctionOutcome CDeviceEgu::GetSelection(CString& name)
@@ -273,14 +251,7 @@ TypeFunctionOutcome CDeviceEgu::SetAt(WORD index, const CString& name, float fac
 
 TypeFunctionOutcome CDeviceEgu::GetDefault(CString& name, WORD& index, float& factor, float& offset)
 {
-    const CEguInfo* unit = UnitAt(m_wDefaultIndex);
-    if (!unit)
-        return tfoFailed;
-    name = unit->m_strName;
-    index = unit->m_wIndex;
-    factor = unit->m_fFactor;
-    offset = unit->m_fOffset;
-    return tfoDone;
+    return CopyOut(UnitAt(m_wDefaultIndex), &name, &index, factor, offset);
 }
 
 TypeFunctionOutcome CDeviceEgu::Rescale(float& value) const
@@ -324,6 +295,20 @@ void CDeviceEgu::Reset()
         }
         m_mapIndex.RemoveAll();
     }
+}
+
+TypeFunctionOutcome CDeviceEgu::CopyOut(const CEguInfo* unit, CString* name, WORD* index, float& factor,
+                                        float& offset)
+{
+    if (!unit)
+        return tfoFailed;
+    if (name)
+        *name = unit->m_strName;
+    if (index)
+        *index = unit->m_wIndex;
+    factor = unit->m_fFactor;
+    offset = unit->m_fOffset;
+    return tfoDone;
 }
 
 CEguInfo* CDeviceEgu::CurrentUnit()

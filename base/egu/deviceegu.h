@@ -97,6 +97,10 @@ protected:
     // null when the list has none there.
     CEguInfo* CurrentUnit();
     CEguInfo* UnitAt(WORD index) const;
+    // Copies a unit's fields out (name and index when asked); tfoFailed, with nothing
+    // changed, for no unit.
+    static TypeFunctionOutcome CopyOut(const CEguInfo* unit, CString* name, WORD* index, float& factor,
+                                       float& offset);
     void Select(CEguInfo* unit);
 
     WORD m_wCurrentIndex = 0;
