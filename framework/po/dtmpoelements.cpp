@@ -1,12 +1,14 @@
 // The page base's element table, its marks, the validators and the block-mode gate.
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 
 #include "framework/document/fdtxmtrdoc.h"
 #include "framework/po/dtmpopropertypage.h"
+#include "framework/resources/textformat.h"
 #include "platform/win32/resources.h"
 #include "platform/win32/text.h"
 
@@ -36,20 +38,6 @@ bool ParseInteger(const CString& text, LONGLONG& value)
     return true;
 }
 
-// A finite decimal number in the C locale's notation, blanks around it allowed.
-bool ParseFloat(const CString& text, double& value)
-{
-    const CString t = Trimmed(text);
-    if (t.IsEmpty())
-        return false;
-    char* end = nullptr;
-    const double v = std::strtod(t.GetString(), &end);
-    if (!end || *end != '\0' || !std::isfinite(v))
-        return false;
-    value = v;
-    return true;
-}
-
 double RoundTo(double v, int precision)
 {
     const double scale = std::pow(10.0, std::clamp(precision, 0, 9));
@@ -67,7 +55,7 @@ bool ReferenceNumber(const VARIANT& reference, double& value)
 
 bool PackedAsciiText(const CString& text)
 {
-    const std::string_view s(text.GetString(), static_cast<size_t>(text.GetLength()));
+    const std::string_view s = text.View();
     for (size_t pos = 0; pos < s.size();) {
         char32_t cp = orvplat::DecodeUtf8(s, pos);
         if (cp >= 'a' && cp <= 'z')
@@ -77,6 +65,9 @@ bool PackedAsciiText(const CString& text)
     }
     return true;
 }
+
+// The element a (possibly negated) id names.
+int ElementId(int id) { return id < 0 && id != INT_MIN ? -id : id; }
 
 HICON MarkIcon(int state)
 {
@@ -181,13 +172,13 @@ void DTMPOPropertyPage::ShowMark(int iconCtrlId, int state)
 
 void DTMPOPropertyPage::Judge(int ctrlId, bool valid, bool same)
 {
-    if (Element* e = FindElement(ctrlId < 0 ? -ctrlId : ctrlId))
+    if (Element* e = FindElement(ElementId(ctrlId)))
         e->state = !valid ? elementRejected : same ? elementUnchanged : elementChanged;
 }
 
 bool DTMPOPropertyPage::SameAsReference(int ctrlId, double value, int precision) const
 {
-    const Element* e = FindElement(ctrlId < 0 ? -ctrlId : ctrlId);
+    const Element* e = FindElement(ElementId(ctrlId));
     double reference = 0;
     if (!e || !ReferenceNumber(e->reference, reference))
         return false;
@@ -198,7 +189,7 @@ bool DTMPOPropertyPage::SameAsReference(int ctrlId, double value, int precision)
 
 bool DTMPOPropertyPage::SameAsReference(int ctrlId, const CString& text, bool packed) const
 {
-    const Element* e = FindElement(ctrlId < 0 ? -ctrlId : ctrlId);
+    const Element* e = FindElement(ElementId(ctrlId));
     if (!e || e->reference.vt != VT_BSTR)
         return false;
     CString reference(e->reference.bstrVal);
@@ -210,12 +201,14 @@ bool DTMPOPropertyPage::SameAsReference(int ctrlId, const CString& text, bool pa
     return a == b;
 }
 
+HWND DTMPOPropertyPage::Ctrl(int ctrlId) const { return m_hWnd ? ::GetDlgItem(m_hWnd, ctrlId) : nullptr; }
+
 bool DTMPOPropertyPage::ControlText(int ctrlId, CString& text) const
 {
-    CWnd* c = m_hWnd ? GetDlgItem(ctrlId) : nullptr;
+    HWND c = Ctrl(ctrlId);
     if (!c)
         return false;
-    c->GetWindowText(text);
+    CWnd::FromHandle(c)->GetWindowText(text);
     return true;
 }
 
@@ -278,7 +271,7 @@ BOOL DTMPOPropertyPage::ValidateText(int ctrlId, float& value, int precision, fl
         CString text;
         if (!ControlText(ctrlId, text))
             return FALSE;
-        if (!ParseFloat(text, v)) {
+        if (!ParseNumberText(text, v)) {
             Judge(ctrlId, false, false);
             return FALSE;
         }
@@ -297,8 +290,8 @@ BOOL DTMPOPropertyPage::ValidateText(int ctrlId, CString& value, int maxLength, 
     CString text = value;
     if (ctrlId >= 0 && !ControlText(ctrlId, text))
         return FALSE;
-    const size_t chars = orvplat::Utf8Length(std::string_view(text.GetString(), static_cast<size_t>(text.GetLength())));
-    const bool valid = (maxLength < 0 || chars <= static_cast<size_t>(maxLength)) && (!packed || PackedAsciiText(text));
+    // Lengths count characters, not bytes.
+    const bool valid = (maxLength < 0 || text.GetLength() <= maxLength) && (!packed || PackedAsciiText(text));
     Judge(ctrlId, valid, valid && SameAsReference(ctrlId, text, packed));
     if (!valid)
         return FALSE;
@@ -306,34 +299,38 @@ BOOL DTMPOPropertyPage::ValidateText(int ctrlId, CString& value, int maxLength, 
     return TRUE;
 }
 
+BOOL DTMPOPropertyPage::AcceptChoice(int ctrlId, int& member, int value)
+{
+    const bool valid = value >= 0;
+    Judge(ctrlId, valid, valid && SameAsReference(ctrlId, value, -1));
+    if (!valid)
+        return FALSE;
+    member = value;
+    return TRUE;
+}
+
 BOOL DTMPOPropertyPage::ValidateCBIndex(int ctrlId, int& index)
 {
     int v = index;
     if (ctrlId >= 0) {
-        CWnd* c = m_hWnd ? GetDlgItem(ctrlId) : nullptr;
-        if (!c)
+        HWND box = Ctrl(ctrlId);
+        if (!box)
             return FALSE;
-        v = static_cast<int>(c->SendMessage(CB_GETCURSEL));
+        v = static_cast<int>(::SendMessage(box, CB_GETCURSEL, 0, 0));
     }
-    const bool valid = v >= 0;
-    Judge(ctrlId, valid, valid && SameAsReference(ctrlId, v, -1));
-    if (!valid)
-        return FALSE;
-    index = v;
-    return TRUE;
+    return AcceptChoice(ctrlId, index, v);
 }
 
 BOOL DTMPOPropertyPage::ValidateRadio(int ctrlId, int& index)
 {
     int v = index;
     if (ctrlId >= 0) {
-        CWnd* first = m_hWnd ? GetDlgItem(ctrlId) : nullptr;
-        if (!first)
+        HWND h = Ctrl(ctrlId);
+        if (!h)
             return FALSE;
-        // The buttons of the group that starts at the control, in template order.
+        // The checked button of the group that starts at the control, in template order.
         v = -1;
         int button = 0;
-        HWND h = first->m_hWnd;
         do {
             if (::SendMessage(h, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON) {
                 if (v < 0 && ::SendMessage(h, BM_GETCHECK, 0, 0) != BST_UNCHECKED)
@@ -343,29 +340,21 @@ BOOL DTMPOPropertyPage::ValidateRadio(int ctrlId, int& index)
             h = ::GetWindow(h, GW_HWNDNEXT);
         } while (h && !(::GetWindowLong(h, GWL_STYLE) & WS_GROUP));
     }
-    const bool valid = v >= 0;
-    Judge(ctrlId, valid, valid && SameAsReference(ctrlId, v, -1));
-    if (!valid)
-        return FALSE;
-    index = v;
-    return TRUE;
+    return AcceptChoice(ctrlId, index, v);
 }
 
 BOOL DTMPOPropertyPage::ValidateCheck(int ctrlId, int& state)
 {
     int v = state;
     if (ctrlId >= 0) {
-        CWnd* c = m_hWnd ? GetDlgItem(ctrlId) : nullptr;
-        if (!c)
+        HWND button = Ctrl(ctrlId);
+        if (!button)
             return FALSE;
-        v = static_cast<int>(c->SendMessage(BM_GETCHECK));
+        v = static_cast<int>(::SendMessage(button, BM_GETCHECK, 0, 0));
     }
-    const bool valid = v >= BST_UNCHECKED && v <= BST_INDETERMINATE;
-    Judge(ctrlId, valid, valid && SameAsReference(ctrlId, v, -1));
-    if (!valid)
-        return FALSE;
-    state = v;
-    return TRUE;
+    if (v > BST_INDETERMINATE)
+        v = -1;
+    return AcceptChoice(ctrlId, state, v);
 }
 
 // ---------------------------------------------------------------- block modes

@@ -111,9 +111,10 @@ void DTMPOPropertyPage::UpdateScrollBar()
     ScrollTo(m_scrollPos);  // a taller window may leave less to scroll
 }
 
-LRESULT DTMPOPropertyPage::OnVScroll(WPARAM wParam, LPARAM)
+LRESULT DTMPOPropertyPage::OnVScroll(WPARAM wParam, LPARAM lParam)
 {
-    if (!m_hWnd)
+    // A spin button's or a slider's scrolling is the control's, not the page's.
+    if (!m_hWnd || lParam != 0)
         return 0;
     CRect client;
     GetClientRect(&client);

@@ -129,8 +129,9 @@ public:
 
 protected:
     // Vertical scrolling of a page taller than its window (the raw WM_VSCROLL parameters:
-    // the request in the low word, the thumb position in the high word). Pages that route
-    // WM_VSCROLL themselves pass their own scrolls on here with lParam 0. Answers 0.
+    // the request in the low word, the thumb position in the high word; a message from a
+    // control, lParam not 0, is left alone). Pages that route WM_VSCROLL themselves pass
+    // their own scrolls on here with lParam 0. Answers 0.
     LRESULT OnVScroll(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnPageInitDialog(WPARAM wParam, LPARAM lParam);
     afx_msg void OnTimer(UINT_PTR nIDEvent);
@@ -156,6 +157,9 @@ private:
     bool SameAsReference(int ctrlId, double value, int precision) const;
     bool SameAsReference(int ctrlId, const CString& text, bool packed) const;
     template <class T> BOOL ValidateInteger(int ctrlId, T& value, LONGLONG minValue, LONGLONG maxValue);
+    // A list position, button index or check state: valid when it is not negative.
+    BOOL AcceptChoice(int ctrlId, int& member, int value);
+    HWND Ctrl(int ctrlId) const;
     bool ControlText(int ctrlId, CString& text) const;
     void ShowMark(int iconCtrlId, int state);
     void UpdateScrollBar();

@@ -1,10 +1,9 @@
 #include "framework/po/dtmposcrollview.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdlib>
 
 #include "framework/document/fdtxmtrdoc.h"
+#include "framework/resources/textformat.h"
 
 namespace OrvFDT {
 
@@ -19,18 +18,14 @@ FDTAppInfo* DTMPOScrollView::_GetAppInfo() const { return OrvFDT::GetAppInfo(m_p
 
 CString DTMPOScrollView::FormatFloat(const CString& text, int decimals)
 {
-    CString trimmed(text);
-    trimmed.Trim();
-    if (trimmed.IsEmpty())
-        return text;
-    char* end = nullptr;
-    const double value = std::strtod(trimmed.GetString(), &end);
-    if (!end || *end != '\0' || !std::isfinite(value))
+    double value = 0;
+    if (!ParseNumberText(text, value))
         return text;
     CString out;
     out.Format("%.*f", std::clamp(decimals, 0, 15), value);
     // A value that rounds to nothing shows no sign.
-    if (out[0] == '-' && std::strtod(out.GetString(), nullptr) == 0.0)
+    double shown = 0;
+    if (out[0] == '-' && ParseNumberText(out, shown) && shown == 0.0)
         out.Delete(0);
     return out;
 }

@@ -119,4 +119,18 @@ CString FormatCurrentDate()
     return FormatLocaleDate(now.wYear, now.wMonth, now.wDay);
 }
 
+bool ParseNumberText(const CString& text, double& value)
+{
+    CString t(text);
+    t.Trim();
+    if (t.IsEmpty())
+        return false;
+    char* end = nullptr;
+    const double v = std::strtod(t.GetString(), &end);
+    if (!end || *end != '\0' || !std::isfinite(v))
+        return false;
+    value = v;
+    return true;
+}
+
 }  // namespace OrvFDT

@@ -19,6 +19,10 @@ inline constexpr int kSignificantTextSize = 128;
 int FormatFloatSignificant(float value, int digits, char* text, int capacity = kSignificantTextSize);
 int FormatDoubleSignificant(double value, int digits, char* text, int capacity = kSignificantTextSize);
 
+// A finite number written in C notation, blanks around it allowed ("12.5", " -1e3 "); false
+// for anything else (other characters, infinities, NaN, an empty text).
+bool ParseNumberText(const CString& text, double& value);
+
 // Sets a control's text unless it already holds exactly that text. A changed text goes
 // through SetWindowText, so an edit's parent hears EN_CHANGE before this returns; an
 // unchanged one sends nothing (no EN_CHANGE, the edit's modify flag and selection stay).

@@ -1,5 +1,5 @@
 // A document on its own command set, connected through the frame's channel to a simulated
-// transmitter on a virtual clock.
+// transmitter on a virtual clock. The document may be of a class derived from the framework's.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -25,9 +25,10 @@ inline const char* DescriptionFile(devsim::Bus bus)
     return "";
 }
 
-class Connected {
+template <class Doc = OrvFDT::FDTXmtrDoc>
+class ConnectedDoc {
 public:
-    explicit Connected(devsim::Bus bus)
+    explicit ConnectedDoc(devsim::Bus bus)
     {
         std::string error;
         sim = devsim::Devsim::Create(bus, ORV_PRODUCT_DIR, &error);
@@ -44,7 +45,7 @@ public:
         connected = comm().Connect(CString("LT-101"));
         EXPECT_TRUE(connected) << comm().LastMessage().GetString();
     }
-    ~Connected()
+    ~ConnectedDoc()
     {
         comm().SetChannel(nullptr, nullptr);
     }
@@ -56,9 +57,11 @@ public:
     orvplat::VirtualClock clock;
     orvplat::ScopedClock scoped{clock};
     std::shared_ptr<devsim::Devsim> sim;
-    OrvFDT::FDTXmtrDoc doc;
+    Doc doc;
     CComPtr<orvframe::DeviceChannel> channel;
     bool connected = false;
 };
+
+using Connected = ConnectedDoc<>;
 
 }  // namespace commtest
