@@ -50,7 +50,7 @@ const Bus* BusOfCategory(const std::string& guid)
 
 const std::vector<std::string>& ProductModules()
 {
-    static const std::vector<std::string> modules = {"orvfdt_3l.so", "fdt100.so", "orvfdtqlm730_3l.so"};
+    static const std::vector<std::string> modules = {"orvfdt_3l.so", "fdt100.so", "OrvFDTCOM_3l.so", "orvfdtqlm730_3l.so"};
     return modules;
 }
 

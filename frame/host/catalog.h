@@ -22,7 +22,7 @@ const Bus* FindBus(const std::string& name);
 const Bus* BusOfCategory(const std::string& guid);
 
 // The in-process servers of a product folder, in registration order: the interface type
-// libraries first, then the device module.
+// libraries first, then the installation's registry manager, then the device module.
 const std::vector<std::string>& ProductModules();
 
 struct ModuleResult {

@@ -219,6 +219,8 @@ BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* init);
 #define CBN_SELENDCANCEL 10
 // Control id of the edit child of a combo box with an edit field.
 #define ORV_COMBO_EDIT_ID 1001
+// Control id under which the list part of a combo box reports a pick to the box itself.
+#define ORV_COMBO_LIST_ID 1000
 
 // --- List boxes ---
 #define LBS_NOTIFY 0x0001L

@@ -1205,6 +1205,10 @@ bool ComboUserSelect(HWND combo, int index, bool dropDown)
     SendMessage(combo, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
     if (dropDown)
         SendMessage(combo, CB_SHOWDROPDOWN, FALSE, 0);
+    // The list part tells the box first, by a command message, as a real one does; a box
+    // that keeps its own record of the selection learns of the pick there.
+    if ((changed || dropDown) && IsWindow(combo))
+        SendMessage(combo, WM_COMMAND, MAKEWPARAM(ORV_COMBO_LIST_ID, LBN_SELCHANGE), 0);
     if (changed || dropDown)
         NotifyParent(combo, CBN_SELCHANGE);
     if (dropDown)

@@ -60,7 +60,7 @@ TEST_F(FrameTest, ListShowsOneLinePerDtmClassWithItsBusAndNameAndUnregisterRemov
 
     r = Frame(std::string("unregister --product '") + PRODUCT_MODULES + "'");
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(Lines(r.out), 3);
+    EXPECT_EQ(Lines(r.out), 4);
     r = Frame("list");
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.out, "");

@@ -85,6 +85,8 @@ EXCEPTIONS = [
     ('framework/bo/dtmbo_fdt.cpp', '_NewEnum', 'member name of an automation collection'),
     ('dtm/core/QLM730.h', '_h', 'default-file suffix of the HART class'),
     ('dtm/core/QLM730.h', '_i', 'default-file suffix of the Beamlink2 class'),
+    ('base/pages/FBCyclicLists.cpp', 'BLOCK_ERR', 'fieldbus parameter named behind a block prefix'),
+    ('base/pages/FBCyclicLists.cpp', 'BLK_ERR_DESC', 'fieldbus parameter named behind a block prefix'),
 ]
 
 
