@@ -2,6 +2,11 @@
 // file of one bus, it answers HART and Beamlink2 requests at the wire level (HART frames) and
 // fieldbus reads and writes by block index and parameter path. Time comes from the platform
 // clock, so a virtual clock makes the process values deterministic.
+//
+// devsim keeps its own description reader (description.h) and value codec (values.h) on
+// purpose: it is the independent counterpart that the tests compare the framework's reader and
+// codec with, so a fault in one does not hide in both. It shares with the framework only the
+// platform's hardened XML parse set-up (platform/xml/xmlparse.h).
 #pragma once
 
 #include <array>

@@ -8,6 +8,7 @@
 #include "frame/host/devicelink.h"
 #include "frame/host/container.h"
 #include "frame/host/fdtxml.h"
+#include "frame/host/frameagent.h"
 #include "frame/host/project.h"
 #include "frame/host/session.h"
 #include "platform/com/cocreate.h"
@@ -46,6 +47,17 @@ bool ParseFault(const std::string& text, FaultRequest& out, std::string& error)
         out.at = std::stoi(n);
     }
     return true;
+}
+
+// After a failed download: what the device took all the same.
+std::string ReachedTheDevice(const std::vector<std::string>& written)
+{
+    if (written.empty())
+        return "no parameter reached the device";
+    std::string list;
+    for (const std::string& name : written)
+        list += (list.empty() ? "" : ", ") + name;
+    return "parameters that reached the device: " + list;
 }
 
 std::string Setting(const char* name)
@@ -91,9 +103,10 @@ private:
     int Register(bool unregister);
     int List();
     int Device();
-    void PrintParameters(const std::string& xml);
-    void PrintDocumentation(const std::string& xml);
-    void PrintStatus(const std::string& xml);
+    // Each prints a document of the DTM; false, with the reason, when it is refused.
+    bool PrintParameters(const std::string& xml, std::string& why);
+    bool PrintDocumentation(const std::string& xml, std::string& why);
+    bool PrintStatus(const std::string& xml, std::string& why);
 
     const Options& m_o;
     FILE* m_out;
@@ -158,14 +171,11 @@ int Runner::List()
     return kExitOk;
 }
 
-void Runner::PrintParameters(const std::string& xml)
+bool Runner::PrintParameters(const std::string& xml, std::string& why)
 {
     ParameterDocument doc;
-    std::string why;
-    if (!ParseParameterDocument(xml, doc, why)) {
-        Note("the parameter document is refused: " + why);
-        return;
-    }
+    if (!ParseParameterDocument(xml, doc, why))
+        return false;
     std::fprintf(m_out, "Parameters of %s (data set %s, %s)\n", doc.tag.c_str(), doc.datasetState.c_str(),
                  doc.storageState.c_str());
     int width = 4;
@@ -174,34 +184,31 @@ void Runner::PrintParameters(const std::string& xml)
     std::fprintf(m_out, "  %-*s  %-12s %s\n", width, "name", "storage", "value");
     for (const ParameterDocument::Variable& v : doc.variables)
         std::fprintf(m_out, "  %-*s  %-12s %s\n", width, v.name.c_str(), v.storage.c_str(), v.value.c_str());
+    return true;
 }
 
-void Runner::PrintDocumentation(const std::string& xml)
+bool Runner::PrintDocumentation(const std::string& xml, std::string& why)
 {
     Documentation doc;
-    std::string why;
-    if (!ParseDocumentation(xml, doc, why)) {
-        Note("the documentation is refused: " + why);
-        return;
-    }
+    if (!ParseDocumentation(xml, doc, why))
+        return false;
     std::fprintf(m_out, "Identification\n");
     for (const Documentation::Variable& v : doc.variables)
         std::fprintf(m_out, "  %-24s %s\n", (v.descriptor.empty() ? v.name : v.descriptor).c_str(), v.value.c_str());
+    return true;
 }
 
-void Runner::PrintStatus(const std::string& xml)
+bool Runner::PrintStatus(const std::string& xml, std::string& why)
 {
     DeviceStatus status;
-    std::string why;
-    if (!ParseDeviceStatus(xml, status, why)) {
-        Note("the device status is refused: " + why);
-        return;
-    }
+    if (!ParseDeviceStatus(xml, status, why))
+        return false;
     const std::string s = status.status.rfind("fdtStatus", 0) == 0 ? status.status.substr(9) : status.status;
     std::fprintf(m_out, "Device status: %s\n", s.c_str());
     for (const DeviceStatus::Entry& e : status.entries)
         std::fprintf(m_out, "  %5d  %s%s%s\n", e.number, e.name.c_str(), e.description.empty() ? "" : ": ",
                      e.description.c_str());
+    return true;
 }
 
 int Runner::Device()
@@ -239,15 +246,28 @@ int Runner::Device()
         if (!frame->script.AddFile(f, &why))
             return Fail(why);
     frame->note = [this](const std::string& line) { std::fprintf(m_err, "fdtframe: %s\n", line.c_str()); };
+    // Message boxes the DTM shows come to the frame; an error among them fails the command.
+    FrameAgent agent([this](const std::string& line) { Note(line); });
+    orvplat::ScopedUserAgent scopedAgent(agent);
 
     const std::string tag = !m_o.tag.empty() ? m_o.tag : saved ? saved->tag : std::string("SDRX730-") + bus->name;
     DtmSession session(frame);
     const bool online = m_o.command != "params";
     auto failed = [&](const std::string& what) { return Fail(what + ": " + session.Error()); };
+    // The errors the DTM showed during a step, as the step's failure; "" when it showed none.
+    auto shown = [&](const char* step) {
+        std::string text;
+        for (const std::string& e : agent.TakeErrors())
+            text += (text.empty() ? "" : "; ") + e;
+        return text.empty() ? text : tag + ": " + step + ": the DTM showed an error: " + text;
+    };
     if (FAILED(session.Create(*cls)))
         return Fail(session.Error());
+    const char* open = saved ? "Load" : "InitNew";
     if (FAILED(session.Open(saved ? &saved->data : nullptr)))
-        return failed(projectPath);
+        return failed(saved ? projectPath : tag);
+    if (const std::string e = shown(open); !e.empty())
+        return Fail(e);
     if (FAILED(session.Configure(tag)))
         return failed(tag);
     if (!saved)
@@ -275,7 +295,8 @@ int Runner::Device()
             return Fail(session.Error() + (channel ? channel->Explain() : std::string()));
     } else if (m_o.command == "download") {
         if (FAILED(session.Download()))
-            return Fail(session.Error() + (channel ? channel->Explain() : std::string()));
+            return Fail(session.Error() + (channel ? channel->Explain() : std::string()) + "; " +
+                        ReachedTheDevice(channel ? channel->WrittenParameters() : std::vector<std::string>()));
     }
     // The device status is the connected device's: ask before the communication ends.
     std::string status;
@@ -285,24 +306,28 @@ int Runner::Device()
     if (online)
         session.EndCommunication();
 
+    // A failure to show what the device gave fails the command, after the project has kept it.
+    std::string shownFailure;
     if (m_o.command == "upload") {
-        if (SUCCEEDED(session.Documentation(xml)))
-            PrintDocumentation(xml);
-        if (haveStatus)
-            PrintStatus(status);
+        if (FAILED(session.Documentation(xml)))
+            shownFailure = session.Error();
+        else if (!PrintDocumentation(xml, why))
+            shownFailure = "the DTM's documentation is refused: " + why;
+        if (haveStatus && !PrintStatus(status, why) && shownFailure.empty())
+            shownFailure = "the DTM's device status is refused: " + why;
     } else if (m_o.command == "status") {
         xml = status;
         if (m_o.xml)
             std::fprintf(m_out, "%s", xml.c_str());
-        else
-            PrintStatus(xml);
+        else if (!PrintStatus(xml, why))
+            shownFailure = "the DTM's device status is refused: " + why;
     } else if (m_o.command == "params") {
         if (FAILED(session.Parameters(xml)))
             return Fail(session.Error());
         if (m_o.xml)
             std::fprintf(m_out, "%s", xml.c_str());
-        else
-            PrintParameters(xml);
+        else if (!PrintParameters(xml, why))
+            shownFailure = "the DTM's parameter document is refused: " + why;
     }
 
     // What the device gave and what was written to it belong to the project.
@@ -317,6 +342,10 @@ int Runner::Device()
     }
     if (FAILED(session.Release()))
         return Fail(session.Error());
+    if (const std::string e = shown(m_o.command.c_str()); !e.empty())
+        return Fail(e);
+    if (!shownFailure.empty())
+        return Fail(shownFailure);
     return kExitOk;
 }
 

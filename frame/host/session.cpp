@@ -4,6 +4,7 @@
 #include "fdt/fdterrors.h"
 #include "platform/com/cocreate.h"
 #include "platform/com/combstr.h"
+#include "platform/com/errorinfo.h"
 #include "platform/com/stream.h"
 #include "platform/win32/window.h"
 
@@ -50,13 +51,23 @@ CComPtr<I> DtmSession::As() const
     return p;
 }
 
+std::string DtmSession::Failure(HRESULT hr, const char* call)
+{
+    // The DTM leaves the reason of a refusal in the thread's error object.
+    const std::string cause = orvplat::TakeErrorDescription();
+    std::string text = std::string(call) + " failed: " +
+                       (FAILED(hr) ? DtmResultText(hr) : std::string("the DTM answered false"));
+    return cause.empty() ? text : text + ": " + cause;
+}
+
 HRESULT DtmSession::Check(HRESULT hr, const VARIANT_BOOL& ok, const char* call)
 {
     if (SUCCEEDED(hr) && ok == VARIANT_TRUE) {
+        orvplat::TakeErrorDescription();  // a reason left from an earlier refusal is not this call's
         m_error.clear();
         return S_OK;
     }
-    m_error = std::string(call) + " failed: " + (FAILED(hr) ? DtmResultText(hr) : std::string("the DTM answered false"));
+    m_error = Failure(hr, call);
     return FAILED(hr) ? hr : E_FAIL;
 }
 
@@ -66,9 +77,10 @@ HRESULT DtmSession::Text(HRESULT hr, BSTR& text, std::string& out, const char* c
     SysFreeString(text);
     text = nullptr;
     if (FAILED(hr)) {
-        m_error = std::string(call) + " failed: " + DtmResultText(hr);
+        m_error = Failure(hr, call);
         return hr;
     }
+    orvplat::TakeErrorDescription();
     if (out.empty()) {
         m_error = std::string(call) + " answered no document";
         return E_FAIL;
@@ -148,7 +160,8 @@ HRESULT DtmSession::Online(bool upload, const std::string& path)
     if (FAILED(hr) || ok != VARIANT_TRUE)
         return Check(hr, ok, call);
     if (m_frame->Completion(invoke) == 0) {
-        m_error = std::string(call) + " failed: the DTM reported it unfinished";
+        const std::string cause = orvplat::TakeErrorDescription();
+        m_error = std::string(call) + " failed: the DTM reported it unfinished" + (cause.empty() ? "" : ": " + cause);
         return E_FAIL;
     }
     m_error.clear();

@@ -9,6 +9,7 @@
 #include "framework/bo/dtmboutil.h"
 #include "framework/resources/fdtmodule.h"
 #include "framework/xml/xmlmanager.h"
+#include "platform/com/errorinfo.h"
 #include "platform/mfc/messagebox.h"
 #include "platform/win32/fileio.h"
 #include "platform/win32/window.h"
@@ -90,6 +91,8 @@ HRESULT DTMBO::Refuse(HRESULT hr, const CString& why)
 {
     m_lastError = why;
     GetAppInfo()->GetErrorInstance()->_SetError(0, why, true);
+    // The caller (the frame) takes the reason from the thread's error object.
+    orvplat::SetErrorDescription(why.View());
     return hr;
 }
 
@@ -121,6 +124,7 @@ HRESULT DTMBO::Enter(BSTR* result, unsigned states, const char* call)
 HRESULT DTMBO::Succeed()
 {
     m_lastError.Empty();
+    SetErrorInfo(0, nullptr);
     return S_OK;
 }
 
@@ -173,11 +177,11 @@ bool DTMBO::GetFFDeviceFromDevTag(CString, LONG&) { return false; }
 LONG DTMBO::GetDTHandleFromDevTag(CString) { return 0; }
 bool DTMBO::GetAllVFDHandles(std::vector<LONG>&) { return false; }
 bool DTMBO::GetAllFBlockHandles(std::vector<LONG>&) { return false; }
-bool DTMBO::GetSystemMgmDir(long, const char*) { return false; }
-bool DTMBO::GetNetworkMgmDir(long, const char*) { return false; }
+bool DTMBO::GetSystemMgmDir(LONG, const char*) { return false; }
+bool DTMBO::GetNetworkMgmDir(LONG, const char*) { return false; }
 CString DTMBO::GetSystemVfdTag() { return CString(); }
 bool DTMBO::GetSuppBTMProtocols(CString, const CStringList&, CStringList&) { return false; }
-bool DTMBO::GetVfdTagFromProtocolID(long, CString, CString&) { return false; }
+bool DTMBO::GetVfdTagFromProtocolID(LONG, CString, CString&) { return false; }
 bool DTMBO::GetLiveBlocks(int) { return false; }
 void DTMBO::GetBlockParam(int, CString&, CString&) {}
 InheritState DTMBO::SecurityInheritance() { return unlocked; }
@@ -201,14 +205,14 @@ const DtmInformationFile* DTMBO::GetInformationFile()
         m_infoTried = true;
         const CString name = OnDTMBOGetDtmInformationFile();
         if (name.IsEmpty()) {
-            Refuse(FDT_E_PRODUCTFILE, "the DTM class names no DTM information file");
+            m_infoFailure = "the DTM class names no DTM information file";
+            Refuse(FDT_E_PRODUCTFILE, m_infoFailure);
             return nullptr;
         }
         auto info = std::make_unique<DtmInformationFile>();
-        CString why;
         const std::string path = ProductPath(name);
-        if (!ReadDtmInformationFile(path, *info, why)) {
-            Refuse(FDT_E_PRODUCTFILE, why);
+        if (!ReadDtmInformationFile(path, *info, m_infoFailure)) {
+            Refuse(FDT_E_PRODUCTFILE, m_infoFailure);
             return nullptr;
         }
         if (buscategory() == bcUnknown)
@@ -239,7 +243,7 @@ HRESULT DTMBO::EnsureDescription()
     return S_OK;
 }
 
-bool DTMBO::GetDtmDeviceTypeIDs(long& manufacturerId, long& deviceTypeId, long& subDeviceType, int& count)
+bool DTMBO::GetDtmDeviceTypeIDs(LONG& manufacturerId, LONG& deviceTypeId, LONG& subDeviceType, int& count)
 {
     const DtmInformationFile* info = GetInformationFile();
     if (!info) {

@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "framework/comm/devcomm.h"
-#include "framework/document/localedate.h"
 #include "platform/win32/clock.h"
+#include "platform/win32/locale.h"
 #include "platform/win32/text.h"
 
 namespace OrvFDT {
@@ -332,7 +332,7 @@ bool FDTXmtrDoc::GetVariableDate(const char* name, CString& date)
         text.Format("Parameter \"%s\" (%s) is not a date.", name, TypeName(p));
         return Fail(fdtErrWrongType, text);
     }
-    date = FormatLocaleDate(y, m, d);
+    date = CString(orvplat::FormatShortDate(static_cast<WORD>(y), static_cast<WORD>(m), static_cast<WORD>(d)).c_str());
     return true;
 }
 
@@ -490,14 +490,14 @@ bool FDTXmtrDoc::SetVariableBuffer(const char* name, const BYTE* data, int len)
 
 bool FDTXmtrDoc::SetVariableDate(const char* name, const CString& date)
 {
-    int y = 0, m = 0, d = 0;
+    WORD y = 0, m = 0, d = 0;
     DATE value = 0;
-    if (!ParseLocaleDate(date, y, m, d) || !DateFromYmd(y, m, d, value)) {
+    if (!orvplat::ParseShortDate(date.View(), y, m, d) || !DateFromYmd(y, m, d, value)) {
         if (!Find(name, "written"))
             return false;
         CString text;
-        text.Format("Parameter \"%s\" refuses \"%s\": it is not a date in the form %s.", name, date.GetString(),
-                    FormatLocaleDate(2018, 5, 16).GetString());
+        text.Format("Parameter \"%s\" refuses \"%s\": it is not a date from 1986 to 2035 in the form %s.", name,
+                    date.GetString(), orvplat::FormatShortDate(2018, 5, 16).c_str());
         return Fail(fdtErrValueRefused, text);
     }
     return Store(name, CComVariant(value, VT_DATE));

@@ -101,7 +101,7 @@ public:
     // the capacity: a value that does not fit answers false and writes nothing.
     bool GetVariableBuffer(const char* name, BYTE* buffer, int* len);
     bool GetVariableBuffer(const char* name, char* buffer, int* len);
-    // A date in the locale's order and separator (framework/document/localedate.h).
+    // A date in the locale's short form (orvplat::FormatShortDate, ParseShortDate).
     bool GetVariableDate(const char* name, CString& date);
     // The value as a variant; block modes as a BSTR of mode names. 'value' must hold a
     // valid variant (it is cleared first).
@@ -122,6 +122,7 @@ public:
     bool SetVariable(const char* name, char* value);
     // Byte arrays; texts (up to the first zero byte); one-byte values from one byte.
     bool SetVariableBuffer(const char* name, const BYTE* data, int len);
+    // A date in the locale's short form, 1986 to 2035 (orvplat::ParseShortDate).
     bool SetVariableDate(const char* name, const CString& date);
     // Numbers of any width, texts, dates and byte arrays; a text into a block-mode
     // parameter is read as mode names.

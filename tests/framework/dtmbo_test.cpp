@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "framework/bo/dtmbostream.h"
@@ -103,12 +104,18 @@ private:
 // A business object of no module finds the product folder beside the test program.
 class DTMBOTest : public ::testing::Test {
 protected:
+    // A frame's container for the tests that look at no frame.
+    static IFdtContainer* AnyFrame()
+    {
+        static const CComPtr<testframe::Frame> frame = testframe::Frame::New();
+        return frame->Container();
+    }
     static void Configure(DTMBO& bo, IFdtContainer* container = nullptr)
     {
         ASSERT_EQ(bo.OnFinalConstruct(), S_OK);
         ASSERT_EQ(bo.IPersist_InitNew(), S_OK) << bo.GetLastErrorText().GetString();
         VARIANT_BOOL ok = VARIANT_FALSE;
-        ASSERT_EQ(bo.IDtm_Environment(CComBSTR("TT-101"), container, &ok), S_OK);
+        ASSERT_EQ(bo.IDtm_Environment(CComBSTR("TT-101"), container ? container : AnyFrame(), &ok), S_OK);
         ASSERT_EQ(ok, VARIANT_TRUE);
     }
     static std::string Save(DTMBO& bo)
@@ -146,6 +153,13 @@ protected:
         SysFreeString(why);
     }
 };
+
+// The handles of the fieldbus operations are 32 bits wide on every platform: a device class
+// overrides them with LONG, never with the C type long.
+static_assert(std::is_same_v<decltype(&DTMBO::GetSystemMgmDir), bool (DTMBO::*)(LONG, const char*)>);
+static_assert(std::is_same_v<decltype(&DTMBO::GetNetworkMgmDir), bool (DTMBO::*)(LONG, const char*)>);
+static_assert(
+    std::is_same_v<decltype(&DTMBO::GetVfdTagFromProtocolID), bool (DTMBO::*)(LONG, CString, CString&)>);
 
 TEST_F(DTMBOTest, FrameworkDefaultsOfTheFieldbusAndInheritanceOperations)
 {
@@ -214,7 +228,7 @@ TEST_F(DTMBOTest, InitNewLoadsTheDescriptionAndTheDefaultsThroughTheHooks)
     EXPECT_EQ(bo.hooks, expected);
     EXPECT_EQ(Text(bo, "TAGNMB"), "SDRX730");
     EXPECT_EQ(bo.IPersist_IsDirty(), S_FALSE);
-    long manufacturer = 0, type = 0, sub = 0;
+    LONG manufacturer = 0, type = 0, sub = 0;
     int count = 0;
     ASSERT_TRUE(bo.GetDtmDeviceTypeIDs(manufacturer, type, sub, count));
     EXPECT_EQ(count, 3);
@@ -245,9 +259,9 @@ TEST_F(DTMBOTest, CallsInAWrongStateAreRefusedWithTheFdtErrorAndChangeNothing)
     EXPECT_EQ(bo.IPersist_Load(stream), FDT_E_WRONGSTATE);
     EXPECT_EQ(bo.IDtmParameter_SetParameters(nullptr, CComBSTR("<x/>"), &ok, false, false, true), FDT_E_WRONGSTATE);
     EXPECT_EQ(bo.IDtmOnlineParameter_UploadRequest(CComBSTR("1"), nullptr, &ok), FDT_E_WRONGSTATE);
-    ASSERT_EQ(bo.IDtm_Environment(CComBSTR("TT-101"), nullptr, &ok), S_OK);
+    ASSERT_EQ(bo.IDtm_Environment(CComBSTR("TT-101"), AnyFrame(), &ok), S_OK);
     // Configured: online requests need the frame's channel; Environment comes once.
-    EXPECT_EQ(bo.IDtm_Environment(CComBSTR("T2"), nullptr, &ok), FDT_E_WRONGSTATE);
+    EXPECT_EQ(bo.IDtm_Environment(CComBSTR("T2"), AnyFrame(), &ok), FDT_E_WRONGSTATE);
     EXPECT_EQ(bo.GetSystemTag(), "TT-101");
     EXPECT_EQ(bo.IDtmOnlineParameter_DownloadRequest(CComBSTR("1"), nullptr, &ok), FDT_E_WRONGSTATE);
     EXPECT_EQ(bo.IDtm_ReleaseCommunication(&ok), FDT_E_WRONGSTATE);
@@ -302,7 +316,7 @@ TEST_F(DTMBOTest, TheDataSetGoesThroughAStreamIntoANewInstanceWithEqualParameter
     EXPECT_EQ(step, 2);
     // The same data set saves to the same bytes.
     VARIANT_BOOL ok2 = VARIANT_FALSE;
-    ASSERT_EQ(second.IDtm_Environment(CComBSTR("TT-101"), nullptr, &ok2), S_OK);
+    ASSERT_EQ(second.IDtm_Environment(CComBSTR("TT-101"), AnyFrame(), &ok2), S_OK);
     EXPECT_EQ(Save(second), bytes);
 }
 
@@ -326,11 +340,11 @@ TEST_F(DTMBOTest, ADamagedOrForeignStreamIsRefusedAndTheInstanceStaysAsItWas)
     TestBO otherClass("sdrx730\\qlm730hartDtmInformation.xml", kClassB);
     otherClass.IPersist_InitNew();
     VARIANT_BOOL ok = VARIANT_FALSE;
-    otherClass.IDtm_Environment(CComBSTR("X"), nullptr, &ok);
+    otherClass.IDtm_Environment(CComBSTR("X"), AnyFrame(), &ok);
     const std::string foreign = Save(otherClass);
     TestBO beamlink("sdrx730\\qlm730beamlink2DtmInformation.xml");
     beamlink.IPersist_InitNew();
-    beamlink.IDtm_Environment(CComBSTR("X"), nullptr, &ok);
+    beamlink.IDtm_Environment(CComBSTR("X"), AnyFrame(), &ok);
     const std::string otherBus = Save(beamlink);
 
     struct Case {
