@@ -23,8 +23,17 @@ const char* kFaultKinds[] = {"timeout", "busy", "delayed", "garbled", "wrongcoun
 
 bool IsDeviceCommand(const std::string& c)
 {
-    return c == "upload" || c == "download" || c == "params" || c == "status";
+    return c == "upload" || c == "download" || c == "params" || c == "status" || c == "functions" || c == "load";
 }
+
+// Commands on the instance alone, without the device.
+bool IsOfflineCommand(const std::string& c) { return c == "params" || c == "functions" || c == "load"; }
+
+// The user levels of the command line and their type-library names.
+const std::pair<const char*, const char*> kUserLevels[] = {{"observer", "fdtObserver"},
+                                                           {"operator", "fdtOperator"},
+                                                           {"maintenance", "fdtMaintenance"},
+                                                           {"planning-engineer", "fdtPlanningEngineer"}};
 
 bool ParseFault(const std::string& text, FaultRequest& out, std::string& error)
 {
@@ -107,6 +116,7 @@ private:
     bool PrintParameters(const std::string& xml, std::string& why);
     bool PrintDocumentation(const std::string& xml, std::string& why);
     bool PrintStatus(const std::string& xml, std::string& why);
+    int PrintFunctions(DtmSession& session);
 
     const Options& m_o;
     FILE* m_out;
@@ -211,6 +221,27 @@ bool Runner::PrintStatus(const std::string& xml, std::string& why)
     return true;
 }
 
+int Runner::PrintFunctions(DtmSession& session)
+{
+    std::string xml, why;
+    if (FAILED(session.Functions(xml)))
+        return Fail(session.Error());
+    Functions functions;
+    if (!ParseFunctions(xml, functions, why))
+        return Fail("the functions document is refused: " + why);
+    std::fprintf(m_out, "Functions of %s\n", session.SystemTag().c_str());
+    for (const Functions::Function& f : functions.functions) {
+        std::string progId;
+        if (FAILED(session.ActiveXProgId(f.id, progId)))
+            return Fail(session.Error());
+        std::fprintf(m_out, "  %3d  %-24s %s\n", f.id, f.name.c_str(), progId.empty() ? "-" : progId.c_str());
+    }
+    std::string help;
+    if (SUCCEEDED(session.HelpFile(help)))
+        std::fprintf(m_out, "Help file: %s\n", help.c_str());
+    return kExitOk;
+}
+
 int Runner::Device()
 {
     const Bus* bus = FindBus(m_o.bus);
@@ -252,7 +283,7 @@ int Runner::Device()
 
     const std::string tag = !m_o.tag.empty() ? m_o.tag : saved ? saved->tag : std::string("SDRX730-") + bus->name;
     DtmSession session(frame);
-    const bool online = m_o.command != "params";
+    const bool online = !IsOfflineCommand(m_o.command);
     auto failed = [&](const std::string& what) { return Fail(what + ": " + session.Error()); };
     // The errors the DTM showed during a step, as the step's failure; "" when it showed none.
     auto shown = [&](const char* step) {
@@ -268,7 +299,7 @@ int Runner::Device()
         return failed(saved ? projectPath : tag);
     if (const std::string e = shown(open); !e.empty())
         return Fail(e);
-    if (FAILED(session.Configure(tag)))
+    if (FAILED(session.Configure(tag, m_o.userLevel)))
         return failed(tag);
     if (!saved)
         Note("new " + std::string(bus->label) + " instance " + tag + " (" + cls->progId + ")");
@@ -328,10 +359,18 @@ int Runner::Device()
             std::fprintf(m_out, "%s", xml.c_str());
         else if (!PrintParameters(xml, why))
             shownFailure = "the DTM's parameter document is refused: " + why;
+    } else if (m_o.command == "functions") {
+        if (const int rc = PrintFunctions(session); rc != kExitOk)
+            return rc;
+    } else if (m_o.command == "load") {
+        const std::string file = std::filesystem::absolute(m_o.file).string();
+        if (FAILED(session.LoadParameterFile(file)))
+            return Fail(session.Error());
+        std::fprintf(m_out, "loaded %s into %s\n", file.c_str(), tag.c_str());
     }
 
-    // What the device gave and what was written to it belong to the project.
-    if (m_o.command == "upload" || m_o.command == "download") {
+    // What the device gave, what was written to it and what was loaded belong to the project.
+    if (m_o.command == "upload" || m_o.command == "download" || m_o.command == "load") {
         ProjectInstance instance{bus->name, tag, cls->clsidText, {}};
         if (FAILED(session.Save(instance.data)))
             return Fail(session.Error());
@@ -364,12 +403,15 @@ const char* UsageText()
            "  download                     write the instance's changed parameters to the device\n"
            "  params [--xml]               the instance's parameters (table, or the parameter document)\n"
            "  status [--xml]               the device status\n"
+           "  functions                    the instance's functions with their presentation objects\n"
+           "  load FILE                    load a parameter file into the instance (HART 5 files are converted)\n"
            "options:\n"
            "  --bus hart|beamlink2|ff      the bus of the instance (default hart)\n"
            "  --project FILE               project file (default $FDTFRAME_PROJECT, else ./fdtframe.project)\n"
            "  --product DIR                module folder (default $FDTFRAME_PRODUCT, else ../lib beside fdtframe)\n"
            "  --registry FILE              registry file (default $ORVPLAT_REGISTRY, else the per-user one)\n"
            "  --tag TAG                    system tag of a new instance\n"
+           "  --user-level LEVEL           observer, operator, maintenance, planning-engineer (default)\n"
            "  --fault KIND[@N]             the simulated device fails transaction N (default 1):\n"
            "                               timeout, busy, delayed, garbled, wrongcount, disconnect\n"
            "  --trace                      every frame on the link to standard error\n"
@@ -420,6 +462,17 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& o, std::str
                 error = "the tag must not hold blanks";
                 return false;
             }
+        } else if (a == "--user-level") {
+            std::string level;
+            if (!value(level))
+                return false;
+            const auto* known = std::find_if(std::begin(kUserLevels), std::end(kUserLevels),
+                                             [&](const auto& l) { return level == l.first; });
+            if (known == std::end(kUserLevels)) {
+                error = "unknown user level '" + level + "' (observer, operator, maintenance, planning-engineer)";
+                return false;
+            }
+            o.userLevel = known->second;
         } else if (a == "--fault") {
             std::string f;
             FaultRequest r;
@@ -447,6 +500,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& o, std::str
             return false;
         } else if (o.command.empty()) {
             o.command = a;
+        } else if (o.command == "load" && o.file.empty()) {
+            o.file = a;
         } else {
             error = "unexpected argument '" + a + "'";
             return false;
@@ -465,6 +520,7 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& o, std::str
         return false;
     }
     const bool deviceOptions = !o.faults.empty() || o.trace || !o.project.empty() || !o.tag.empty() ||
+                               o.userLevel != Options().userLevel ||
                                !o.answers.empty() || !o.answerFiles.empty();
     if (!IsDeviceCommand(o.command) && deviceOptions) {
         error = o.command + " takes no instance or device options";
@@ -478,8 +534,12 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& o, std::str
         error = "--xml belongs to params and status";
         return false;
     }
-    if (o.command == "params" && (!o.faults.empty() || o.trace)) {
-        error = "params works offline and takes no --fault or --trace";
+    if (IsOfflineCommand(o.command) && (!o.faults.empty() || o.trace)) {
+        error = o.command + " works offline and takes no --fault or --trace";
+        return false;
+    }
+    if (o.command == "load" && o.file.empty()) {
+        error = "load needs the parameter file";
         return false;
     }
     return true;

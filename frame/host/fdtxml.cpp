@@ -212,4 +212,30 @@ bool ParseDocumentation(const std::string& xml, Documentation& out, std::string&
     return true;
 }
 
+namespace {
+
+void CollectFunctions(const xmlNode* n, Functions& out)
+{
+    for (const xmlNode* c = n->children; c; c = c->next) {
+        if (Named(c, "Function"))
+            out.functions.push_back(
+                {std::atoi(Attr(c, "id").c_str()), Attr(c, "name"), Attr(c, "label"), Attr(c, "standard") == "true"});
+        else if (Named(c, "FunctionGroup"))
+            CollectFunctions(c, out);
+    }
+}
+
+}  // namespace
+
+bool ParseFunctions(const std::string& xml, Functions& out, std::string& error)
+{
+    Doc doc;
+    const xmlNode* f = Content(xml, kFunctions, "Functions", doc, error);
+    if (!f)
+        return false;
+    out = Functions();
+    CollectFunctions(f, out);
+    return true;
+}
+
 }  // namespace orvframe

@@ -1,5 +1,6 @@
 #include "frame/host/session.h"
 
+#include "OrvFdt2.h"
 #include "frame/host/fdtxml.h"
 #include "fdt/fdterrors.h"
 #include "platform/com/cocreate.h"
@@ -258,6 +259,42 @@ HRESULT DtmSession::Verify(std::string& xml)
     CComPtr<IDtmDiagnosis> diagnosis = As<IDtmDiagnosis>();
     BSTR text = nullptr;
     return Text(diagnosis ? diagnosis->Verify(&text) : E_NOINTERFACE, text, xml, "Verify");
+}
+
+HRESULT DtmSession::ActiveXProgId(int functionId, std::string& progId)
+{
+    CComPtr<IDtmActiveXInformation> activeX = As<IDtmActiveXInformation>();
+    BSTR text = nullptr;
+    const HRESULT hr = activeX ? activeX->GetActiveXProgId(CComBSTR(FunctionCallDocument(functionId).c_str()), &text)
+                               : E_NOINTERFACE;
+    progId = text ? orvplat::Utf8FromBstr(text) : std::string();
+    SysFreeString(text);
+    return Check(hr, VARIANT_TRUE, "GetActiveXProgId");
+}
+
+HRESULT DtmSession::HelpFile(std::string& name)
+{
+    CComPtr<IDtmOrvBO> orv = As<IDtmOrvBO>();
+    BSTR text = nullptr;
+    return Text(orv ? orv->GetHelpfile(nullptr, &text) : E_NOINTERFACE, text, name, "GetHelpfile");
+}
+
+HRESULT DtmSession::LoadParameterFile(const std::string& path)
+{
+    CComPtr<IDtmOrvBO> orv = As<IDtmOrvBO>();
+    if (!orv) {
+        m_error = "the DTM loads no parameter files (it has no IDtmOrvBO)";
+        return E_NOINTERFACE;
+    }
+    const HRESULT hr = orv->LoadDefaultFromFile(nullptr, CComBSTR(path.c_str()), VARIANT_FALSE);
+    orvplat::PumpUntilIdle();
+    if (FAILED(hr)) {
+        m_error = "the parameter file " + path + " was not loaded: " +
+                  (hr == FDT_E_PRODUCTFILE ? std::string("the DTM refused it or could not read it") : DtmResultText(hr));
+        return hr;
+    }
+    m_error.clear();
+    return S_OK;
 }
 
 }  // namespace orvframe

@@ -49,6 +49,13 @@ public:
     HRESULT Documentation(std::string& xml);
     HRESULT DeviceStatus(std::string& xml);
     HRESULT Verify(std::string& xml);
+    // The version-independent ProgID of a function's presentation object ("" for none).
+    HRESULT ActiveXProgId(int functionId, std::string& progId);
+
+    // Through the maker's business-object interface: the DTM's help file, and a parameter file
+    // loaded into the instance (its values become the instance's, as by a default file).
+    HRESULT HelpFile(std::string& name);
+    HRESULT LoadParameterFile(const std::string& path);
 
     IDtm* Dtm() const { return m_dtm; }
     const std::string& Error() const { return m_error; }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <set>
 
 #include "framework/bo/dtmbostream.h"
 #include "framework/bo/dtmboutil.h"
@@ -291,7 +292,7 @@ bool DTMBO::ApplyParameterFile(const ParameterFile& file, bool asDefaults, CStri
         s.param->setstoragestatus(storageLoaded);
     }
     if (!file.tag.IsEmpty())
-        m_tag = file.tag;
+        OnDTMBOSetTagName(file.tag);
     if (file.slaveAddress >= 0 && file.slaveAddress <= 255)
         SetPollingAddress(static_cast<BYTE>(file.slaveAddress));
     return true;
@@ -393,19 +394,25 @@ CString DTMBO::OnDTMBOGetDevParameterFile()
     return info ? info->deviceDescription : CString();
 }
 
-CString DTMBO::OnDTMBOGetActiveXProgId(int functionId)
+const NavigationFile* DTMBO::GetNavigation()
 {
     if (!m_navigation) {
         const CString name = OnDTMBOGetNavigationFile();
         auto nav = std::make_unique<NavigationFile>();
         CString why;
         if (name.IsEmpty() || !ReadNavigationFile(ProductPath(name), *nav, why))
-            return CString();
+            return nullptr;
         m_navigation = std::move(nav);
     }
-    for (const NavigationFile::Entry& e : m_navigation->entries)
-        if (e.functionId == functionId)
-            return e.progId;
+    return m_navigation.get();
+}
+
+CString DTMBO::OnDTMBOGetActiveXProgId(int functionId)
+{
+    if (const NavigationFile* nav = GetNavigation())
+        for (const NavigationFile::Entry& e : nav->entries)
+            if (e.functionId == functionId)
+                return e.progId;
     return CString();
 }
 
@@ -419,12 +426,10 @@ CString DTMBO::OnDTMBOGetAdditionalText() { return CString(); }
 
 bool DTMBO::OnDTMBOGetFunctions(eFDTOperationPhase, bool, eFDTUserLevel level, LONG, DTMFunctionCallback* functions)
 {
-    if (!functions)
+    const NavigationFile* nav = GetNavigation();
+    if (!functions || !nav)
         return false;
-    OnDTMBOGetActiveXProgId(0);  // reads the navigation file
-    if (!m_navigation)
-        return false;
-    for (const NavigationFile::Entry& e : m_navigation->entries) {
+    for (const NavigationFile::Entry& e : nav->entries) {
         if (level < e.minUserLevel)
             continue;
         DTMFunctionRecord r;
@@ -534,15 +539,17 @@ HRESULT DTMBO::OnFinalConstruct()
     OnDTMBOConstruct();
     // The documents of the frame channel are those of the DTM's bus.
     XMLManagerOptions options;
-    const DtmInformationFile* info = GetInformationFile();
-    if (info)
+    if (GetInformationFile())
         options.busCategory = buscategory();
     m_xmlManager.Release();
     if (HRESULT hr = CreateXMLManager(options, &m_xmlManager); FAILED(hr))
         return hr;
+    // The documents name the vendor of the DTM's identity record.
+    DTMInfo identity;
+    OnDTMBOGetDtmInfo(identity);
     VARIANT_BOOL ok = VARIANT_FALSE;
-    m_xmlManager->Init(CComBSTR(info ? info->vendor.GetString() : ""),
-                       CComBSTR(info ? info->manufacturerIdText.GetString() : ""), &ok);
+    m_xmlManager->Init(CComBSTR(identity.m_strVendor.GetString()), CComBSTR(identity.m_strManufacturerId.GetString()),
+                       &ok);
     return S_OK;
 }
 
@@ -842,9 +849,22 @@ LRESULT DTMBO::OnDTMBOExchangeDone(UINT msg, WPARAM, LPARAM, BOOL&)
     while (TakeUploadRequest(r)) {
         any = true;
         CStringArray list;
-        for (const CString& n : r.names)
+        std::set<const DevParam*> listed;
+        for (const CString& n : r.names) {
             list.Add(n);
+            listed.insert(GetParameter(n.GetString()));
+        }
+        // The answers carry more parameters than the list names (the connect upload's write
+        // protection comes with the range): a change of another one, still to be downloaded,
+        // stays the instance's.
+        std::vector<std::pair<DevParam*, CComVariant>> pending;
+        for (int i = 0, n = GetParameterCount(); i < n; ++i)
+            if (DevParam* p = GetParameterAt(i); p->ismodified() && !listed.count(p))
+                pending.emplace_back(p, CComVariant(p->variantvalue()));
         const bool ok = IsOnline() && m_doc.LoadDeviceParameters(list, false, true);
+        for (auto& [p, value] : pending)
+            if (!p->ismodified() && p->variantvalue(value))
+                p->setmodified(true);
         all = all && ok;
         if (r.result) {
             r.result->done = true;

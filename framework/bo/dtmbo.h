@@ -521,6 +521,8 @@ private:
     void FinishConnect(bool success);
     void FinishDisconnect();
     void StartCyclicTimer();
+    // The navigation file that hook 15 names (read on first use); null when it cannot be read.
+    const NavigationFile* GetNavigation();
     bool RunDeviceStatus(eStatusFlag& status, std::list<DTMErrorDescription>& entries);
     HRESULT UploadNames(const std::vector<CString>& names, VARIANT_BOOL* result);
     HRESULT DownloadNames(const std::vector<CString>& names, bool onlyModified, VARIANT_BOOL* result);
@@ -538,6 +540,9 @@ private:
     HRESULT LoadDocument(HRESULT (IXMLManager::*make)(Doc**), const char* noDocument, const char* what, BSTR text,
                          CComPtr<Doc>& doc);
     HRESULT ReadFunctionCall(BSTR functionCall, LONG& functionId, FDTOperationPhase& phase, FDTApplicationId& appId);
+    // A frame's function call: hook 30's reading, else the framework's.
+    HRESULT DecodeFunctionCall(BSTR functionCall, LONG& functionId, FDTOperationPhase& phase,
+                               FDTApplicationId& appId);
     HRESULT ReadOperationPhase(BSTR document, FDTOperationPhase& phase);
     HRESULT ReadUserInformation(BSTR document, FDTUserInformation& info);
     // A request of IDtmInformation_GetInformation: a DTM information document.

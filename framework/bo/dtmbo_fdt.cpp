@@ -289,6 +289,9 @@ HRESULT DTMBO::IDtm_PrepareToDelete(VARIANT_BOOL* result)
 {
     if (HRESULT hr = Enter(result, kOffline, "PrepareToDelete"); FAILED(hr))
         return hr;
+    // Hook 18: whether the instance may be deleted; false keeps it, answered false.
+    if (!OnDTMBOQuery())
+        return Refuse(S_OK, "the DTM keeps its instance");
     m_deleting = true;
     *result = VARIANT_TRUE;
     return Succeed();
@@ -299,6 +302,12 @@ HRESULT DTMBO::IDtm_SetLanguage(LONG languageId, VARIANT_BOOL* result)
     // A released instance shows nothing any more.
     if (HRESULT hr = Enter(result, kLive & ~Bit(dtmboReleasing), "SetLanguage"); FAILED(hr))
         return hr;
+    // Hook 21: whether the DTM takes the language; false keeps the current one, answered false.
+    if (!OnDTMBOQueryValue(static_cast<int>(languageId))) {
+        CString why;
+        why.Format("the DTM does not take the language 0x%04X", static_cast<unsigned>(languageId));
+        return Refuse(S_OK, why);
+    }
     m_languageId = languageId;
     *result = VARIANT_TRUE;
     return Succeed();
@@ -313,7 +322,9 @@ HRESULT DTMBO::IDtm_GetFunctions(BSTR operationState, BSTR* result)
         if (HRESULT hr = ReadOperationPhase(operationState, phase); FAILED(hr))
             return hr;
     FunctionCollector functions;
-    OnDTMBOGetFunctions(phase, IsOnline(), m_userInfo.userLevel, m_languageId, &functions);
+    // Hook 29: whether the DTM offers functions in this operation phase; false: none.
+    if (OnDTMBOQueryState(static_cast<int>(phase)))
+        OnDTMBOGetFunctions(phase, IsOnline(), m_userInfo.userLevel, m_languageId, &functions);
     return FunctionsDocument(functions, result);
 }
 
@@ -324,7 +335,7 @@ HRESULT DTMBO::IDtm_InvokeFunctionRequest(BSTR invokeId, BSTR functionCall, VARI
     LONG functionId = 0;
     FDTOperationPhase phase = fdtnoOperationPhaseSelected;
     FDTApplicationId appId = fdtnoAppIdSelected;
-    if (HRESULT hr = ReadFunctionCall(functionCall, functionId, phase, appId); FAILED(hr))
+    if (HRESULT hr = DecodeFunctionCall(functionCall, functionId, phase, appId); FAILED(hr))
         return hr;
     CComBSTR tag(m_systemTag.GetString());
     if (OnDTMBOInvokeFunction(functionId, Text(invokeId), appId, phase, m_userInfo.userLevel, IsOnline())) {
@@ -379,7 +390,7 @@ HRESULT DTMBO::IDtmActiveXInformation_GetActiveXProgId(BSTR functionCall, BSTR* 
     LONG functionId = 0;
     FDTOperationPhase phase = fdtnoOperationPhaseSelected;
     FDTApplicationId appId = fdtnoAppIdSelected;
-    if (HRESULT hr = ReadFunctionCall(functionCall, functionId, phase, appId); FAILED(hr))
+    if (HRESULT hr = DecodeFunctionCall(functionCall, functionId, phase, appId); FAILED(hr))
         return hr;
     *result = Bstr(OnDTMBOGetActiveXProgId(static_cast<int>(functionId)));
     return Succeed();

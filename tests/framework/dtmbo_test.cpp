@@ -2,6 +2,7 @@
 // parameter documents, the maker interface's parameter model and the framework defaults.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -686,6 +687,112 @@ TEST_F(DTMBOTest, FdtDocumentsComeFromTheProductFilesAndTheHooks)
     ASSERT_EQ(channels->Invoke(1, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &count, nullptr, nullptr), S_OK);
     EXPECT_EQ(count.lVal, 0);
     channels->Release();
+}
+
+// A business object whose hooks without a device answer record their calls and answer as set.
+class QueryBO : public TestBO {
+public:
+    CString OnDTMBOGetFamilyString() override
+    {
+        hooks.push_back("GetFamilyString");
+        return "Family";
+    }
+    CString OnDTMBOGetAdditionalText() override
+    {
+        hooks.push_back("GetAdditionalText");
+        return "(additional)";
+    }
+    void OnDTMBOSetText(CString text) override { hooks.push_back("SetText " + std::string(text.GetString())); }
+    CString OnDTMBOGetText() override
+    {
+        hooks.push_back("GetText");
+        return "free text";
+    }
+    bool OnDTMBOQuery() override
+    {
+        hooks.push_back("Query");
+        return answer;
+    }
+    bool OnDTMBOQueryValue(int value) override
+    {
+        hooks.push_back("QueryValue " + std::to_string(value));
+        return answer;
+    }
+    bool OnDTMBOQueryState(int state) override
+    {
+        hooks.push_back("QueryState " + std::to_string(state));
+        return answer;
+    }
+    bool OnDTMBOOpenActiveXControlRequest(CString call, int* functionId, eFDTOperationPhase* phase,
+                                          eFDTApplicationId* appId) override
+    {
+        hooks.push_back("OpenActiveXControlRequest " + std::string(call.GetString()));
+        if (call != "settings")
+            return false;
+        *functionId = 3;
+        *phase = fdtEngineering;
+        *appId = fdtOfflineParameterize;
+        return true;
+    }
+    bool answer = true;
+};
+
+TEST_F(DTMBOTest, TheHooksWithoutADeviceAnswerAreAskedAtTheirFdtCalls)
+{
+    const testframe::Documents docs;
+    for (bool answer : {true, false}) {
+        SCOPED_TRACE(answer);
+        QueryBO bo;
+        bo.answer = answer;
+        Configure(bo);
+        bo.hooks.clear();
+        const auto called = [&bo](const std::string& hook) {
+            const bool found = std::find(bo.hooks.begin(), bo.hooks.end(), hook) != bo.hooks.end();
+            bo.hooks.clear();
+            return found;
+        };
+        BSTR text = nullptr;
+        VARIANT_BOOL ok = VARIANT_FALSE;
+
+        // 2 and 16: the information text of the device types.
+        ASSERT_EQ(bo.IDtmInformation_GetInformation(nullptr, &text), S_OK);
+        EXPECT_NE(CString(text).Find("Family: Displacer level transmitter, sensor 734SA or 734SB (additional)"), -1)
+            << CString(text).GetString();
+        SysFreeString(text);
+        EXPECT_TRUE(std::find(bo.hooks.begin(), bo.hooks.end(), "GetAdditionalText") != bo.hooks.end());
+        EXPECT_TRUE(called("GetFamilyString"));
+        // 6 and 5: the free text goes with the data set.
+        const std::string bytes = Save(bo);
+        EXPECT_TRUE(called("GetText"));
+        QueryBO loaded;
+        ASSERT_EQ(loaded.OnFinalConstruct(), S_OK);
+        ASSERT_EQ(Load(loaded, bytes), S_OK);
+        EXPECT_TRUE(std::find(loaded.hooks.begin(), loaded.hooks.end(), "SetText free text") != loaded.hooks.end());
+        // 21: the language, which a refusal keeps.
+        ASSERT_EQ(bo.IDtm_SetLanguage(0x0407, &ok), S_OK);
+        EXPECT_EQ(ok, answer ? VARIANT_TRUE : VARIANT_FALSE);
+        EXPECT_EQ(bo.GetLanguageId(), answer ? 0x0407 : 0x0409);
+        EXPECT_TRUE(called("QueryValue 1031"));
+        // 29: the functions of the operation phase; a refusal offers none.
+        ASSERT_EQ(bo.IDtm_GetFunctions(nullptr, &text), S_OK);
+        EXPECT_EQ(CString(text).Find("Main Operation") != -1, answer);
+        SysFreeString(text);
+        EXPECT_TRUE(called("QueryState 0"));
+        // 30: the hook reads a call the framework's document does not know.
+        ASSERT_EQ(bo.IDtmActiveXInformation_GetActiveXProgId(CComBSTR("settings"), &text), S_OK);
+        EXPECT_EQ(CString(text), "Orvfdtqlm730_3l.QLM730PO2OCX");
+        SysFreeString(text);
+        EXPECT_TRUE(called("OpenActiveXControlRequest settings"));
+        const CString call = docs.FunctionCall(2);
+        ASSERT_EQ(bo.IDtmActiveXInformation_GetActiveXProgId(CComBSTR(call.GetString()), &text), S_OK);
+        EXPECT_EQ(CString(text), "Orvfdtqlm730_3l.QLM730POOCX");
+        SysFreeString(text);
+        EXPECT_TRUE(called("OpenActiveXControlRequest " + std::string(call.GetString())));
+        // 18: the deletion, which a refusal keeps from going on.
+        ASSERT_EQ(bo.IDtm_PrepareToDelete(&ok), S_OK);
+        EXPECT_EQ(ok, answer ? VARIANT_TRUE : VARIANT_FALSE);
+        EXPECT_TRUE(called("Query"));
+    }
 }
 
 // The connection and the device exchanges of a business object on the frame's channel to the

@@ -231,8 +231,9 @@ TEST(Cache, SignedReadsTakeAnUnsignedValueOfTheirWidthByItsBits)
     for (const Case& c : cases) {
         FDTXmtrDoc doc;
         fwtest::LoadDoc(doc, c.file);
-        if (c.stored)
+        if (c.stored) {
             ASSERT_TRUE(Write(doc, c.name, c.storedAs, c.stored));
+        }
         EXPECT_EQ(Read(doc, c.name, c.access), c.read) << c.name;
     }
 }

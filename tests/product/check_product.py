@@ -785,7 +785,10 @@ def check_folder(folder, descs=None, texts=None):
             return fh.read()
 
     known = set(PRODUCT_FILES) | set(DEFAULT_FILES) | {SATELLITE}
+    # "__" files are the DTM's copies of the parameter files it loaded.
     for f in sorted(os.listdir(folder)):
+        if f.startswith('__'):
+            continue
         if (f.endswith('.xml') or f.startswith('def')) and f not in known:
             err('%s: a data file that nothing checks' % f)
     for f in sorted(known):
