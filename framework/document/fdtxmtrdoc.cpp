@@ -276,12 +276,14 @@ bool FDTXmtrDoc::GetStringVariable(const char* name, char* buffer, int capacity)
     CString s;
     if (!buffer || capacity <= 0 || !GetStringVariable(name, s))
         return false;
-    if (s.GetByteLength() >= capacity) {
+    // The bytes the device holds: code page 1252, one byte a character.
+    const std::string bytes = orvplat::Utf8ToCp1252(s.View());
+    if (bytes.size() >= static_cast<size_t>(capacity)) {
         CString text;
-        text.Format("Parameter \"%s\" needs %d bytes; the buffer holds %d.", name, s.GetByteLength() + 1, capacity);
+        text.Format("Parameter \"%s\" needs %zu bytes; the buffer holds %d.", name, bytes.size() + 1, capacity);
         return Fail(fdtErrBufferTooSmall, text);
     }
-    std::memcpy(buffer, s.GetString(), static_cast<size_t>(s.GetByteLength()) + 1);
+    std::memcpy(buffer, bytes.c_str(), bytes.size() + 1);
     return true;
 }
 
@@ -298,7 +300,7 @@ bool FDTXmtrDoc::GetVariableBuffer(const char* name, BYTE* buffer, int* len)
     const VARIANT& v = p->variantvalue();
     std::string bytes;
     if (v.vt == VT_BSTR)
-        bytes = orvplat::Utf8FromBstr(v.bstrVal);
+        bytes = orvplat::Utf8ToCp1252(orvplat::Utf8FromBstr(v.bstrVal));
     else if (v.vt == VT_UI1 || v.vt == VT_I1)
         bytes.assign(1, static_cast<char>(v.bVal));
     else if (!BytesFromVariant(v, bytes)) {
@@ -478,7 +480,7 @@ bool FDTXmtrDoc::SetVariableBuffer(const char* name, const BYTE* data, int len)
     } else if (cls == ValueClass::Text) {
         const char* bytes = reinterpret_cast<const char*>(data);
         const size_t n = len > 0 ? strnlen(bytes, static_cast<size_t>(len)) : 0;
-        v = CComVariant(orvplat::TextFromBytes(std::string_view(bytes ? bytes : "", n)).c_str());
+        v = CComVariant(orvplat::Cp1252ToUtf8(std::string_view(bytes ? bytes : "", n)).c_str());
     } else if (cls == ValueClass::Integer && len == 1 && p->rule().spec.maxInt <= 255) {
         v = CComVariant(data[0]);
     } else {

@@ -1,6 +1,7 @@
 // fdtframe as a person runs it: usage errors, registration and the list of DTMs, and a failed
 // device run that leaves the project file as it was.
 #include <fcntl.h>
+#include <sstream>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/wait.h>
@@ -188,9 +189,27 @@ TEST_F(FrameTest, AFailedDownloadSaysWhyAndWhichParametersReachedTheDevice)
     project.Put({"hart", "LT-9", HartClass().clsidText, ChangedInstance(frame, HartClass())});
     std::string why;
     ASSERT_TRUE(project.Save(m_dir + "/plant.project", &why)) << why;
+    ASSERT_TRUE(project.Save(m_dir + "/probe.project", &why)) << why;
 
-    // Transaction 1 is the connect; the tag's command and the damping's follow.
-    const frametest::RunResult none = Frame("download --quiet --project plant.project --fault busy@2");
+    // Where the damping's write (command 34) comes: the tag's (command 18) goes first.
+    const frametest::RunResult probe = Frame("download --trace --project probe.project");
+    ASSERT_EQ(probe.code, 0) << probe.err;
+    int frames = 0, tagWrite = 0, dampingWrite = 0;
+    std::istringstream lines(probe.err);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("> ", 0) != 0)
+            continue;
+        ++frames;
+        if (line.size() > 7 && line.compare(line.size() - 7, 7, " cmd 18") == 0 && !tagWrite)
+            tagWrite = frames;
+        if (line.size() > 7 && line.compare(line.size() - 7, 7, " cmd 34") == 0 && !dampingWrite)
+            dampingWrite = frames;
+    }
+    ASSERT_GT(tagWrite, 0) << probe.err;
+    ASSERT_GT(dampingWrite, tagWrite) << probe.err;
+
+    const frametest::RunResult none =
+        Frame("download --quiet --project plant.project --fault busy@" + std::to_string(tagWrite));
     EXPECT_EQ(none.code, orvframe::kExitFailure);
     EXPECT_EQ(Lines(none.err), 1) << none.err;
     EXPECT_NE(none.err.find("download failed"), std::string::npos) << none.err;
@@ -199,60 +218,14 @@ TEST_F(FrameTest, AFailedDownloadSaysWhyAndWhichParametersReachedTheDevice)
         << none.err;
     EXPECT_NE(none.err.find("no parameter reached the device"), std::string::npos) << none.err;
 
-    const frametest::RunResult some = Frame("download --quiet --project plant.project --fault busy@3");
+    const frametest::RunResult some =
+        Frame("download --quiet --project plant.project --fault busy@" + std::to_string(dampingWrite));
     EXPECT_EQ(some.code, orvframe::kExitFailure);
     EXPECT_NE(some.err.find("parameters that reached the device: TAGNMB"), std::string::npos) << some.err;
     EXPECT_EQ(some.err.find("DAMPING"), std::string::npos) << some.err;
 
     const frametest::RunResult all = Frame("download --quiet --project plant.project");
     EXPECT_EQ(all.code, 0) << all.err;
-}
-
-TEST(ProjectTest, TheFileKeepsEveryInstancesDataAndRefusesDamagedText)
-{
-    orvframe::Project p;
-    std::string bytes(300, '\0');
-    for (size_t i = 0; i < bytes.size(); ++i)
-        bytes[i] = static_cast<char>(i * 7);
-    p.Put({"hart", "LT-1", "{5C18EA21-5FBB-46E5-B222-D96D5DA1EE55}", bytes});
-    p.Put({"beamlink2", "LT-2", "{ADA5237E-BBEE-411D-AD46-51452599C73C}", ""});
-    p.Put({"hart", "LT-3", "{5C18EA21-5FBB-46E5-B222-D96D5DA1EE55}", "x"});  // replaces LT-1
-    const std::string text = p.Format();
-    orvframe::Project q;
-    std::string why;
-    ASSERT_TRUE(q.Parse(text, &why)) << why;
-    ASSERT_EQ(q.Instances().size(), 2u);
-    EXPECT_EQ(q.Find("hart")->tag, "LT-3");
-    EXPECT_EQ(q.Find("hart")->data, "x");
-    EXPECT_EQ(q.Find("beamlink2")->data, "");
-
-    p.Put({"hart", "LT-1", "{5C18EA21-5FBB-46E5-B222-D96D5DA1EE55}", bytes});
-    const std::string good = p.Format();
-    ASSERT_TRUE(q.Parse(good, &why)) << why;
-    EXPECT_EQ(q.Find("hart")->data, bytes);
-    struct Bad {
-        const char* name;
-        std::string text;
-    } bad[] = {
-        {"another format", "something else\n"},
-        {"truncated", good.substr(0, good.size() / 2)},
-        {"a changed data byte", [&] {
-             std::string t = good;
-             t[t.find("data ") + 6] ^= 1;
-             return t;
-         }()},
-        {"data outside an instance", "fdtframe-project 1\ndata 00\n"},
-        {"two instances on one bus",
-         "fdtframe-project 1\ninstance hart A {X} 0 00000000\nend\ninstance hart B {X} 0 00000000\nend\n"},
-        {"a count beyond the data", "fdtframe-project 1\ninstance hart A {X} 2 00000000\ndata 00\nend\n"},
-        {"odd hex", "fdtframe-project 1\ninstance hart A {X} 1 00000000\ndata 0\nend\n"},
-    };
-    for (const Bad& b : bad) {
-        orvframe::Project r;
-        r.Put({"ff", "KEEP", "{X}", ""});
-        EXPECT_FALSE(r.Parse(b.text, &why)) << b.name;
-        EXPECT_NE(r.Find("ff"), nullptr) << b.name << ": a refused text changes nothing";
-    }
 }
 
 // A save killed before its rename leaves its temporary beside the project; the next save

@@ -96,9 +96,9 @@ TEST_F(MovedTree, ADamagedProductFileFailsTheCommandNamingTheFileAndTheLine)
         EXPECT_EQ(Frame("upload --quiet", err), orvframe::kExitFailure);
         // The last line of the file holds the damage.
         const auto lines = std::count(text.begin(), text.end(), '\n') + 1;
-        EXPECT_NE(err.find((product / file).string() + (std::string(file).rfind("schema/", 0) == 0 ? "" : ":")),
-                  std::string::npos)
-            << err;
+        // (A parameter file is read through the HART 5 migration's "__" copy beside it.)
+        EXPECT_NE(err.find(product.string()), std::string::npos) << err;
+        EXPECT_NE(err.find(fs::path(file).filename().string()), std::string::npos) << err;
         EXPECT_NE(err.find(std::to_string(lines)), std::string::npos) << err;
         ASSERT_TRUE(orvplat::WriteFileAtomic((product / file).string(), text));
     }
