@@ -70,6 +70,8 @@ enum class FaultKind {
     WrongByteCount,   // carried out, the answer's byte count is wrong (parity fits)
     ResponseCode,     // answered with the given code; carried out only when it is a warning
     Disconnect,       // after `times` more requests the device never answers again
+    CorruptMemory,    // a factory-memory write is answered as done, but its first byte is kept
+                      // inverted (a bad cell); `command` is the write's command or the block
 };
 
 struct Fault {
@@ -89,6 +91,7 @@ struct FaultCounts {
     uint64_t wrongByteCount = 0;
     uint64_t responseCode = 0;
     uint64_t disconnected = 0;  // requests left unanswered after the disconnect
+    uint64_t corruptMemory = 0;
 };
 
 enum class FFStatus {
