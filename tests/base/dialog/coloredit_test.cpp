@@ -24,21 +24,7 @@ protected:
         ASSERT_TRUE(edit.SubclassDlgItem(dialogtest::kEdit, &dialog));
     }
 
-    // The centre pixel of the edit in a picture of the dialog.
-    COLORREF EditPixel()
-    {
-        HBITMAP picture = orvplat::RenderWindow(dialog.m_hWnd);
-        EXPECT_NE(picture, nullptr);
-        CRect r;
-        edit.GetWindowRect(&r);
-        dialog.ScreenToClient(&r);
-        HDC dc = CreateCompatibleDC(nullptr);
-        SelectObject(dc, picture);
-        const COLORREF pixel = GetPixel(dc, r.right - 3, r.CenterPoint().y);
-        DeleteDC(dc);
-        DeleteObject(picture);
-        return pixel;
-    }
+    COLORREF EditPixel() { return dialogtest::EditPixel(dialog, edit); }
 
     CColorEdit edit;
 };

@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/gdi/wingdi.h"
 #include "platform/mfc/dialog.h"
 #include "platform/win32/clock.h"
 #include "platform/win32/locale.h"
 #include "platform/win32/resources.h"
+#include "platform/win32/window.h"
 #include "tests/base/satellite_fixture.h"
 
 namespace dialogtest {
@@ -27,6 +29,23 @@ inline std::string Msg(UINT id, const char* a = nullptr, const char* b = nullptr
     AfxFormatString2(text, id, a ? a : "", b ? b : "");
     EXPECT_FALSE(text.IsEmpty()) << "no string " << id;
     return text.Str();
+}
+
+// A pixel inside an edit, near its right end (clear of its text), in a picture of the
+// window that holds it.
+inline COLORREF EditPixel(CWnd& window, CWnd& edit)
+{
+    HBITMAP picture = orvplat::RenderWindow(window.m_hWnd);
+    EXPECT_NE(picture, nullptr);
+    CRect r;
+    edit.GetWindowRect(&r);
+    window.ScreenToClient(&r);
+    HDC dc = CreateCompatibleDC(nullptr);
+    SelectObject(dc, picture);
+    const COLORREF pixel = GetPixel(dc, r.right - 3, r.CenterPoint().y);
+    DeleteDC(dc);
+    DeleteObject(picture);
+    return pixel;
 }
 
 struct Members {

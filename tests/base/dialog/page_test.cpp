@@ -101,20 +101,7 @@ protected:
         return v;
     }
 
-    COLORREF EditPixel()
-    {
-        HBITMAP picture = orvplat::RenderWindow(page.m_hWnd);
-        EXPECT_NE(picture, nullptr);
-        CRect r;
-        page.m_urvEdit.GetWindowRect(&r);
-        page.ScreenToClient(&r);
-        HDC dc = CreateCompatibleDC(nullptr);
-        SelectObject(dc, picture);
-        const COLORREF pixel = GetPixel(dc, r.right - 3, r.CenterPoint().y);
-        DeleteDC(dc);
-        DeleteObject(picture);
-        return pixel;
-    }
+    COLORREF EditPixel() { return dialogtest::EditPixel(page, page.m_urvEdit); }
 
     ddxtest::DialogAgent agent;
     orvplat::ScopedUserAgent agentScope{agent};
