@@ -86,7 +86,7 @@ Field Then(Field f, std::function<void(CDataExchange*, Members&, void*)> check)
 struct SaveCase {
     const char* what;
     Field field;
-    const char* typed;
+    std::string typed;
     bool accepted;
     std::string message;    // what the user dialog shows; "" for nothing
     std::string value;      // the member afterwards
@@ -125,7 +125,7 @@ std::vector<SaveCase> SaveCases()
         {"within a double", Double(), "1e39", true, "", "1e+39"},
         {"beyond a double", Double(), "1e400", false, notANumber, "7"},
         {"beyond a double in the significant form", Double(4, 1), "-1e999", false, notANumber, "7"},
-        {"128 characters are not cut into a number", Float(), longText.c_str(), false, notANumber, "7"},
+        {"128 characters are not cut into a number", Float(), longText, false, notANumber, "7"},
         // integers
         {"leading number of a text", Int(), "12abc", true, "", "12"},
         {"no number", Int(), "abc", false, notAnInteger, "7"},
@@ -134,7 +134,7 @@ std::vector<SaveCase> SaveCases()
         {"smallest int", Int(), "-2147483648", true, "", "-2147483648"},
         {"long", Long(), " -5", true, "", "-5"},
         {"beyond a 32-bit long", Long(), "99999999999", false, notAnInteger, "7"},
-        {"64 characters are not cut into an integer", Int(), std::string(64, '1').c_str(), false, notAnInteger, "7"},
+        {"64 characters are not cut into an integer", Int(), std::string(64, '1'), false, notAnInteger, "7"},
         {"largest byte", Byte(), "255", true, "", "255"},
         {"byte above 255", Byte(), "256", false, byteOrHex, "7"},
         {"negative byte", Byte(), "-1", false, byteOrHex, "7"},
