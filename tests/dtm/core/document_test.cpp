@@ -5,9 +5,8 @@
 #include <vector>
 
 #include "document_fixture.h"
-#include "framework/po/dtmpostyleguidedlg.h"
 #include "framework/resources/tildelist.h"
-#include "platform/win32/useragent.h"
+#include "tests/support/framedialog.h"
 
 namespace {
 
@@ -243,44 +242,6 @@ TEST_F(DocumentTest, BlockModesAreCheckedAgainstTheTargetAndEveryPairOfAGroupIsE
     EXPECT_TRUE(d.CheckFBlockMode(3, "OOS"));
 }
 
-// A presentation object's frame dialog before the frame initialised it (no frame container):
-// its user dialog goes to the user agent. It builds no tree and shows nothing.
-class QuietFrameDialog : public OrvFDT::DTMPOStyleGuideDlg {
-public:
-    void OnDTMPOPrepare() override {}
-    bool IsControlWindow() override { return false; }
-    HWND GetControlItem(int) override { return nullptr; }
-    IUnknown* GetUnknown() override { return nullptr; }
-    CComModule* GetModule() override { return nullptr; }
-    OrvFDT::ResourceManager* GetResourceManager() override { return &g_ResourceManager; }
-    bool LoadResourceDLLs(LONG, bool) override { return true; }
-    void NotifyText(CString) override {}
-    HWND OnDTMPOGetWindow() override { return nullptr; }
-    bool OnDTMPOGetHeader(HBITMAP&, CString&, CString&, CString&) override { return false; }
-    bool OnDTMPOGetGroupRanges(OrvFDT::DTMPOItemMap&) override { return true; }
-    bool OnDTMPOGetGroupDefaults(OrvFDT::DTMPOItemMap&) override { return true; }
-    bool OnDTMPOGetStatusItems(OrvFDT::DTMPOItemMap&) override { return true; }
-    void OnDTMPOCreatePage(int, CPropertyPage*& page, int& dlgId) override
-    {
-        page = nullptr;
-        dlgId = 0;
-    }
-    int OnDTMPOBuildTree(bool, bool, bool) override { return 0; }
-    int OnDTMPOUpdateTree(bool, bool, bool, bool*) override { return 0; }
-    bool OnDTMPOCreateView(int) override { return false; }
-    void OnDTMPORequest(int, OrvFDT::RequestRecord*) override {}
-};
-
-class DialogRecorder : public orvplat::UserAgent {
-public:
-    int UserDialog(const orvplat::UserDialogRequest& request) override
-    {
-        shown.push_back(std::to_string(request.kind) + " " + request.text);
-        return 1;
-    }
-    std::vector<std::string> shown;
-};
-
 TEST_F(DocumentTest, EachBlockThatIsNotInstantiatedIsToldThroughThePresentationObject)
 {
     Transmitter<> t(Bus::FFH1);
@@ -288,16 +249,18 @@ TEST_F(DocumentTest, EachBlockThatIsNotInstantiatedIsToldThroughThePresentationO
     ASSERT_TRUE(t.doc.InitializeDocument());
     t.doc.m_bBlockLive[3] = 0;
     t.doc.m_bBlockLive[4] = 0;
-    DialogRecorder agent;
+    orvtest::DialogAgent agent;
     orvplat::ScopedUserAgent scoped(agent);
     // Without a presentation object nothing can be shown; the answer is the same.
     EXPECT_FALSE(t.doc.CheckFBlockGroupMode("AI~OOS"));
     EXPECT_TRUE(agent.shown.empty());
-    QuietFrameDialog po;
+    // A presentation object before the frame initialised it: its user dialog reaches the agent.
+    orvtest::CEmptyFrameDialog po;
     t.doc.ConnectDTMPO(&po);
     EXPECT_FALSE(t.doc.CheckFBlockGroupMode("TB~OOS~AI~OOS~AI2~OOS~"));
-    EXPECT_EQ(agent.shown, (std::vector<std::string>{"0 Function block AI is not instantiated.",
-                                                      "0 Function block AI2 is not instantiated."}));
+    EXPECT_EQ(agent.shown, (std::vector<std::string>{"Function block AI is not instantiated.",
+                                                      "Function block AI2 is not instantiated."}));
+    EXPECT_EQ(agent.kinds, (std::vector<int>{0, 0}));
     t.doc.ConnectDTMPO(nullptr);
 }
 
