@@ -174,6 +174,50 @@ TEST_F(FrameTest, CallsOutOfOrderAreRefusedWithTheFdtErrorAndChangeNothing)
              std::string x;
              return s.Save(x);
          }},
+        {"IDtm::InitNew twice",
+         {},
+         [](DtmSession& s) {
+             VARIANT_BOOL ok = VARIANT_FALSE;
+             s.Dtm()->InitNew(CComBSTR("Sondrix 730"), &ok);
+             return s.Dtm()->InitNew(CComBSTR("Sondrix 730"), &ok);
+         },
+         FDT_E_WRONGSTATE,
+         configure},
+        {"Environment without a container",
+         {initNew},
+         [](DtmSession& s) {
+             VARIANT_BOOL ok = VARIANT_TRUE;
+             const HRESULT hr = s.Dtm()->Environment(CComBSTR("LT-1"), nullptr, &ok);
+             return ok == VARIANT_FALSE ? hr : E_UNEXPECTED;
+         },
+         FDT_E_NOFRAME,
+         configure},
+        {"SetLanguage after PrepareToRelease",
+         {initNew, configure, releaseDtm},
+         [](DtmSession& s) {
+             VARIANT_BOOL ok = VARIANT_TRUE;
+             const HRESULT hr = s.Dtm()->SetLanguage(0x0407, &ok);
+             return ok == VARIANT_FALSE ? hr : E_UNEXPECTED;
+         },
+         FDT_E_WRONGSTATE,
+         [](DtmSession& s) {
+             std::string x;
+             return s.Save(x);
+         }},
+        {"GetInformation with a malformed request",
+         {initNew},
+         [](DtmSession& s) {
+             CComQIPtr<IDtmInformation> info(s.Dtm());
+             BSTR text = nullptr;
+             const HRESULT hr = info->GetInformation(CComBSTR("<FDT><DtmInformation"), &text);
+             SysFreeString(text);
+             return text ? E_UNEXPECTED : hr;
+         },
+         FDT_E_BADDOCUMENT,
+         [](DtmSession& s) {
+             std::string x;
+             return s.Information(x);
+         }},
         {"a damaged data set",
          {},
          [&](DtmSession& s) {
@@ -280,6 +324,10 @@ TEST_F(FrameTest, APresentationObjectOpensAndGoesInTheOrdersAFrameMayUse)
          {create, embed, activate,
           refused(E_INVALIDARG, "Init with no IDtm", [](DtmSession&, PresentationHost& po) { return po.Init(nullptr, "po-1", ""); }),
           init, prepare, close, release}},
+        {"the instance deleted from the project while its presentation object is open",
+         {create, embed, activate, init,
+          refused(S_OK, "PrepareToDelete", [](DtmSession& s, PresentationHost&) { return s.PrepareToDelete(); }),
+          prepare, close, release}},
         {"the business object released first", {create, embed, activate, init, releaseDtm, prepare, close, release}},
         {"the business object released first, no PrepareToRelease", {create, embed, activate, init, releaseDtm, release}},
     };
@@ -303,6 +351,28 @@ TEST_F(FrameTest, APresentationObjectOpensAndGoesInTheOrdersAFrameMayUse)
         EXPECT_EQ(frametest::CallEntry(TESTPO_MODULE, "DllCanUnloadNow"), S_OK);
         EXPECT_EQ(frametest::CallEntry(DTM_MODULE, "DllCanUnloadNow"), S_OK);
     }
+
+    // As a frame opens it for a function: InvokeFunctionRequest, answered by the container's
+    // OpenActiveXControlRequest; the function is reported finished.
+    {
+        DtmSession s(frame);
+        ASSERT_EQ(s.Create(HartClass()), S_OK) << s.Error();
+        ASSERT_EQ(s.Open(nullptr), S_OK) << s.Error();
+        ASSERT_EQ(s.Configure("LT-2"), S_OK) << s.Error();
+        PresentationHost po;
+        frame->openControl = [&](const std::string& tag, const std::string& call) {
+            EXPECT_EQ(tag, "LT-2");
+            return SUCCEEDED(po.Open("OrvTestPO.TestPO", s.Dtm(), "function-1", call));
+        };
+        ASSERT_EQ(s.InvokeFunction("function-1", 2), S_OK) << s.Error() << " " << po.Error();
+        frame->openControl = nullptr;
+        EXPECT_TRUE(po.Initialised());
+        EXPECT_EQ(frame->Events().back().what, "function finished");
+        EXPECT_EQ(po.Shut(), S_OK) << po.Error();
+        EXPECT_EQ(s.Release(), S_OK) << s.Error();
+    }
+    CoFreeUnusedLibraries();
+    EXPECT_EQ(frametest::CallEntry(TESTPO_MODULE, "DllCanUnloadNow"), S_OK);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // simulated transmitter: the tree and its item pages, the page life cycle, validation marks,
 // Apply on and off line, cyclic reading on the virtual clock, an ActiveX control on a page,
 // views, the factory tree, and the release.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -236,6 +237,56 @@ TEST_F(HostedPO, CyclicValuesOnTheShownPageFollowTheDeviceOnTimerTicks)
     commands.clear();
     orvplat::PumpFor(5000);
     EXPECT_TRUE(commands.empty()) << testing::PrintToString(commands);
+}
+
+TEST_F(HostedPO, RegisteredNamesAreReadAtTheBusinessObjectsDelayUntilUnregistered)
+{
+    Open();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(po->OnGetCurrentItem(), 2);  // a page that names nothing to poll
+    orvplat::PumpFor(3000);
+    commands.clear();
+    orvplat::PumpFor(3000);
+    EXPECT_TRUE(commands.empty()) << testing::PrintToString(commands);
+
+    bo->OnLineParameterDelay(500);
+    po->RegisterCyclicParameter(std::list<CString>{"PV_MA"}, 1);
+    commands.clear();
+    orvplat::PumpFor(2000);
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), 3), 4) << testing::PrintToString(commands);
+    po->UnregisterCyclicParameter();
+    commands.clear();
+    orvplat::PumpFor(2000);
+    EXPECT_TRUE(commands.empty()) << testing::PrintToString(commands);
+}
+
+TEST_F(HostedPO, TrendPicturesAreCopiesAndTheNextDeviceFlagGoesToTheBusinessObject)
+{
+    Open(false);
+    ASSERT_FALSE(HasFatalFailure());
+    HDC screen = ::GetDC(nullptr);
+    HBITMAP picture = ::CreateCompatibleBitmap(screen, 40, 20);
+    ::ReleaseDC(nullptr, screen);
+    po->SetTrendView(0, picture);
+    ::DeleteObject(picture);  // the caller keeps its own
+    HBITMAP first = nullptr, second = nullptr, none = nullptr;
+    po->GetTrendView(0, first);
+    po->GetTrendView(0, second);
+    po->GetTrendView(1, none);
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(second);
+    EXPECT_NE(first, second);
+    EXPECT_FALSE(none);
+    BITMAP info{};
+    ASSERT_TRUE(::GetObject(first, sizeof info, &info));
+    EXPECT_EQ(info.bmWidth, 40);
+    ::DeleteObject(first);
+    ::DeleteObject(second);
+
+    EXPECT_FALSE(po->GetNextDeviceFlag());
+    po->SetNextDeviceFlag(true);
+    EXPECT_TRUE(po->GetNextDeviceFlag());
+    EXPECT_FALSE(po->GetLiveBlocks(1));  // no function blocks without FOUNDATION Fieldbus H1
 }
 
 TEST_F(HostedPO, AFailedCyclicReadLeavesTheCacheAndIsReportedOnce)
