@@ -8,6 +8,7 @@
 #include "Fdt100.h"
 #include "OrvFdt2.h"
 #include "dtm/core/DLLList.h"
+#include "dtm/core/QLM730Hooks.h"
 #include "dtm/core/QLM730Module.h"
 #include "framework/orvfdt.h"
 #include "platform/com/atlobject.h"
@@ -85,7 +86,7 @@ class QLM730Impl : public FdtDispatch<IDtmInformation>,
                    public CComObjectRootEx<CComSingleThreadModel>,
                    public CComCoClass<T, Identity::pclsid>,
                    public CWindowImpl<T, CWindow, CNullTraits>,
-                   public OrvFDT::DTMBO {
+                   public QLM730Hooks {
 public:
     QLM730Impl() { m_DLLList.Attach(&g_ResourceManager); }
 
@@ -94,7 +95,7 @@ public:
         return QLM730UpdateRegistry(Identity::registryScript, *Identity::pclsid, Identity::progId, Identity::viProgId,
                                     bRegister);
     }
-    static const char* DefaultFileSuffix() { return Identity::defaultFileSuffix; }
+    const char* DefaultFileSuffix() const override { return Identity::defaultFileSuffix; }
 
     BEGIN_COM_MAP(QLM730Impl)
     COM_INTERFACE_ENTRY(IDtmInformation)
@@ -915,10 +916,23 @@ public:
 
 protected:
     DLLList m_DLLList;
-    BYTE m_byStoredSensor = 0;  // the sensor byte of the DTM settings
-    BYTE m_byFound = 0;         // found flag of the HART 5 parameter-file migration
-    CStringArray m_arrMigration;
 };
 
-class QLM730 : public QLM730Impl<QLM730, QLM730Identity> {};
-class QLM730I : public QLM730Impl<QLM730I, QLM730IIdentity> {};
+// The device's command checks and status-list layout, which replace the template's.
+template <class Impl>
+class QLM730Device : public Impl {
+public:
+    bool CheckCommand(int command) override { return QLM730CheckCommand(command); }
+    bool CheckCommandIndex(int command, BYTE index, bool flag) override
+    {
+        return QLM730CheckCommandIndex(command, index, flag);
+    }
+    bool OnDTMBOGetDeviceStatusLayout(VARIANT_BOOL* historical, VARIANT_BOOL* category, VARIANT_BOOL* description,
+                                      VARIANT_BOOL* action) override
+    {
+        return QLM730DeviceStatusLayout(historical, category, description, action);
+    }
+};
+
+class QLM730 : public QLM730Device<QLM730Impl<QLM730, QLM730Identity>> {};
+class QLM730I : public QLM730Device<QLM730Impl<QLM730I, QLM730IIdentity>> {};

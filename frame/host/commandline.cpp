@@ -8,6 +8,7 @@
 #include "frame/host/devicelink.h"
 #include "frame/host/container.h"
 #include "frame/host/fdtxml.h"
+#include "frame/host/frameagent.h"
 #include "frame/host/project.h"
 #include "frame/host/session.h"
 #include "platform/com/cocreate.h"
@@ -22,8 +23,17 @@ const char* kFaultKinds[] = {"timeout", "busy", "delayed", "garbled", "wrongcoun
 
 bool IsDeviceCommand(const std::string& c)
 {
-    return c == "upload" || c == "download" || c == "params" || c == "status";
+    return c == "upload" || c == "download" || c == "params" || c == "status" || c == "functions" || c == "load";
 }
+
+// Commands on the instance alone, without the device.
+bool IsOfflineCommand(const std::string& c) { return c == "params" || c == "functions" || c == "load"; }
+
+// The user levels of the command line and their type-library names.
+const std::pair<const char*, const char*> kUserLevels[] = {{"observer", "fdtObserver"},
+                                                           {"operator", "fdtOperator"},
+                                                           {"maintenance", "fdtMaintenance"},
+                                                           {"planning-engineer", "fdtPlanningEngineer"}};
 
 bool ParseFault(const std::string& text, FaultRequest& out, std::string& error)
 {
@@ -46,6 +56,17 @@ bool ParseFault(const std::string& text, FaultRequest& out, std::string& error)
         out.at = std::stoi(n);
     }
     return true;
+}
+
+// After a failed download: what the device took all the same.
+std::string ReachedTheDevice(const std::vector<std::string>& written)
+{
+    if (written.empty())
+        return "no parameter reached the device";
+    std::string list;
+    for (const std::string& name : written)
+        list += (list.empty() ? "" : ", ") + name;
+    return "parameters that reached the device: " + list;
 }
 
 std::string Setting(const char* name)
@@ -91,9 +112,11 @@ private:
     int Register(bool unregister);
     int List();
     int Device();
-    void PrintParameters(const std::string& xml);
-    void PrintDocumentation(const std::string& xml);
-    void PrintStatus(const std::string& xml);
+    // Each prints a document of the DTM; false, with the reason, when it is refused.
+    bool PrintParameters(const std::string& xml, std::string& why);
+    bool PrintDocumentation(const std::string& xml, std::string& why);
+    bool PrintStatus(const std::string& xml, std::string& why);
+    int PrintFunctions(DtmSession& session);
 
     const Options& m_o;
     FILE* m_out;
@@ -158,14 +181,11 @@ int Runner::List()
     return kExitOk;
 }
 
-void Runner::PrintParameters(const std::string& xml)
+bool Runner::PrintParameters(const std::string& xml, std::string& why)
 {
     ParameterDocument doc;
-    std::string why;
-    if (!ParseParameterDocument(xml, doc, why)) {
-        Note("the parameter document is refused: " + why);
-        return;
-    }
+    if (!ParseParameterDocument(xml, doc, why))
+        return false;
     std::fprintf(m_out, "Parameters of %s (data set %s, %s)\n", doc.tag.c_str(), doc.datasetState.c_str(),
                  doc.storageState.c_str());
     int width = 4;
@@ -174,34 +194,52 @@ void Runner::PrintParameters(const std::string& xml)
     std::fprintf(m_out, "  %-*s  %-12s %s\n", width, "name", "storage", "value");
     for (const ParameterDocument::Variable& v : doc.variables)
         std::fprintf(m_out, "  %-*s  %-12s %s\n", width, v.name.c_str(), v.storage.c_str(), v.value.c_str());
+    return true;
 }
 
-void Runner::PrintDocumentation(const std::string& xml)
+bool Runner::PrintDocumentation(const std::string& xml, std::string& why)
 {
     Documentation doc;
-    std::string why;
-    if (!ParseDocumentation(xml, doc, why)) {
-        Note("the documentation is refused: " + why);
-        return;
-    }
+    if (!ParseDocumentation(xml, doc, why))
+        return false;
     std::fprintf(m_out, "Identification\n");
     for (const Documentation::Variable& v : doc.variables)
         std::fprintf(m_out, "  %-24s %s\n", (v.descriptor.empty() ? v.name : v.descriptor).c_str(), v.value.c_str());
+    return true;
 }
 
-void Runner::PrintStatus(const std::string& xml)
+bool Runner::PrintStatus(const std::string& xml, std::string& why)
 {
     DeviceStatus status;
-    std::string why;
-    if (!ParseDeviceStatus(xml, status, why)) {
-        Note("the device status is refused: " + why);
-        return;
-    }
+    if (!ParseDeviceStatus(xml, status, why))
+        return false;
     const std::string s = status.status.rfind("fdtStatus", 0) == 0 ? status.status.substr(9) : status.status;
     std::fprintf(m_out, "Device status: %s\n", s.c_str());
     for (const DeviceStatus::Entry& e : status.entries)
         std::fprintf(m_out, "  %5d  %s%s%s\n", e.number, e.name.c_str(), e.description.empty() ? "" : ": ",
                      e.description.c_str());
+    return true;
+}
+
+int Runner::PrintFunctions(DtmSession& session)
+{
+    std::string xml, why;
+    if (FAILED(session.Functions(xml)))
+        return Fail(session.Error());
+    Functions functions;
+    if (!ParseFunctions(xml, functions, why))
+        return Fail("the functions document is refused: " + why);
+    std::fprintf(m_out, "Functions of %s\n", session.SystemTag().c_str());
+    for (const Functions::Function& f : functions.functions) {
+        std::string progId;
+        if (FAILED(session.ActiveXProgId(f.id, progId)))
+            return Fail(session.Error());
+        std::fprintf(m_out, "  %3d  %-24s %s\n", f.id, f.name.c_str(), progId.empty() ? "-" : progId.c_str());
+    }
+    std::string help;
+    if (SUCCEEDED(session.HelpFile(help)))
+        std::fprintf(m_out, "Help file: %s\n", help.c_str());
+    return kExitOk;
 }
 
 int Runner::Device()
@@ -239,16 +277,29 @@ int Runner::Device()
         if (!frame->script.AddFile(f, &why))
             return Fail(why);
     frame->note = [this](const std::string& line) { std::fprintf(m_err, "fdtframe: %s\n", line.c_str()); };
+    // Message boxes the DTM shows come to the frame; an error among them fails the command.
+    FrameAgent agent([this](const std::string& line) { Note(line); });
+    orvplat::ScopedUserAgent scopedAgent(agent);
 
     const std::string tag = !m_o.tag.empty() ? m_o.tag : saved ? saved->tag : std::string("SDRX730-") + bus->name;
     DtmSession session(frame);
-    const bool online = m_o.command != "params";
+    const bool online = !IsOfflineCommand(m_o.command);
     auto failed = [&](const std::string& what) { return Fail(what + ": " + session.Error()); };
+    // The errors the DTM showed during a step, as the step's failure; "" when it showed none.
+    auto shown = [&](const char* step) {
+        std::string text;
+        for (const std::string& e : agent.TakeErrors())
+            text += (text.empty() ? "" : "; ") + e;
+        return text.empty() ? text : tag + ": " + step + ": the DTM showed an error: " + text;
+    };
     if (FAILED(session.Create(*cls)))
         return Fail(session.Error());
+    const char* open = saved ? "Load" : "InitNew";
     if (FAILED(session.Open(saved ? &saved->data : nullptr)))
-        return failed(projectPath);
-    if (FAILED(session.Configure(tag)))
+        return failed(saved ? projectPath : tag);
+    if (const std::string e = shown(open); !e.empty())
+        return Fail(e);
+    if (FAILED(session.Configure(tag, m_o.userLevel)))
         return failed(tag);
     if (!saved)
         Note("new " + std::string(bus->label) + " instance " + tag + " (" + cls->progId + ")");
@@ -275,7 +326,8 @@ int Runner::Device()
             return Fail(session.Error() + (channel ? channel->Explain() : std::string()));
     } else if (m_o.command == "download") {
         if (FAILED(session.Download()))
-            return Fail(session.Error() + (channel ? channel->Explain() : std::string()));
+            return Fail(session.Error() + (channel ? channel->Explain() : std::string()) + "; " +
+                        ReachedTheDevice(channel ? channel->WrittenParameters() : std::vector<std::string>()));
     }
     // The device status is the connected device's: ask before the communication ends.
     std::string status;
@@ -285,28 +337,40 @@ int Runner::Device()
     if (online)
         session.EndCommunication();
 
+    // A failure to show what the device gave fails the command, after the project has kept it.
+    std::string shownFailure;
     if (m_o.command == "upload") {
-        if (SUCCEEDED(session.Documentation(xml)))
-            PrintDocumentation(xml);
-        if (haveStatus)
-            PrintStatus(status);
+        if (FAILED(session.Documentation(xml)))
+            shownFailure = session.Error();
+        else if (!PrintDocumentation(xml, why))
+            shownFailure = "the DTM's documentation is refused: " + why;
+        if (haveStatus && !PrintStatus(status, why) && shownFailure.empty())
+            shownFailure = "the DTM's device status is refused: " + why;
     } else if (m_o.command == "status") {
         xml = status;
         if (m_o.xml)
             std::fprintf(m_out, "%s", xml.c_str());
-        else
-            PrintStatus(xml);
+        else if (!PrintStatus(xml, why))
+            shownFailure = "the DTM's device status is refused: " + why;
     } else if (m_o.command == "params") {
         if (FAILED(session.Parameters(xml)))
             return Fail(session.Error());
         if (m_o.xml)
             std::fprintf(m_out, "%s", xml.c_str());
-        else
-            PrintParameters(xml);
+        else if (!PrintParameters(xml, why))
+            shownFailure = "the DTM's parameter document is refused: " + why;
+    } else if (m_o.command == "functions") {
+        if (const int rc = PrintFunctions(session); rc != kExitOk)
+            return rc;
+    } else if (m_o.command == "load") {
+        const std::string file = std::filesystem::absolute(m_o.file).string();
+        if (FAILED(session.LoadParameterFile(file)))
+            return Fail(session.Error());
+        std::fprintf(m_out, "loaded %s into %s\n", file.c_str(), tag.c_str());
     }
 
-    // What the device gave and what was written to it belong to the project.
-    if (m_o.command == "upload" || m_o.command == "download") {
+    // What the device gave, what was written to it and what was loaded belong to the project.
+    if (m_o.command == "upload" || m_o.command == "download" || m_o.command == "load") {
         ProjectInstance instance{bus->name, tag, cls->clsidText, {}};
         if (FAILED(session.Save(instance.data)))
             return Fail(session.Error());
@@ -317,6 +381,10 @@ int Runner::Device()
     }
     if (FAILED(session.Release()))
         return Fail(session.Error());
+    if (const std::string e = shown(m_o.command.c_str()); !e.empty())
+        return Fail(e);
+    if (!shownFailure.empty())
+        return Fail(shownFailure);
     return kExitOk;
 }
 
@@ -335,12 +403,15 @@ const char* UsageText()
            "  download                     write the instance's changed parameters to the device\n"
            "  params [--xml]               the instance's parameters (table, or the parameter document)\n"
            "  status [--xml]               the device status\n"
+           "  functions                    the instance's functions with their presentation objects\n"
+           "  load FILE                    load a parameter file into the instance (HART 5 files are converted)\n"
            "options:\n"
            "  --bus hart|beamlink2|ff      the bus of the instance (default hart)\n"
            "  --project FILE               project file (default $FDTFRAME_PROJECT, else ./fdtframe.project)\n"
            "  --product DIR                module folder (default $FDTFRAME_PRODUCT, else ../lib beside fdtframe)\n"
            "  --registry FILE              registry file (default $ORVPLAT_REGISTRY, else the per-user one)\n"
            "  --tag TAG                    system tag of a new instance\n"
+           "  --user-level LEVEL           observer, operator, maintenance, planning-engineer (default)\n"
            "  --fault KIND[@N]             the simulated device fails transaction N (default 1):\n"
            "                               timeout, busy, delayed, garbled, wrongcount, disconnect\n"
            "  --trace                      every frame on the link to standard error\n"
@@ -391,6 +462,17 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& o, std::str
                 error = "the tag must not hold blanks";
                 return false;
             }
+        } else if (a == "--user-level") {
+            std::string level;
+            if (!value(level))
+                return false;
+            const auto* known = std::find_if(std::begin(kUserLevels), std::end(kUserLevels),
+                                             [&](const auto& l) { return level == l.first; });
+            if (known == std::end(kUserLevels)) {
+                error = "unknown user level '" + level + "' (observer, operator, maintenance, planning-engineer)";
+                return false;
+            }
+            o.userLevel = known->second;
         } else if (a == "--fault") {
             std::string f;
             FaultRequest r;
@@ -418,6 +500,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& o, std::str
             return false;
         } else if (o.command.empty()) {
             o.command = a;
+        } else if (o.command == "load" && o.file.empty()) {
+            o.file = a;
         } else {
             error = "unexpected argument '" + a + "'";
             return false;
@@ -436,6 +520,7 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& o, std::str
         return false;
     }
     const bool deviceOptions = !o.faults.empty() || o.trace || !o.project.empty() || !o.tag.empty() ||
+                               o.userLevel != Options().userLevel ||
                                !o.answers.empty() || !o.answerFiles.empty();
     if (!IsDeviceCommand(o.command) && deviceOptions) {
         error = o.command + " takes no instance or device options";
@@ -449,8 +534,12 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& o, std::str
         error = "--xml belongs to params and status";
         return false;
     }
-    if (o.command == "params" && (!o.faults.empty() || o.trace)) {
-        error = "params works offline and takes no --fault or --trace";
+    if (IsOfflineCommand(o.command) && (!o.faults.empty() || o.trace)) {
+        error = o.command + " works offline and takes no --fault or --trace";
+        return false;
+    }
+    if (o.command == "load" && o.file.empty()) {
+        error = "load needs the parameter file";
         return false;
     }
     return true;

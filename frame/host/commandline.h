@@ -4,6 +4,7 @@
 //   fdtframe list
 //   fdtframe upload|download|params|status [--bus hart|beamlink2|ff] [--project FILE]
 //            [--fault KIND@N] [--trace] [--xml] [--tag TAG] [--answer A]... [--answers FILE]
+//   fdtframe functions [--user-level LEVEL] | load FILE   (with the instance options)
 //   common: --registry FILE, --quiet, --help, --version
 //
 // Settings (environment) stand in for missing options: ORVPLAT_REGISTRY, FDTFRAME_PROJECT,
@@ -34,6 +35,8 @@ struct Options {
     std::string product;
     std::string registry;
     std::string tag;
+    std::string file;                              // load's parameter file
+    std::string userLevel = "fdtPlanningEngineer";  // as the type library names it
     std::vector<FaultRequest> faults;
     std::vector<std::string> answers;
     std::vector<std::string> answerFiles;

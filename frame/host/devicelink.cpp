@@ -40,10 +40,14 @@ public:
 
     std::string Explain() const override
     {
-        if (m_hit.empty())
-            return {};
-        return " (the simulated device was told to fail: " + m_hit + ")";
+        std::string parts;
+        if (!m_channel->LastFailure().empty())
+            parts = "on the link: " + m_channel->LastFailure();
+        if (!m_hit.empty())
+            parts += (parts.empty() ? "" : "; ") + std::string("the simulated device was told to fail: ") + m_hit;
+        return parts.empty() ? parts : " (" + parts + ")";
     }
+    std::vector<std::string> WrittenParameters() const override { return m_channel->WrittenParameters(); }
 
 private:
     void OnFrame(const std::string& line)

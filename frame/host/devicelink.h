@@ -30,8 +30,11 @@ public:
     virtual ~DeviceLink() = default;
 
     virtual IFdtCommunication* Communication() = 0;
-    // What went wrong on the link, to follow a DTM's failure ("; transaction 3 ..."), or "".
+    // What went wrong on the link, to follow a DTM's failure: the channel's last failed
+    // transaction with its response code and text, and the fault that was asked for; or "".
     virtual std::string Explain() const = 0;
+    // The parameters the device took from write requests, in their order.
+    virtual std::vector<std::string> WrittenParameters() const = 0;
 };
 
 }  // namespace orvframe

@@ -52,10 +52,20 @@ struct Documentation {
     std::vector<Variable> variables;
 };
 
+struct Functions {
+    struct Function {
+        int id = 0;
+        std::string name, label;
+        bool standard = false;
+    };
+    std::vector<Function> functions;  // in document order, groups flattened
+};
+
 // False with *error saying why when the text is not such a document.
 bool ParseDtmInformation(const std::string& xml, DtmInformation& out, std::string& error);
 bool ParseDeviceStatus(const std::string& xml, DeviceStatus& out, std::string& error);
 bool ParseParameterDocument(const std::string& xml, ParameterDocument& out, std::string& error);
 bool ParseDocumentation(const std::string& xml, Documentation& out, std::string& error);
+bool ParseFunctions(const std::string& xml, Functions& out, std::string& error);
 
 }  // namespace orvframe

@@ -6,7 +6,8 @@
 //     -> Save -> Release (PrepareToRelease, last reference, unused modules unloaded)
 //
 // Every step answers the DTM's HRESULT; a failure also leaves one line in Error() that says
-// which call failed and why. The destructor releases what is still held.
+// which call failed and why: what its HRESULT means and the reason the DTM left in the thread's
+// error object. The destructor releases what is still held.
 #pragma once
 
 #include <string>
@@ -48,6 +49,13 @@ public:
     HRESULT Documentation(std::string& xml);
     HRESULT DeviceStatus(std::string& xml);
     HRESULT Verify(std::string& xml);
+    // The version-independent ProgID of a function's presentation object ("" for none).
+    HRESULT ActiveXProgId(int functionId, std::string& progId);
+
+    // Through the maker's business-object interface: the DTM's help file, and a parameter file
+    // loaded into the instance (its values become the instance's, as by a default file).
+    HRESULT HelpFile(std::string& name);
+    HRESULT LoadParameterFile(const std::string& path);
 
     IDtm* Dtm() const { return m_dtm; }
     const std::string& Error() const { return m_error; }
@@ -55,6 +63,8 @@ public:
     const std::string& SystemTag() const { return m_tag; }
 
 private:
+    // "<call> failed: <what the HRESULT means>: <the DTM's reason>".
+    std::string Failure(HRESULT hr, const char* call);
     HRESULT Check(HRESULT hr, const VARIANT_BOOL& ok, const char* call);
     HRESULT Text(HRESULT hr, BSTR& text, std::string& out, const char* call);
     template <class I>

@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <set>
 
 #include "framework/bo/dtmbostream.h"
 #include "framework/bo/dtmboutil.h"
 #include "framework/resources/fdtmodule.h"
 #include "framework/xml/xmlmanager.h"
+#include "platform/com/errorinfo.h"
 #include "platform/mfc/messagebox.h"
 #include "platform/win32/fileio.h"
 #include "platform/win32/window.h"
@@ -90,6 +92,8 @@ HRESULT DTMBO::Refuse(HRESULT hr, const CString& why)
 {
     m_lastError = why;
     GetAppInfo()->GetErrorInstance()->_SetError(0, why, true);
+    // The caller (the frame) takes the reason from the thread's error object.
+    orvplat::SetErrorDescription(why.View());
     return hr;
 }
 
@@ -121,6 +125,7 @@ HRESULT DTMBO::Enter(BSTR* result, unsigned states, const char* call)
 HRESULT DTMBO::Succeed()
 {
     m_lastError.Empty();
+    SetErrorInfo(0, nullptr);
     return S_OK;
 }
 
@@ -173,11 +178,11 @@ bool DTMBO::GetFFDeviceFromDevTag(CString, LONG&) { return false; }
 LONG DTMBO::GetDTHandleFromDevTag(CString) { return 0; }
 bool DTMBO::GetAllVFDHandles(std::vector<LONG>&) { return false; }
 bool DTMBO::GetAllFBlockHandles(std::vector<LONG>&) { return false; }
-bool DTMBO::GetSystemMgmDir(long, const char*) { return false; }
-bool DTMBO::GetNetworkMgmDir(long, const char*) { return false; }
+bool DTMBO::GetSystemMgmDir(LONG, const char*) { return false; }
+bool DTMBO::GetNetworkMgmDir(LONG, const char*) { return false; }
 CString DTMBO::GetSystemVfdTag() { return CString(); }
 bool DTMBO::GetSuppBTMProtocols(CString, const CStringList&, CStringList&) { return false; }
-bool DTMBO::GetVfdTagFromProtocolID(long, CString, CString&) { return false; }
+bool DTMBO::GetVfdTagFromProtocolID(LONG, CString, CString&) { return false; }
 bool DTMBO::GetLiveBlocks(int) { return false; }
 void DTMBO::GetBlockParam(int, CString&, CString&) {}
 InheritState DTMBO::SecurityInheritance() { return unlocked; }
@@ -201,14 +206,14 @@ const DtmInformationFile* DTMBO::GetInformationFile()
         m_infoTried = true;
         const CString name = OnDTMBOGetDtmInformationFile();
         if (name.IsEmpty()) {
-            Refuse(FDT_E_PRODUCTFILE, "the DTM class names no DTM information file");
+            m_infoFailure = "the DTM class names no DTM information file";
+            Refuse(FDT_E_PRODUCTFILE, m_infoFailure);
             return nullptr;
         }
         auto info = std::make_unique<DtmInformationFile>();
-        CString why;
         const std::string path = ProductPath(name);
-        if (!ReadDtmInformationFile(path, *info, why)) {
-            Refuse(FDT_E_PRODUCTFILE, why);
+        if (!ReadDtmInformationFile(path, *info, m_infoFailure)) {
+            Refuse(FDT_E_PRODUCTFILE, m_infoFailure);
             return nullptr;
         }
         if (buscategory() == bcUnknown)
@@ -239,7 +244,7 @@ HRESULT DTMBO::EnsureDescription()
     return S_OK;
 }
 
-bool DTMBO::GetDtmDeviceTypeIDs(long& manufacturerId, long& deviceTypeId, long& subDeviceType, int& count)
+bool DTMBO::GetDtmDeviceTypeIDs(LONG& manufacturerId, LONG& deviceTypeId, LONG& subDeviceType, int& count)
 {
     const DtmInformationFile* info = GetInformationFile();
     if (!info) {
@@ -287,7 +292,7 @@ bool DTMBO::ApplyParameterFile(const ParameterFile& file, bool asDefaults, CStri
         s.param->setstoragestatus(storageLoaded);
     }
     if (!file.tag.IsEmpty())
-        m_tag = file.tag;
+        OnDTMBOSetTagName(file.tag);
     if (file.slaveAddress >= 0 && file.slaveAddress <= 255)
         SetPollingAddress(static_cast<BYTE>(file.slaveAddress));
     return true;
@@ -389,19 +394,25 @@ CString DTMBO::OnDTMBOGetDevParameterFile()
     return info ? info->deviceDescription : CString();
 }
 
-CString DTMBO::OnDTMBOGetActiveXProgId(int functionId)
+const NavigationFile* DTMBO::GetNavigation()
 {
     if (!m_navigation) {
         const CString name = OnDTMBOGetNavigationFile();
         auto nav = std::make_unique<NavigationFile>();
         CString why;
         if (name.IsEmpty() || !ReadNavigationFile(ProductPath(name), *nav, why))
-            return CString();
+            return nullptr;
         m_navigation = std::move(nav);
     }
-    for (const NavigationFile::Entry& e : m_navigation->entries)
-        if (e.functionId == functionId)
-            return e.progId;
+    return m_navigation.get();
+}
+
+CString DTMBO::OnDTMBOGetActiveXProgId(int functionId)
+{
+    if (const NavigationFile* nav = GetNavigation())
+        for (const NavigationFile::Entry& e : nav->entries)
+            if (e.functionId == functionId)
+                return e.progId;
     return CString();
 }
 
@@ -415,12 +426,10 @@ CString DTMBO::OnDTMBOGetAdditionalText() { return CString(); }
 
 bool DTMBO::OnDTMBOGetFunctions(eFDTOperationPhase, bool, eFDTUserLevel level, LONG, DTMFunctionCallback* functions)
 {
-    if (!functions)
+    const NavigationFile* nav = GetNavigation();
+    if (!functions || !nav)
         return false;
-    OnDTMBOGetActiveXProgId(0);  // reads the navigation file
-    if (!m_navigation)
-        return false;
-    for (const NavigationFile::Entry& e : m_navigation->entries) {
+    for (const NavigationFile::Entry& e : nav->entries) {
         if (level < e.minUserLevel)
             continue;
         DTMFunctionRecord r;
@@ -530,15 +539,17 @@ HRESULT DTMBO::OnFinalConstruct()
     OnDTMBOConstruct();
     // The documents of the frame channel are those of the DTM's bus.
     XMLManagerOptions options;
-    const DtmInformationFile* info = GetInformationFile();
-    if (info)
+    if (GetInformationFile())
         options.busCategory = buscategory();
     m_xmlManager.Release();
     if (HRESULT hr = CreateXMLManager(options, &m_xmlManager); FAILED(hr))
         return hr;
+    // The documents name the vendor of the DTM's identity record.
+    DTMInfo identity;
+    OnDTMBOGetDtmInfo(identity);
     VARIANT_BOOL ok = VARIANT_FALSE;
-    m_xmlManager->Init(CComBSTR(info ? info->vendor.GetString() : ""),
-                       CComBSTR(info ? info->manufacturerIdText.GetString() : ""), &ok);
+    m_xmlManager->Init(CComBSTR(identity.m_strVendor.GetString()), CComBSTR(identity.m_strManufacturerId.GetString()),
+                       &ok);
     return S_OK;
 }
 
@@ -838,9 +849,22 @@ LRESULT DTMBO::OnDTMBOExchangeDone(UINT msg, WPARAM, LPARAM, BOOL&)
     while (TakeUploadRequest(r)) {
         any = true;
         CStringArray list;
-        for (const CString& n : r.names)
+        std::set<const DevParam*> listed;
+        for (const CString& n : r.names) {
             list.Add(n);
+            listed.insert(GetParameter(n.GetString()));
+        }
+        // The answers carry more parameters than the list names (the connect upload's write
+        // protection comes with the range): a change of another one, still to be downloaded,
+        // stays the instance's.
+        std::vector<std::pair<DevParam*, CComVariant>> pending;
+        for (int i = 0, n = GetParameterCount(); i < n; ++i)
+            if (DevParam* p = GetParameterAt(i); p->ismodified() && !listed.count(p))
+                pending.emplace_back(p, CComVariant(p->variantvalue()));
         const bool ok = IsOnline() && m_doc.LoadDeviceParameters(list, false, true);
+        for (auto& [p, value] : pending)
+            if (!p->ismodified() && p->variantvalue(value))
+                p->setmodified(true);
         all = all && ok;
         if (r.result) {
             r.result->done = true;

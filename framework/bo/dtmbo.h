@@ -23,8 +23,9 @@
 //   Releasing        after PrepareToRelease: only Save, IsDirty, GetSizeMax and the queries
 //                    of any state;
 //   Released         after OnFinalRelease: nothing.
-// Any state but Released answers IDtmInformation_GetInformation, IDtm_SetLanguage,
-// IDtm_PrivateDialogEnabled and the log mask. A call in a state that does not allow it
+// Any state but Released answers IDtmInformation_GetInformation, IDtm_PrivateDialogEnabled and
+// the log mask; IDtm_SetLanguage is answered until PrepareToRelease. IDtm_InitNew names the
+// device type once; Environment needs the frame's container. A call in a state that does not allow it
 // changes nothing and answers FDT_E_WRONGSTATE with its result flag false (or a null text);
 // GetLastErrorText() says why.
 #pragma once
@@ -112,11 +113,11 @@ public:
     virtual LONG GetDTHandleFromDevTag(CString tag);
     virtual bool GetAllVFDHandles(std::vector<LONG>& handles);
     virtual bool GetAllFBlockHandles(std::vector<LONG>& handles);
-    virtual bool GetSystemMgmDir(long handle, const char* tag);
-    virtual bool GetNetworkMgmDir(long handle, const char* tag);
+    virtual bool GetSystemMgmDir(LONG handle, const char* tag);
+    virtual bool GetNetworkMgmDir(LONG handle, const char* tag);
     virtual CString GetSystemVfdTag();
     virtual bool GetSuppBTMProtocols(CString protocol, const CStringList& devices, CStringList& protocols);
-    virtual bool GetVfdTagFromProtocolID(long handle, CString protocolId, CString& tag);
+    virtual bool GetVfdTagFromProtocolID(LONG handle, CString protocolId, CString& tag);
     virtual bool GetLiveBlocks(int block);
     virtual void GetBlockParam(int commandIndex, CString& block, CString& param);
     virtual InheritState SecurityInheritance();
@@ -410,7 +411,7 @@ public:
     // Failures are shown through the error display; false then and nothing changed.
     bool LoadDefaultFile(CString path, bool relative);
     // The three device-type values of the DTM information and how many it names (3, or 0).
-    bool GetDtmDeviceTypeIDs(long& manufacturerId, long& deviceTypeId, long& subDeviceType, int& count);
+    bool GetDtmDeviceTypeIDs(LONG& manufacturerId, LONG& deviceTypeId, LONG& subDeviceType, int& count);
     bool GetReconnectFlag() const { return m_reconnect; }
     bool SetParameterDownloadBehavior(CString name, DownloadBehaviour behaviour);
     bool GetConfirmationUpdate() const { return m_confirmationUpdate; }
@@ -520,6 +521,8 @@ private:
     void FinishConnect(bool success);
     void FinishDisconnect();
     void StartCyclicTimer();
+    // The navigation file that hook 15 names (read on first use); null when it cannot be read.
+    const NavigationFile* GetNavigation();
     bool RunDeviceStatus(eStatusFlag& status, std::list<DTMErrorDescription>& entries);
     HRESULT UploadNames(const std::vector<CString>& names, VARIANT_BOOL* result);
     HRESULT DownloadNames(const std::vector<CString>& names, bool onlyModified, VARIANT_BOOL* result);
@@ -537,8 +540,13 @@ private:
     HRESULT LoadDocument(HRESULT (IXMLManager::*make)(Doc**), const char* noDocument, const char* what, BSTR text,
                          CComPtr<Doc>& doc);
     HRESULT ReadFunctionCall(BSTR functionCall, LONG& functionId, FDTOperationPhase& phase, FDTApplicationId& appId);
+    // A frame's function call: hook 30's reading, else the framework's.
+    HRESULT DecodeFunctionCall(BSTR functionCall, LONG& functionId, FDTOperationPhase& phase,
+                               FDTApplicationId& appId);
     HRESULT ReadOperationPhase(BSTR document, FDTOperationPhase& phase);
     HRESULT ReadUserInformation(BSTR document, FDTUserInformation& info);
+    // A request of IDtmInformation_GetInformation: a DTM information document.
+    HRESULT ReadInformationRequest(BSTR document);
     HRESULT InformationDocument(BSTR* out);
     HRESULT FunctionsDocument(const FunctionCollector& functions, BSTR* out);
     HRESULT DeviceStatusDocument(eStatusFlag status, const std::list<DTMErrorDescription>& entries, BSTR* out);
@@ -566,12 +574,14 @@ private:
     CString m_tag;
     CString m_text;
     CString m_deviceType;  // the document of IDtm_InitNew
+    bool m_deviceTypeNamed = false;  // IDtm_InitNew came (once per instance)
 
     FDTXmtrDoc m_doc;
     std::unique_ptr<DtmInformationFile> m_info;
     std::string m_productFolder;  // the folder of the DTM information file
     CString m_commReference;      // of the connection, from the connect response
     bool m_infoTried = false;
+    CString m_infoFailure;  // why the DTM information file could not be read
     std::unique_ptr<NavigationFile> m_navigation;
 
     // connection

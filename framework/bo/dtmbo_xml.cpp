@@ -81,6 +81,22 @@ HRESULT DTMBO::ReadFunctionCall(BSTR functionCall, LONG& functionId, FDTOperatio
     return call->Get(&functionId, &phase, &appId);
 }
 
+HRESULT DTMBO::DecodeFunctionCall(BSTR functionCall, LONG& functionId, FDTOperationPhase& phase,
+                                  FDTApplicationId& appId)
+{
+    // Hook 30 may read a call the framework's document does not know; false leaves it to that.
+    int id = 0;
+    eFDTOperationPhase p = fdtnoOperationPhaseSelected;
+    eFDTApplicationId a = fdtnoAppIdSelected;
+    if (OnDTMBOOpenActiveXControlRequest(Text(functionCall), &id, &p, &a)) {
+        functionId = id;
+        phase = p;
+        appId = a;
+        return S_OK;
+    }
+    return ReadFunctionCall(functionCall, functionId, phase, appId);
+}
+
 HRESULT DTMBO::ReadOperationPhase(BSTR document, FDTOperationPhase& phase)
 {
     CComPtr<IXMLFDTOperationPhase> doc;
@@ -89,6 +105,13 @@ HRESULT DTMBO::ReadOperationPhase(BSTR document, FDTOperationPhase& phase)
         FAILED(hr))
         return hr;
     return doc->Get(&phase);
+}
+
+HRESULT DTMBO::ReadInformationRequest(BSTR document)
+{
+    CComPtr<IXMLDtmInformation> doc;
+    return LoadDocument(&IXMLManager::newXMLDtmInformation, "no DTM information document", "the information request",
+                        document, doc);
 }
 
 HRESULT DTMBO::ReadUserInformation(BSTR document, FDTUserInformation& info)
@@ -117,13 +140,21 @@ HRESULT DTMBO::InformationDocument(BSTR* out)
     doc->InitSuppProtColl(&ok);
     for (const DtmInformationFile::Protocol& p : file->protocols)
         doc->AddSuppProtToColl(CComBSTR(p.busCategory.GetString()), CComBSTR(p.name.GetString()), &ok);
+    // A device type's information text: the DTM's family, the file's text, the additional text.
+    const CString family = OnDTMBOGetFamilyString();
+    const CString additional = OnDTMBOGetAdditionalText();
     bool append = false;
     for (const DtmInformationFile::DeviceType& t : file->deviceTypes) {
+        CString text = family;
+        if (!t.info.IsEmpty())
+            text += (text.IsEmpty() ? "" : ": ") + t.info;
+        if (!additional.IsEmpty())
+            text += (text.IsEmpty() ? "" : " ") + additional;
         doc->SetNewDtmDeviceType(Vb(append), CComBSTR(t.name.GetString()), CComBSTR(t.vendor.GetString()),
                                  CComBSTR(t.version.GetString()), CComBSTR(""), DateOf(t.date),
                                  CComVariant(static_cast<int>(t.manufacturerId)),
                                  CComVariant(static_cast<int>(t.deviceTypeId)),
-                                 CComVariant(static_cast<int>(t.subDeviceType)), CComVariant(t.info.GetString()));
+                                 CComVariant(static_cast<int>(t.subDeviceType)), CComVariant(text.GetString()));
         append = true;
     }
     if (HRESULT hr = TextOf(doc, out); FAILED(hr))
@@ -222,13 +253,13 @@ HRESULT DTMBO::NavigationDocument(FDTOperationPhase, FDTApplicationId, BSTR* out
 {
     if (HRESULT hr = NeedXML(); FAILED(hr))
         return hr;
-    OnDTMBOGetActiveXProgId(0);  // reads the navigation file
-    if (!m_navigation)
+    const NavigationFile* nav = GetNavigation();
+    if (!nav)
         return Refuse(FDT_E_PRODUCTFILE, "the DTM's navigation file cannot be read");
     CComPtr<IXMLDtmPONavigation> doc;
     if (HRESULT hr = m_xmlManager->newXMLDtmPONavigation(&doc); FAILED(hr))
         return Refuse(hr, "no navigation document");
-    for (const NavigationFile::Entry& e : m_navigation->entries) {
+    for (const NavigationFile::Entry& e : nav->entries) {
         if (m_userInfo.userLevel < e.minUserLevel)
             continue;
         const NavigationIcon icon = e.icon == "iconParameterlist" ? iconParameterlist : iconConfiguration;

@@ -285,7 +285,7 @@ std::string DataSetStream::Payload(DTMBO& bo)
     w.Guid(bo.GetCLSID());
     w.U32(static_cast<DWORD>(bo.buscategory()));
     w.Text(bo.m_tag);
-    w.Text(bo.m_text);
+    w.Text(bo.OnDTMBOGetText());
     w.Text(bo.m_deviceType);
     const int n = bo.GetParameterCount();
     w.U32(static_cast<DWORD>(n));
@@ -469,7 +469,7 @@ bool DataSetStream::Apply(DTMBO& bo, std::string_view header, std::string_view p
 
     // Everything checked: take it over.
     bo.m_tag = tag;
-    bo.m_text = text;
+    bo.OnDTMBOSetText(text);
     bo.m_deviceType = deviceType;
     bo.m_internal.clear();
     for (StagedParam& s : staged) {

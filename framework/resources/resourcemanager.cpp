@@ -259,6 +259,8 @@ bool DTMResourceDLLList::LoadString(int id, CString& text)
 
 ResourceManager::~ResourceManager()
 {
+    if (*m_registration == this)
+        *m_registration = nullptr;
     for (DTMResourceDLLList* list : m_lists)
         list->m_manager = nullptr;
     m_lists.clear();

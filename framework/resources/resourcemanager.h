@@ -92,11 +92,17 @@ private:
     LANGID m_language = 0;
 };
 
+class ResourceManager;
+
+// The module's own manager, reached from code compiled into that module (the framework's
+// templates): set by the manager's constructor, which runs in the module that defines it.
+__attribute__((visibility("hidden"))) inline ResourceManager* g_pModuleResourceManager = nullptr;
+
 // One static object per module. It does not own the lists attached to it: each owner
 // destroys its list, which leaves the manager; a manager destroyed first lets its lists go.
 class ResourceManager {
 public:
-    ResourceManager() = default;
+    ResourceManager() : m_registration(&g_pModuleResourceManager) { g_pModuleResourceManager = this; }
     ~ResourceManager();
     ResourceManager(const ResourceManager&) = delete;
     ResourceManager& operator=(const ResourceManager&) = delete;
@@ -111,6 +117,7 @@ public:
 private:
     friend class DTMResourceDLLList;
     std::vector<DTMResourceDLLList*> m_lists;
+    ResourceManager** m_registration;  // the module's g_pModuleResourceManager
 };
 
 }  // namespace OrvFDT

@@ -49,6 +49,7 @@ public:                                             \
 #define IMPLEMENT_DYNCREATE(class_name, base_class_name) IMPLEMENT_DYNAMIC(class_name, base_class_name)
 
 struct AFX_MSGMAP;
+struct AFX_EVENTSINKMAP;
 
 // The base of message targets: routes commands through its message map (platform/mfc/msgmap.h).
 class CCmdTarget : public CObject {
@@ -63,6 +64,11 @@ public:
 protected:
     static const AFX_MSGMAP* GetThisMessageMap();
     virtual const AFX_MSGMAP* GetMessageMap() const;
+    // Handlers of the events of the ActiveX controls this target holds (platform/mfc/oledisp.h).
+    static const AFX_EVENTSINKMAP* GetThisEventSinkMap();
+    virtual const AFX_EVENTSINKMAP* GetEventSinkMap() const;
+
+    friend struct CCmdTargetAccess;
 };
 
 inline const CRuntimeClass CCmdTarget::classCCmdTarget = {"CCmdTarget", RUNTIME_CLASS(CObject)};

@@ -4,8 +4,11 @@
 #include <cstring>
 #include <string>
 
+#include "platform/com/moduledata.h"
 #include "platform/win32/module.h"
+#include "platform/win32/platlog.h"
 #include "platform/win32/profile.h"
+#include "platform/win32/resources.h"
 
 IMPLEMENT_DYNAMIC(CWinApp, CCmdTarget)
 
@@ -31,6 +34,24 @@ std::string ModuleBaseName(HINSTANCE module)
 
 namespace orvplat {
 
+namespace {
+
+// A module's own resources travel in it as its RESOURCES 1 data block (resource-file XML,
+// whose files are found beside the module); they are its resources from its start on.
+bool AttachModuleResources(HINSTANCE module)
+{
+    std::string_view data;
+    if (!FindModuleData(module, "RESOURCES", 1, data))
+        return false;
+    std::string error;
+    if (AttachModuleResourceText(module, data, ModulePath(module) + "#RESOURCES", &error))
+        return true;
+    LogFormat("the module's own resources are refused: %s", error.c_str());
+    return false;
+}
+
+}  // namespace
+
 void AttachModuleApp(CWinApp* app, AFX_MODULE_STATE* state, LPCTSTR appName)
 {
     app->m_pModuleState = state;
@@ -49,8 +70,13 @@ BOOL StartModuleApp(AFX_MODULE_STATE* state)
         return TRUE;
     AFX_MANAGE_STATE(state);
     state->m_lpszCurrentAppName = app->m_pszAppName;
+    if (!app->m_resourcesAttached)
+        app->m_resourcesAttached = AttachModuleResources(app->m_hInstance);
     if (!app->InitInstance()) {
         app->ExitInstance();  // let it undo what it did before failing
+        if (app->m_resourcesAttached)
+            DetachModuleResources(app->m_hInstance);
+        app->m_resourcesAttached = false;
         return FALSE;
     }
     app->m_started = true;
@@ -64,7 +90,11 @@ int StopModuleApp(AFX_MODULE_STATE* state)
         return 0;
     AFX_MANAGE_STATE(state);
     app->m_started = false;
-    return app->ExitInstance();
+    const int result = app->ExitInstance();
+    if (app->m_resourcesAttached)
+        DetachModuleResources(app->m_hInstance);
+    app->m_resourcesAttached = false;
+    return result;
 }
 
 }  // namespace orvplat

@@ -64,4 +64,5 @@ private:
 
     AFX_MODULE_STATE* m_pModuleState = nullptr;
     bool m_started = false;
+    bool m_resourcesAttached = false;  // the module's RESOURCES data block
 };

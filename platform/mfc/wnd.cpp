@@ -145,7 +145,16 @@ void AfxSetWindowText(HWND hWndCtrl, LPCTSTR lpszNew)
         SetWindowText(hWndCtrl, wanted.c_str());
 }
 
-void AfxEnableControlContainer() { g_controlContainer = true; }
+namespace orvplat {
+void InstallControlContainer();  // platform/mfc/oledisp.cpp
+}
+
+void AfxEnableControlContainer()
+{
+    if (!g_controlContainer)
+        orvplat::InstallControlContainer();
+    g_controlContainer = true;
+}
 
 namespace orvplat {
 

@@ -3,6 +3,7 @@
 // map and its bases, then the default procedure) and dialog data exchange.
 #pragma once
 
+#include "platform/com/guid.h"
 #include "platform/gdi/cdc.h"
 #include "platform/mfc/cstring.h"
 #include "platform/mfc/msgmap.h"
@@ -11,7 +12,12 @@
 
 class CDataExchange;
 class CRgn;
+class CFile;
 struct CCreateContext;
+struct IUnknown;
+typedef unsigned short VARTYPE;
+typedef OLECHAR* BSTR;
+typedef LONG DISPID;
 
 class CWnd : public CCmdTarget {
     DECLARE_DYNAMIC(CWnd)
@@ -152,6 +158,20 @@ public:
     BOOL SetScrollInfo(int nBar, LPSCROLLINFO lpScrollInfo, BOOL bRedraw = TRUE);
     BOOL GetScrollInfo(int nBar, LPSCROLLINFO lpScrollInfo, UINT nMask = SIF_ALL) const;
     void ShowScrollBar(UINT nBar, BOOL bShow = TRUE);
+
+    // ActiveX controls: the control is created by class id or ProgID (the registry resolves
+    // it) and embedded in a site window with that id, which becomes this object's window.
+    // FALSE when it cannot be created. The calls go to the control's IDispatch
+    // (platform/mfc/oledisp.h); on a window that holds no control they do nothing.
+    BOOL CreateControl(REFCLSID clsid, LPCTSTR pszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
+                       UINT nID, CFile* pPersist = nullptr, BOOL bStorage = FALSE, BSTR bstrLicKey = nullptr);
+    BOOL CreateControl(LPCTSTR pszClass, LPCTSTR pszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
+                       UINT nID, CFile* pPersist = nullptr, BOOL bStorage = FALSE, BSTR bstrLicKey = nullptr);
+    // The control this window holds (no reference added), or null.
+    IUnknown* GetControlUnknown() const;
+    void InvokeHelper(DISPID dwDispID, WORD wFlags, VARTYPE vtRet, void* pvRet, const BYTE* pbParamInfo, ...);
+    void SetProperty(DISPID dwDispID, VARTYPE vtProp, ...);
+    void GetProperty(DISPID dwDispID, VARTYPE vtProp, void* pvProp) const;
 
     // Dialog navigation.
     void NextDlgCtrl() const;

@@ -251,6 +251,15 @@ public:
 
     BOOL EndDialog(int nRetCode) { return ::EndDialog(this->m_hWnd, nRetCode); }
 
+    // A modeless dialog from a template found elsewhere (a module's own resources).
+    HWND CreateFromTemplate(const orvplat::DialogTemplate& tmpl, HINSTANCE holder, HWND hWndParent, LPARAM dwInitParam = 0)
+    {
+        if (this->m_hWnd)
+            return nullptr;
+        return orvplat::CreateDialogFromTemplate(tmpl, holder, hWndParent, &DialogProc, dwInitParam,
+                                                 [this](HWND h) { Bind(h); });
+    }
+
     static INT_PTR CALLBACK DialogProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
     {
         auto* self = static_cast<CDialogImpl*>(orvplat::atl::Bound(hWnd));

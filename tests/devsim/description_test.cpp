@@ -31,7 +31,13 @@ public:
         dir = fs::temp_directory_path() / ("devsim_folder_" + std::to_string(::getpid()) + "_" +
                                            std::to_string(counter++));
         fs::remove_all(dir);
-        fs::copy(ProductDir(), dir, fs::copy_options::recursive);
+        fs::create_directories(dir);
+        // Not the DTM's "__" copies of loaded files, which other tests may be writing right now.
+        for (const fs::directory_entry& e : fs::directory_iterator(ProductDir())) {
+            const std::string name = e.path().filename().string();
+            if (name.rfind("__", 0) != 0 && name.rfind(".__", 0) != 0)
+                fs::copy(e.path(), dir / name, fs::copy_options::recursive);
+        }
     }
     ~EditedFolder() { fs::remove_all(dir); }
     void Replace(const char* file, const std::string& from, const std::string& to)

@@ -228,6 +228,15 @@ TEST_F(FieldbusTest, FactoryMemoryThroughTheTransducerParameters)
     setup(0x7000, 4, 128);
     EXPECT_EQ(sim->ReadFF(2, "FAC_MEM_DATA").status, FFStatus::OutOfRange);
     EXPECT_EQ(sim->WriteFF(2, "FAC_MEM_LEN", int64_t(201)), FFStatus::OutOfRange);
+
+    // A corrupt-memory fault for the window's block spoils the next data write, not the window.
+    sim->InjectFault({FaultKind::CorruptMemory, 2, 1, 0});
+    setup(0x0200, 4, 128);
+    ASSERT_EQ(sim->WriteFF(2, "FAC_MEM_DATA", Bytes{1, 2, 3, 4}), FFStatus::Ok);
+    EXPECT_EQ(sim->PeekMemory(0x0200, 4), (Bytes{0xFE, 2, 3, 4}));
+    ASSERT_EQ(sim->WriteFF(2, "FAC_MEM_DATA", Bytes{1, 2, 3, 4}), FFStatus::Ok);
+    EXPECT_EQ(sim->PeekMemory(0x0200, 4), (Bytes{1, 2, 3, 4}));
+    EXPECT_EQ(sim->Faults().corruptMemory, 1u);
 }
 
 TEST_F(FieldbusTest, FaultsOnFieldbusAccesses)

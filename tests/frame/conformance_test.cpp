@@ -171,6 +171,50 @@ TEST_F(FrameTest, CallsOutOfOrderAreRefusedWithTheFdtErrorAndChangeNothing)
              std::string x;
              return s.Save(x);
          }},
+        {"IDtm::InitNew twice",
+         {},
+         [](DtmSession& s) {
+             VARIANT_BOOL ok = VARIANT_FALSE;
+             s.Dtm()->InitNew(CComBSTR("Sondrix 730"), &ok);
+             return s.Dtm()->InitNew(CComBSTR("Sondrix 730"), &ok);
+         },
+         FDT_E_WRONGSTATE,
+         configure},
+        {"Environment without a container",
+         {initNew},
+         [](DtmSession& s) {
+             VARIANT_BOOL ok = VARIANT_TRUE;
+             const HRESULT hr = s.Dtm()->Environment(CComBSTR("LT-1"), nullptr, &ok);
+             return ok == VARIANT_FALSE ? hr : E_UNEXPECTED;
+         },
+         FDT_E_NOFRAME,
+         configure},
+        {"SetLanguage after PrepareToRelease",
+         {initNew, configure, releaseDtm},
+         [](DtmSession& s) {
+             VARIANT_BOOL ok = VARIANT_TRUE;
+             const HRESULT hr = s.Dtm()->SetLanguage(0x0407, &ok);
+             return ok == VARIANT_FALSE ? hr : E_UNEXPECTED;
+         },
+         FDT_E_WRONGSTATE,
+         [](DtmSession& s) {
+             std::string x;
+             return s.Save(x);
+         }},
+        {"GetInformation with a malformed request",
+         {initNew},
+         [](DtmSession& s) {
+             CComQIPtr<IDtmInformation> info(s.Dtm());
+             BSTR text = nullptr;
+             const HRESULT hr = info->GetInformation(CComBSTR("<FDT><DtmInformation"), &text);
+             SysFreeString(text);
+             return text ? E_UNEXPECTED : hr;
+         },
+         FDT_E_BADDOCUMENT,
+         [](DtmSession& s) {
+             std::string x;
+             return s.Information(x);
+         }},
         {"a damaged data set",
          {},
          [&](DtmSession& s) {

@@ -2,10 +2,12 @@
 // parameter documents, the maker interface's parameter model and the framework defaults.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "framework/bo/dtmbostream.h"
@@ -103,12 +105,18 @@ private:
 // A business object of no module finds the product folder beside the test program.
 class DTMBOTest : public ::testing::Test {
 protected:
+    // A frame's container for the tests that look at no frame.
+    static IFdtContainer* AnyFrame()
+    {
+        static const CComPtr<testframe::Frame> frame = testframe::Frame::New();
+        return frame->Container();
+    }
     static void Configure(DTMBO& bo, IFdtContainer* container = nullptr)
     {
         ASSERT_EQ(bo.OnFinalConstruct(), S_OK);
         ASSERT_EQ(bo.IPersist_InitNew(), S_OK) << bo.GetLastErrorText().GetString();
         VARIANT_BOOL ok = VARIANT_FALSE;
-        ASSERT_EQ(bo.IDtm_Environment(CComBSTR("TT-101"), container, &ok), S_OK);
+        ASSERT_EQ(bo.IDtm_Environment(CComBSTR("TT-101"), container ? container : AnyFrame(), &ok), S_OK);
         ASSERT_EQ(ok, VARIANT_TRUE);
     }
     static std::string Save(DTMBO& bo)
@@ -146,6 +154,13 @@ protected:
         SysFreeString(why);
     }
 };
+
+// The handles of the fieldbus operations are 32 bits wide on every platform: a device class
+// overrides them with LONG, never with the C type long.
+static_assert(std::is_same_v<decltype(&DTMBO::GetSystemMgmDir), bool (DTMBO::*)(LONG, const char*)>);
+static_assert(std::is_same_v<decltype(&DTMBO::GetNetworkMgmDir), bool (DTMBO::*)(LONG, const char*)>);
+static_assert(
+    std::is_same_v<decltype(&DTMBO::GetVfdTagFromProtocolID), bool (DTMBO::*)(LONG, CString, CString&)>);
 
 TEST_F(DTMBOTest, FrameworkDefaultsOfTheFieldbusAndInheritanceOperations)
 {
@@ -214,7 +229,7 @@ TEST_F(DTMBOTest, InitNewLoadsTheDescriptionAndTheDefaultsThroughTheHooks)
     EXPECT_EQ(bo.hooks, expected);
     EXPECT_EQ(Text(bo, "TAGNMB"), "SDRX730");
     EXPECT_EQ(bo.IPersist_IsDirty(), S_FALSE);
-    long manufacturer = 0, type = 0, sub = 0;
+    LONG manufacturer = 0, type = 0, sub = 0;
     int count = 0;
     ASSERT_TRUE(bo.GetDtmDeviceTypeIDs(manufacturer, type, sub, count));
     EXPECT_EQ(count, 3);
@@ -245,9 +260,9 @@ TEST_F(DTMBOTest, CallsInAWrongStateAreRefusedWithTheFdtErrorAndChangeNothing)
     EXPECT_EQ(bo.IPersist_Load(stream), FDT_E_WRONGSTATE);
     EXPECT_EQ(bo.IDtmParameter_SetParameters(nullptr, CComBSTR("<x/>"), &ok, false, false, true), FDT_E_WRONGSTATE);
     EXPECT_EQ(bo.IDtmOnlineParameter_UploadRequest(CComBSTR("1"), nullptr, &ok), FDT_E_WRONGSTATE);
-    ASSERT_EQ(bo.IDtm_Environment(CComBSTR("TT-101"), nullptr, &ok), S_OK);
+    ASSERT_EQ(bo.IDtm_Environment(CComBSTR("TT-101"), AnyFrame(), &ok), S_OK);
     // Configured: online requests need the frame's channel; Environment comes once.
-    EXPECT_EQ(bo.IDtm_Environment(CComBSTR("T2"), nullptr, &ok), FDT_E_WRONGSTATE);
+    EXPECT_EQ(bo.IDtm_Environment(CComBSTR("T2"), AnyFrame(), &ok), FDT_E_WRONGSTATE);
     EXPECT_EQ(bo.GetSystemTag(), "TT-101");
     EXPECT_EQ(bo.IDtmOnlineParameter_DownloadRequest(CComBSTR("1"), nullptr, &ok), FDT_E_WRONGSTATE);
     EXPECT_EQ(bo.IDtm_ReleaseCommunication(&ok), FDT_E_WRONGSTATE);
@@ -302,7 +317,7 @@ TEST_F(DTMBOTest, TheDataSetGoesThroughAStreamIntoANewInstanceWithEqualParameter
     EXPECT_EQ(step, 2);
     // The same data set saves to the same bytes.
     VARIANT_BOOL ok2 = VARIANT_FALSE;
-    ASSERT_EQ(second.IDtm_Environment(CComBSTR("TT-101"), nullptr, &ok2), S_OK);
+    ASSERT_EQ(second.IDtm_Environment(CComBSTR("TT-101"), AnyFrame(), &ok2), S_OK);
     EXPECT_EQ(Save(second), bytes);
 }
 
@@ -326,11 +341,11 @@ TEST_F(DTMBOTest, ADamagedOrForeignStreamIsRefusedAndTheInstanceStaysAsItWas)
     TestBO otherClass("sdrx730\\qlm730hartDtmInformation.xml", kClassB);
     otherClass.IPersist_InitNew();
     VARIANT_BOOL ok = VARIANT_FALSE;
-    otherClass.IDtm_Environment(CComBSTR("X"), nullptr, &ok);
+    otherClass.IDtm_Environment(CComBSTR("X"), AnyFrame(), &ok);
     const std::string foreign = Save(otherClass);
     TestBO beamlink("sdrx730\\qlm730beamlink2DtmInformation.xml");
     beamlink.IPersist_InitNew();
-    beamlink.IDtm_Environment(CComBSTR("X"), nullptr, &ok);
+    beamlink.IDtm_Environment(CComBSTR("X"), AnyFrame(), &ok);
     const std::string otherBus = Save(beamlink);
 
     struct Case {
@@ -672,6 +687,112 @@ TEST_F(DTMBOTest, FdtDocumentsComeFromTheProductFilesAndTheHooks)
     ASSERT_EQ(channels->Invoke(1, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &count, nullptr, nullptr), S_OK);
     EXPECT_EQ(count.lVal, 0);
     channels->Release();
+}
+
+// A business object whose hooks without a device answer record their calls and answer as set.
+class QueryBO : public TestBO {
+public:
+    CString OnDTMBOGetFamilyString() override
+    {
+        hooks.push_back("GetFamilyString");
+        return "Family";
+    }
+    CString OnDTMBOGetAdditionalText() override
+    {
+        hooks.push_back("GetAdditionalText");
+        return "(additional)";
+    }
+    void OnDTMBOSetText(CString text) override { hooks.push_back("SetText " + std::string(text.GetString())); }
+    CString OnDTMBOGetText() override
+    {
+        hooks.push_back("GetText");
+        return "free text";
+    }
+    bool OnDTMBOQuery() override
+    {
+        hooks.push_back("Query");
+        return answer;
+    }
+    bool OnDTMBOQueryValue(int value) override
+    {
+        hooks.push_back("QueryValue " + std::to_string(value));
+        return answer;
+    }
+    bool OnDTMBOQueryState(int state) override
+    {
+        hooks.push_back("QueryState " + std::to_string(state));
+        return answer;
+    }
+    bool OnDTMBOOpenActiveXControlRequest(CString call, int* functionId, eFDTOperationPhase* phase,
+                                          eFDTApplicationId* appId) override
+    {
+        hooks.push_back("OpenActiveXControlRequest " + std::string(call.GetString()));
+        if (call != "settings")
+            return false;
+        *functionId = 3;
+        *phase = fdtEngineering;
+        *appId = fdtOfflineParameterize;
+        return true;
+    }
+    bool answer = true;
+};
+
+TEST_F(DTMBOTest, TheHooksWithoutADeviceAnswerAreAskedAtTheirFdtCalls)
+{
+    const testframe::Documents docs;
+    for (bool answer : {true, false}) {
+        SCOPED_TRACE(answer);
+        QueryBO bo;
+        bo.answer = answer;
+        Configure(bo);
+        bo.hooks.clear();
+        const auto called = [&bo](const std::string& hook) {
+            const bool found = std::find(bo.hooks.begin(), bo.hooks.end(), hook) != bo.hooks.end();
+            bo.hooks.clear();
+            return found;
+        };
+        BSTR text = nullptr;
+        VARIANT_BOOL ok = VARIANT_FALSE;
+
+        // 2 and 16: the information text of the device types.
+        ASSERT_EQ(bo.IDtmInformation_GetInformation(nullptr, &text), S_OK);
+        EXPECT_NE(CString(text).Find("Family: Displacer level transmitter, sensor 734SA or 734SB (additional)"), -1)
+            << CString(text).GetString();
+        SysFreeString(text);
+        EXPECT_TRUE(std::find(bo.hooks.begin(), bo.hooks.end(), "GetAdditionalText") != bo.hooks.end());
+        EXPECT_TRUE(called("GetFamilyString"));
+        // 6 and 5: the free text goes with the data set.
+        const std::string bytes = Save(bo);
+        EXPECT_TRUE(called("GetText"));
+        QueryBO loaded;
+        ASSERT_EQ(loaded.OnFinalConstruct(), S_OK);
+        ASSERT_EQ(Load(loaded, bytes), S_OK);
+        EXPECT_TRUE(std::find(loaded.hooks.begin(), loaded.hooks.end(), "SetText free text") != loaded.hooks.end());
+        // 21: the language, which a refusal keeps.
+        ASSERT_EQ(bo.IDtm_SetLanguage(0x0407, &ok), S_OK);
+        EXPECT_EQ(ok, answer ? VARIANT_TRUE : VARIANT_FALSE);
+        EXPECT_EQ(bo.GetLanguageId(), answer ? 0x0407 : 0x0409);
+        EXPECT_TRUE(called("QueryValue 1031"));
+        // 29: the functions of the operation phase; a refusal offers none.
+        ASSERT_EQ(bo.IDtm_GetFunctions(nullptr, &text), S_OK);
+        EXPECT_EQ(CString(text).Find("Main Operation") != -1, answer);
+        SysFreeString(text);
+        EXPECT_TRUE(called("QueryState 0"));
+        // 30: the hook reads a call the framework's document does not know.
+        ASSERT_EQ(bo.IDtmActiveXInformation_GetActiveXProgId(CComBSTR("settings"), &text), S_OK);
+        EXPECT_EQ(CString(text), "Orvfdtqlm730_3l.QLM730PO2OCX");
+        SysFreeString(text);
+        EXPECT_TRUE(called("OpenActiveXControlRequest settings"));
+        const CString call = docs.FunctionCall(2);
+        ASSERT_EQ(bo.IDtmActiveXInformation_GetActiveXProgId(CComBSTR(call.GetString()), &text), S_OK);
+        EXPECT_EQ(CString(text), "Orvfdtqlm730_3l.QLM730POOCX");
+        SysFreeString(text);
+        EXPECT_TRUE(called("OpenActiveXControlRequest " + std::string(call.GetString())));
+        // 18: the deletion, which a refusal keeps from going on.
+        ASSERT_EQ(bo.IDtm_PrepareToDelete(&ok), S_OK);
+        EXPECT_EQ(ok, answer ? VARIANT_TRUE : VARIANT_FALSE);
+        EXPECT_TRUE(called("Query"));
+    }
 }
 
 // The connection and the device exchanges of a business object on the frame's channel to the

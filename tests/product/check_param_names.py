@@ -27,7 +27,9 @@ import os
 import re
 import sys
 import tempfile
-import xml.etree.ElementTree as ET
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from check_product import parse_file  # noqa: E402  (the one reader that refuses a DOCTYPE)
 
 DD = '{urn:orvfdt:devicedescription:1}'
 DESCRIPTION_FILE = {'hart': 'qlm730hartdevparameter.xml', 'bl2': 'qlm730beamlink2devparameter.xml',
@@ -85,6 +87,20 @@ EXCEPTIONS = [
     ('framework/bo/dtmbo_fdt.cpp', '_NewEnum', 'member name of an automation collection'),
     ('dtm/core/QLM730.h', '_h', 'default-file suffix of the HART class'),
     ('dtm/core/QLM730.h', '_i', 'default-file suffix of the Beamlink2 class'),
+    ('dtm/core/QLM730Migration.cpp', 'SENTYP', 'variable of HART 5 parameter files'),
+    ('dtm/core/QLM730Migration.cpp', 'XFERFCT', 'variable of HART 5 parameter files'),
+    ('dtm/core/QLM730Migration.cpp', 'EGUSRC', 'variable of HART 5 parameter files'),
+    ('dtm/core/QLM730Migration.cpp', 'DVENTMAT', 'variable of HART 5 parameter files'),
+    ('dtm/core/QLM730Migration.cpp', 'SEALTYP', 'variable of HART 5 parameter files'),
+    ('dtm/core/QLM730Migration.cpp', 'SEALFF', 'variable of HART 5 parameter files'),
+    ('dtm/core/QLM730Migration.cpp', 'SEALIMAT', 'variable of HART 5 parameter files'),
+    ('dtm/core/QLM730Migration.cpp', 'CAPTYP', 'variable of HART 5 parameter files'),
+    ('dtm/core/QLM730Migration.cpp', 'LFREQ', 'variable of HART 5 parameter files'),
+    ('dtm/core/QLM730Migration.cpp', 'UXMTREGU', 'variable of HART 5 parameter files'),
+    ('dtm/core/QLM730Migration.cpp', 'UXMTRVAR', 'variable of HART 5 parameter files'),
+    ('dtm/core/QLM730Migration.cpp', 'LXMTREGU', 'variable of HART 5 parameter files'),
+    ('dtm/core/QLM730Migration.cpp', 'LXMTRVAR', 'variable of HART 5 parameter files'),
+    ('dtm/core/QLM730Migration.cpp', 'ALMLIMIT', 'variable of HART 5 parameter files'),
     ('base/pages/FBCyclicLists.cpp', 'BLOCK_ERR', 'fieldbus parameter named behind a block prefix'),
     ('base/pages/FBCyclicLists.cpp', 'BLK_ERR_DESC', 'fieldbus parameter named behind a block prefix'),
 ]
@@ -407,7 +423,7 @@ class Walker:
 def description_names(folder):
     names = {}
     for bus, f in DESCRIPTION_FILE.items():
-        root = ET.parse(os.path.join(folder, f)).getroot()
+        root = parse_file(os.path.join(folder, f))
         names[bus] = {p.get('name') for p in root.iter(DD + 'Parameter')} | \
                      {a.get('name') for a in root.iter(DD + 'Alias')}
     return names

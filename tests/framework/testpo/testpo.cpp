@@ -1,0 +1,240 @@
+// The test module: its module-wide objects and start, the object map with the registration of
+// its two classes, and the presentation object's device-specific hooks.
+#include "testpo.h"
+
+#include <string>
+
+#include "platform/com/atlmodule.h"
+#include "platform/com/cocreate.h"
+#include "platform/mfc/modulestate.h"
+#include "platform/mfc/winapp.h"
+#include "platform/mfc/wnd.h"
+#include "platform/win32/text.h"
+
+ORV_DEFINE_MODULE_ANCHOR();
+
+OrvFDT::ResourceManager g_ResourceManager;
+CComModule _Module;
+
+namespace {
+
+BEGIN_OBJECT_MAP(s_objects)
+OBJECT_ENTRY(CLSID_TestPO, TestPO)
+OBJECT_ENTRY(CLSID_Gauge, Gauge)
+END_OBJECT_MAP()
+
+class TestApp : public CWinApp {
+public:
+    TestApp() : CWinApp(nullptr) {}
+    BOOL InitInstance() override
+    {
+        const HINSTANCE instance = AfxGetStaticModuleState()->m_hCurrentInstanceHandle;
+        _Module.Init(s_objects, instance, &LIBID_OrvTestPOLib);
+        OrvFDT::Init(instance);
+        AfxEnableControlContainer();
+        return CWinApp::InitInstance();
+    }
+    int ExitInstance() override
+    {
+        _Module.Term();
+        return CWinApp::ExitInstance();
+    }
+};
+
+TestApp theApp;
+
+struct ModuleEntry {
+    ModuleEntry() { orvplat::StartModuleApp(AfxGetStaticModuleState()); }
+    ~ModuleEntry() { orvplat::StopModuleApp(AfxGetStaticModuleState()); }
+} s_entry;
+
+std::u16string RegistryForm(REFGUID guid)
+{
+    OLECHAR text[40] = {};
+    StringFromGUID2(guid, text, 40);
+    return text;
+}
+
+// The groups of the tree.
+constexpr int kDeviceGroup = 1;
+constexpr int kFactoryGroup = 170;
+
+}  // namespace
+
+TestDLLList::TestDLLList() { Add("orvfdtqlm730", &_Module, true, true); }
+
+HRESULT TestUpdateRegistry(UINT script, REFCLSID clsid, const char* progId, const char* viProgId, BOOL bRegister)
+{
+    const std::u16string id = RegistryForm(clsid);
+    const std::u16string libid = RegistryForm(LIBID_OrvTestPOLib);
+    const std::u16string prog = orvplat::Utf8ToUtf16(progId);
+    const std::u16string viProg = orvplat::Utf8ToUtf16(viProgId);
+    _ATL_REGMAP_ENTRY map[] = {
+        {u"CLASSID", id.c_str()},      {u"PROGID", prog.c_str()}, {u"VIPROGID", viProg.c_str()},
+        {u"TLBID", libid.c_str()},     {u"THREADINGMODEL", u"Apartment"}, {nullptr, nullptr},
+    };
+    return _Module.UpdateRegistryFromResource(script, bRegister, map);
+}
+
+// ---- the presentation object's hooks -------------------------------------------------------------
+
+bool TestPO::OnDTMPOGetHeader(HBITMAP& bitmap, CString& title, CString& model, CString& tag)
+{
+    bitmap = nullptr;
+    title.LoadString(2100);
+    CString value;
+    GetXmtrDoc()->GetStringVariable("MODELCODE", value);
+    value.TrimRight();
+    model = "Model: " + value;
+    value.Empty();
+    GetXmtrDoc()->GetStringVariable("TAGNMB", value);
+    value.TrimRight();
+    tag = "Tag: " + value;
+    return true;
+}
+
+bool TestPO::OnDTMPOGetGroupRanges(OrvFDT::DTMPOItemMap& ranges)
+{
+    ranges.RemoveAll();
+    ranges.SetAt(kDeviceGroup, 4);
+    ranges.SetAt(kFactoryGroup, 171);
+    return true;
+}
+
+bool TestPO::OnDTMPOGetGroupDefaults(OrvFDT::DTMPOItemMap& defaults)
+{
+    defaults.RemoveAll();
+    defaults.SetAt(kDeviceGroup, 2);
+    defaults.SetAt(kFactoryGroup, 171);
+    return true;
+}
+
+bool TestPO::OnDTMPOGetStatusItems(OrvFDT::DTMPOItemMap& items)
+{
+    items.RemoveAll();
+    BYTE status = 0;
+    GetXmtrDoc()->GetVariable("NAMURSTATUS", &status);
+    items.SetAt(3, status ? 8 : 4);
+    return true;
+}
+
+void TestPO::OnDTMPOCreatePage(int id, CPropertyPage*& page, int& dlgId)
+{
+    page = nullptr;
+    dlgId = 0;
+    if (id == 2 || id == 171) {
+        dlgId = 2000;
+        page = new TestValuesPage(GetXmtrDoc());
+    }
+}
+
+void TestPO::BuildDeviceGroup(OrvFDT::DTMPOTreeGroupMap& groups)
+{
+    HTREEITEM group = OnInsertTreeItem("Test Device", TVI_ROOT, kDeviceGroup, TVI_FIRST);
+    OnInsertItemPage("Values", group, 2, nullptr);
+    OnInsertTreeItem("Live", group, 3, nullptr);
+    OnInsertTreeItem("Trend", group, 4, nullptr);
+    groups.SetAt(kDeviceGroup, group);
+}
+
+int TestPO::OnDTMPOBuildTree(bool first, bool, bool)
+{
+    OrvFDT::DTMPOTreeGroupMap& groups = OnGetTreeGroup();
+    HTREEITEM device = nullptr;
+    groups.Lookup(kDeviceGroup, device);
+    if (first && !device && !OnGetFactoryOpen())
+        BuildDeviceGroup(groups);
+    return 1;
+}
+
+int TestPO::OnDTMPOUpdateTree(bool full, bool, bool, bool* reselect)
+{
+    OrvFDT::DTMPOTreeGroupMap& groups = OnGetTreeGroup();
+    HTREEITEM device = nullptr;
+    HTREEITEM factory = nullptr;
+    groups.Lookup(kDeviceGroup, device);
+    groups.Lookup(kFactoryGroup, factory);
+    const bool open = OnGetFactoryOpen();
+    if (!full)
+        return 0;
+    HTREEITEM selected = OnGetSelectedItem();
+    auto within = [this](HTREEITEM item, HTREEITEM group) {
+        for (; item; item = OnGetParentItem(item))
+            if (item == group)
+                return true;
+        return false;
+    };
+    if (open) {
+        if (device) {
+            if (reselect && within(selected, device))
+                *reselect = true;
+            OnDeleteItemPage(device, kDeviceGroup);
+        }
+        if (!factory) {
+            factory = OnInsertTreeItem("Factory", TVI_ROOT, kFactoryGroup, nullptr);
+            OnInsertItemPage("Factory Values", factory, 171, nullptr);
+        }
+    } else {
+        if (factory) {
+            if (reselect && within(selected, factory))
+                *reselect = true;
+            OnDeleteItemPage(factory, kFactoryGroup);
+        }
+        if (!device) {
+            BuildDeviceGroup(groups);
+            groups.Lookup(kDeviceGroup, device);
+        }
+    }
+    groups.SetAt(kDeviceGroup, device);
+    groups.SetAt(kFactoryGroup, factory);
+    return open ? 4 : 1;
+}
+
+bool TestPO::OnDTMPOCreateView(int id)
+{
+    const bool open = OnGetFactoryOpen();
+    switch (id) {
+    case 1:
+    case 2:
+    case 170:
+    case 171: {
+        const int item = open ? 171 : 2;
+        if (CPropertyPage* page = OnGetPage(item))
+            OnCreatePropertyPage(page, 2000, open ? 14 : 0, id, true, true);
+        break;
+    }
+    case 3:
+        OnCreatePropertyPage(new TestLivePage(GetXmtrDoc()), 3000, 3, id, false, true);
+        break;
+    case 4:
+        OnCreateScrollView(new TestView(GetXmtrDoc()), 4000, 1, id);
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+void TestPO::OnDTMPORequest(int code, OrvFDT::RequestRecord* record)
+{
+    switch (code) {
+    case 0:
+        record->value = 4;
+        break;
+    case 10:
+        record->text = "testpo.chm";
+        break;
+    case 11:
+        if (record->value == 1)
+            record->value = 0x20000 + 1000;
+        break;
+    case 14:
+        record->value = 2903;
+        break;
+    case 15:
+        record->result = !GetXmtrDoc()->IsRunningWithFFh1();
+        break;
+    default:
+        break;
+    }
+}
