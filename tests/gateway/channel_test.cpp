@@ -271,8 +271,9 @@ TEST_F(ChannelTest, TheProtocolIdIsTheChannelParametersTemporaryTextAndNamesTheP
         EXPECT_EQ(protocols, c.protocols);
         CComBSTR doc;
         EXPECT_EQ(channel->GetSupportedProtocols(&doc), S_OK);
-        if (!c.text.empty())
+        if (!c.text.empty()) {
             EXPECT_EQ(Attr(Utf8(doc), "Protocol", "id"), c.text) << Utf8(doc);
+        }
     }
     EXPECT_EQ(param->temporaryvalue().vt, VT_BSTR);
 }

@@ -226,7 +226,9 @@ public:
         EXPECT_EQ(bo.OnFinalConstruct(), S_OK);
         EXPECT_EQ(bo.IPersist_InitNew(), S_OK) << bo.GetLastErrorText().GetString();
         VARIANT_BOOL ok = VARIANT_FALSE;
-        EXPECT_EQ(bo.IDtm_Environment(CComBSTR("LT-101"), nullptr, &ok), S_OK);
+        frame = testframe::Frame::New();
+        EXPECT_EQ(bo.IDtm_Environment(CComBSTR("LT-101"), frame->Container(), &ok), S_OK)
+            << bo.GetLastErrorText().GetString();
         CComObject<BOSink>* s = nullptr;
         CComObject<BOSink>::CreateInstance(&s);
         s->bo = &bo;
@@ -276,6 +278,7 @@ private:
 
 public:
     testframe::Device device;
+    CComPtr<testframe::Frame> frame;
     TestBO bo;
     CComPtr<IFdtCommunicationEvents> sink;
 };
