@@ -22,10 +22,6 @@ void DTMBOChannel::Init(DevParam* param, DTMBO* bo)
         param->temporaryvalue(CComVariant(id));
 }
 
-bool DTMBOChannel::NamesThisChannel(BSTR parameterPath) const
-{
-    return SysStringLen(parameterPath) == 0 || Narrow(parameterPath) == m_param->name();
-}
 
 HRESULT DTMBOChannel::IFdtChannel_GetChannelPath(BSTR* result)
 {
@@ -61,19 +57,25 @@ HRESULT NewChannelParameter(IXMLManager* manager, BusCategory bus, CComPtr<IUnkn
 
 }  // namespace
 
+HRESULT DTMBOChannel::ChannelParameterDocument(BSTR parameterPath, CComPtr<IUnknown>& doc, bool& fieldbus) const
+{
+    if (!m_param || !m_bo || !m_bo->GetXMLManager())
+        return E_UNEXPECTED;
+    if (SysStringLen(parameterPath) != 0 && Narrow(parameterPath) != m_param->name())
+        return E_INVALIDARG;
+    HRESULT hr = NewChannelParameter(m_bo->GetXMLManager(), m_bo->buscategory(), doc, fieldbus);
+    return FAILED(hr) ? hr : doc ? S_OK : E_FAIL;
+}
+
 HRESULT DTMBOChannel::IFdtChannel_GetChannelParameters(BSTR parameterPath, BSTR* result)
 {
     if (!result)
         return E_POINTER;
     *result = nullptr;
-    if (!m_param || !m_bo || !m_bo->GetXMLManager())
-        return E_UNEXPECTED;
-    if (!NamesThisChannel(parameterPath))
-        return E_INVALIDARG;
     CComPtr<IUnknown> doc;
     bool fieldbus = false;
-    if (HRESULT hr = NewChannelParameter(m_bo->GetXMLManager(), m_bo->buscategory(), doc, fieldbus); FAILED(hr) || !doc)
-        return FAILED(hr) ? hr : E_FAIL;
+    if (HRESULT hr = ChannelParameterDocument(parameterPath, doc, fieldbus); FAILED(hr))
+        return hr;
     const DevParam& p = *m_param;
     const DtmInformationFile* info = m_bo->GetInformationFile();
     CComBSTR name(p.label().IsEmpty() ? p.name().GetString() : p.label().GetString());
@@ -106,14 +108,10 @@ HRESULT DTMBOChannel::IFdtChannel_SetChannelParameters(BSTR parameterPath, BSTR 
     if (!result)
         return E_POINTER;
     *result = VARIANT_FALSE;
-    if (!m_param || !m_bo || !m_bo->GetXMLManager())
-        return E_UNEXPECTED;
-    if (!NamesThisChannel(parameterPath))
-        return E_INVALIDARG;
     CComPtr<IUnknown> doc;
     bool fieldbus = false;
-    if (HRESULT hr = NewChannelParameter(m_bo->GetXMLManager(), m_bo->buscategory(), doc, fieldbus); FAILED(hr) || !doc)
-        return FAILED(hr) ? hr : E_FAIL;
+    if (HRESULT hr = ChannelParameterDocument(parameterPath, doc, fieldbus); FAILED(hr))
+        return hr;
     if (!channel::LoadText(doc, channelParameters))
         return S_OK;
     VARIANT_BOOL isProtected = VARIANT_FALSE;

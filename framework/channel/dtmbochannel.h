@@ -10,6 +10,7 @@
 #include "Fdt100.h"
 #include "OrvFdt2.h"
 #include "platform/com/combstr.h"
+#include "platform/com/comptr.h"
 #include "platform/mfc/cstring.h"
 
 namespace OrvFDT {
@@ -49,7 +50,8 @@ public:
     HRESULT IFdtChannel_SetChannelParameters(BSTR parameterPath, BSTR channelParameters, VARIANT_BOOL* result);
 
 private:
-    bool NamesThisChannel(BSTR parameterPath) const;
+    // A new channel-parameter document of the bus for an empty path or the channel's own.
+    HRESULT ChannelParameterDocument(BSTR parameterPath, CComPtr<IUnknown>& doc, bool& fieldbus) const;
 
     IDTMBOChannelRelease* m_release = nullptr;
     DTMBO* m_bo = nullptr;

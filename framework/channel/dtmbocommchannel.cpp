@@ -25,18 +25,24 @@ BusCategory DTMBOCommChannel::ChannelBusCategory() const
     return DevBusCategoryManager(Narrow(p->temporaryvalue().bstrVal)).buscategory();
 }
 
+IXMLManager* DTMBOCommChannel::Manager() const
+{
+    DTMBO* bo = m_channel ? m_channel->GetBO() : nullptr;
+    return bo ? bo->GetXMLManager() : nullptr;
+}
+
 HRESULT DTMBOCommChannel::ScanRequest(BSTR protocolId, BSTR* result)
 {
     if (!result)
         return E_POINTER;
     *result = nullptr;
-    DTMBO* bo = m_channel ? m_channel->GetBO() : nullptr;
-    if (!bo || !bo->GetXMLManager())
+    IXMLManager* manager = Manager();
+    if (!manager)
         return E_UNEXPECTED;
     BusCategory bus = SysStringLen(protocolId) ? DevBusCategoryManager(Narrow(protocolId)).buscategory()
                                                : ChannelBusCategory();
     CComPtr<IXMLDtmTopology> topology;
-    if (HRESULT hr = bo->GetXMLManager()->newXMLDtmTopology(bus, &topology); FAILED(hr) || !topology)
+    if (HRESULT hr = manager->newXMLDtmTopology(bus, &topology); FAILED(hr) || !topology)
         return FAILED(hr) ? hr : E_FAIL;
     CComBSTR text;
     if (!channel::XmlText(topology, text))
@@ -50,12 +56,10 @@ HRESULT DTMBOCommChannel::ValidateAddChild(BSTR childInformation, VARIANT_BOOL* 
     if (!result)
         return E_POINTER;
     *result = VARIANT_FALSE;
-    DTMBO* bo = m_channel ? m_channel->GetBO() : nullptr;
-    if (!bo || !bo->GetXMLManager())
-        return S_OK;
+    IXMLManager* manager = Manager();
     CComPtr<IXMLDtmInformation> info;
     BusCategory wanted = bcUnknown;
-    if (FAILED(bo->GetXMLManager()->newXMLDtmInformation(&info)) || !info ||
+    if (!manager || FAILED(manager->newXMLDtmInformation(&info)) || !info ||
         !channel::LoadText(info, childInformation) || FAILED(info->GetReqProtocol(&wanted)))
         return S_OK;
     const BusCategory offered = ChannelBusCategory();

@@ -58,6 +58,8 @@ protected:
     BusCategory ChannelBusCategory() const;
 
 private:
+    IXMLManager* Manager() const;
+
     DTMBOChannel* m_channel = nullptr;
     CString m_protocolsXML;
     std::vector<CString> m_children;

@@ -45,6 +45,24 @@ I* Handed(I* p)
     return p;
 }
 
+// An FF H1 request that 'fill' writes into a new document of the manager, handed to the business
+// object's channel by 'send' (text, accepted flag); false when it cannot be made or is refused.
+template <class Fill, class Send>
+bool SendFieldbus(IFdtCommunication* parent, IXMLManager* manager, CommunicationContent content, Fill fill, Send send)
+{
+    CComPtr<IXMLFFH1Communication> doc;
+    if (!parent || !manager || FAILED(manager->newXMLFFH1Communication(content, &doc)) || !doc)
+        return false;
+    VARIANT_BOOL ok = VARIANT_FALSE;
+    const HRESULT filled = fill(doc.p, &ok);
+    CComBSTR text;
+    if (FAILED(filled) || ok != VARIANT_TRUE || !XmlText(doc, text))
+        return false;
+    VARIANT_BOOL accepted = VARIANT_FALSE;
+    const HRESULT sent = send(text.m_str, &accepted);
+    return SUCCEEDED(sent) && accepted == VARIANT_TRUE;
+}
+
 }  // namespace
 
 DTMBOGatewayChannel::DTMBOGatewayChannel() = default;
@@ -54,6 +72,12 @@ IFdtCommunication* DTMBOGatewayChannel::Parent()
 {
     DTMBO* bo = GetBO();
     return bo ? bo->GetChannel() : nullptr;
+}
+
+IXMLManager* DTMBOGatewayChannel::Manager()
+{
+    DTMBO* bo = GetBO();
+    return bo ? bo->GetXMLManager() : nullptr;
 }
 
 CComBSTR DTMBOGatewayChannel::NextInvokeId() { return CComBSTR(("gateway-" + std::to_string(m_nextInvoke++)).c_str()); }
@@ -154,20 +178,12 @@ bool DTMBOGatewayChannel::StartConnect(const Request& request)
         OnFirstClient();
 
     CComPtr<IFdtCommunication> parent(Parent());
-    DTMBO* bo = GetBO();
-    IXMLManager* manager = bo ? bo->GetXMLManager() : nullptr;
-    CComPtr<IXMLFFH1Communication> doc;
-    CComBSTR text;
-    VARIANT_BOOL ok = VARIANT_FALSE;
-    bool sent = false;
-    if (parent && manager && SUCCEEDED(manager->newXMLFFH1Communication(::ConnectRequest, &doc)) && doc &&
-        SUCCEEDED(doc->SendConnectRequest(&ok)) && ok && XmlText(doc, text)) {
-        CComPtr<IFdtCommunicationEvents> events;
-        events.Attach(GetCommunicationEvents());
-        VARIANT_BOOL accepted = VARIANT_FALSE;
-        // The parent may answer inside the call: from here on the client is looked up again.
-        sent = events && SUCCEEDED(parent->ConnectRequest(events, parentInvoke, text, &accepted)) && accepted;
-    }
+    CComPtr<IFdtCommunicationEvents> events;
+    events.Attach(GetCommunicationEvents());
+    // The parent may answer inside the call: from here on the client is looked up again.
+    const bool sent = SendFieldbus(
+        parent, Manager(), ::ConnectRequest, [](IXMLFFH1Communication* doc, VARIANT_BOOL* ok) { return doc->SendConnectRequest(ok); },
+        [&](BSTR text, VARIANT_BOOL* accepted) { return parent->ConnectRequest(events, parentInvoke, text, accepted); });
     if (!sent) {
         for (auto it = m_clients.begin(); it != m_clients.end(); ++it) {
             if (it->state == Client::State::Connecting && SameText(it->parentInvoke, parentInvoke)) {
@@ -261,21 +277,15 @@ HRESULT DTMBOGatewayChannel::DisconnectRequest(BSTR invokeId, BSTR request, VARI
     *result = VARIANT_TRUE;
 
     CComPtr<IFdtCommunication> parent(Parent());
-    DTMBO* bo = GetBO();
-    IXMLManager* manager = bo ? bo->GetXMLManager() : nullptr;
-    CComPtr<IXMLFFH1Communication> doc;
-    CComBSTR text;
-    VARIANT_BOOL ok = VARIANT_FALSE;
-    bool sent = false;
-    if (parent && manager && SUCCEEDED(manager->newXMLFFH1Communication(::DisconnectRequest, &doc)) && doc &&
-        SUCCEEDED(doc->SendDisconnectRequest(reference, &ok)) && ok && XmlText(doc, text)) {
-        VARIANT_BOOL accepted = VARIANT_FALSE;
-        sent = SUCCEEDED(parent->DisconnectRequest(parentInvoke, text, &accepted)) && accepted;
-    }
+    const bool sent = SendFieldbus(
+        parent, Manager(), ::DisconnectRequest,
+        [&](IXMLFFH1Communication* doc, VARIANT_BOOL* ok) { return doc->SendDisconnectRequest(reference, ok); },
+        [&](BSTR text, VARIANT_BOOL* accepted) { return parent->DisconnectRequest(parentInvoke, text, accepted); });
     if (sent)
         return S_OK;
     for (auto it = m_clients.begin(); it != m_clients.end(); ++it) {
         if (it->state == Client::State::Disconnecting && SameText(it->parentInvoke, parentInvoke)) {
+            VARIANT_BOOL ok = VARIANT_FALSE;
             if (parent)
                 parent->Abort(it->reference, &ok);
             AnswerError(*it, AnswerKind::Disconnect, it->disconnectInvoke);
@@ -388,17 +398,13 @@ HRESULT DTMBOGatewayChannel::TransactionRequest(BSTR invokeId, BSTR request, VAR
     m_transfers.push_back(std::move(t));
 
     CComPtr<IFdtCommunication> parent(Parent());
-    DTMBO* bo = GetBO();
-    IXMLManager* manager = bo ? bo->GetXMLManager() : nullptr;
-    CComPtr<IXMLFFH1Communication> doc;
-    CComBSTR text;
-    VARIANT_BOOL ok = VARIANT_FALSE;
-    bool sent = false;
-    if (parent && manager && SUCCEEDED(manager->newXMLFFH1Communication(DataExchangeRequest, &doc)) && doc &&
-        SUCCEEDED(doc->SendTransactionRequest(service, content, c->reference, &ok)) && ok && XmlText(doc, text)) {
-        VARIANT_BOOL accepted = VARIANT_FALSE;
-        sent = SUCCEEDED(parent->TransactionRequest(parentInvoke, text, &accepted)) && accepted;
-    }
+    const CComBSTR clientReference = c->reference;
+    const bool sent = SendFieldbus(
+        parent, Manager(), DataExchangeRequest,
+        [&](IXMLFFH1Communication* doc, VARIANT_BOOL* ok) {
+            return doc->SendTransactionRequest(service, content, clientReference, ok);
+        },
+        [&](BSTR text, VARIANT_BOOL* accepted) { return parent->TransactionRequest(parentInvoke, text, accepted); });
     if (sent)
         return S_OK;
     for (auto it = m_transfers.begin(); it != m_transfers.end(); ++it) {
@@ -535,7 +541,8 @@ HRESULT DTMBOGatewayChannel::GetSupportedProtocols(BSTR* result)
         return *result ? S_OK : E_OUTOFMEMORY;
     }
     CComPtr<IXMLDtmProtocols> doc;
-    if (!bo || !bo->GetXMLManager() || FAILED(bo->GetXMLManager()->newXMLDtmProtocols(&doc)) || !doc)
+    IXMLManager* manager = Manager();
+    if (!manager || FAILED(manager->newXMLDtmProtocols(&doc)) || !doc)
         return E_FAIL;
     doc->SetClear();
     for (BusCategory bc : protocols)

@@ -166,6 +166,7 @@ private:
     struct Transfer;
 
     IFdtCommunication* Parent();
+    IXMLManager* Manager();
     CComBSTR NextInvokeId();
     bool AnswerClient(Client& client, AnswerKind kind, BSTR id, BSTR text);
     bool AnswerError(Client& client, AnswerKind kind, BSTR id);

@@ -117,8 +117,7 @@ TEST_F(ExchangeTest, ASilentDeviceIsAnsweredWithAnUnknownErrorAndNoTag)
 {
     CComPtr<Client> client = Client::New("AI", &transcript);
     BtmSession btm(channel, client, transcript);
-    ASSERT_TRUE(btm.Connect("c1", "AI_LEVEL", 3));
-    btm.Answer("c1");
+    btm.Open();
     online->device.Silence();
     ASSERT_TRUE(btm.Read("r1", 3, "Out.Value"));
     const std::string answer = btm.Answer("r1");
@@ -126,23 +125,20 @@ TEST_F(ExchangeTest, ASilentDeviceIsAnsweredWithAnUnknownErrorAndNoTag)
     EXPECT_EQ(Attr(answer, "CommunicationError", "tag"), "");
     EXPECT_EQ(Gateway()->PendingTransfers(), 0u);
     online->device.sim->ClearFaults();
-    ASSERT_TRUE(btm.Disconnect("d1"));
-    btm.Answer("d1");
+    btm.Close();
 }
 
 TEST_F(ExchangeTest, AServiceTheFramesChannelRefusesIsAnsweredWithACommunicationError)
 {
     CComPtr<Client> client = Client::New("AI", &transcript);
     BtmSession btm(channel, client, transcript);
-    ASSERT_TRUE(btm.Connect("c1", "AI_LEVEL", 3));
-    btm.Answer("c1");
+    btm.Open();
     // The frame's channel carries the block-parameter services only.
     ASSERT_TRUE(btm.Call("TransactionRequest", "f1", Fixture("fms-read.xml", {{"reference", btm.reference}, {"index", "260"}})));
     const std::string answer = btm.Answer("f1");
     EXPECT_EQ(Attr(answer, "CommunicationError", "communicationError"), "fdtCEunknownError") << answer;
     EXPECT_EQ(client->answersInsideCalls, 0);
-    ASSERT_TRUE(btm.Disconnect("d1"));
-    btm.Answer("d1");
+    btm.Close();
 }
 
 TEST_F(ExchangeTest, TwoClientsGetTheirOwnAnswers)
@@ -194,15 +190,13 @@ TEST_F(ExchangeTest, RequestsAreRefusedWhileTheBusinessObjectCannotCommunicate)
 {
     CComPtr<Client> client = Client::New("AI", &transcript);
     BtmSession btm(channel, client, transcript);
-    ASSERT_TRUE(btm.Connect("c1", "AI_LEVEL", 3));
-    btm.Answer("c1");
+    btm.Open();
     online->GoOffline();
     EXPECT_FALSE(btm.Read("r1", 3, "Out.Value"));
     EXPECT_FALSE(btm.Connect("c2", "AI_OTHER", 4));
     EXPECT_FALSE(btm.Call("SequenceEnd", "s1", Fixture("sequence-end.xml", {{"reference", btm.reference}})));
     // The client can still leave.
-    ASSERT_TRUE(btm.Disconnect("d1"));
-    EXPECT_TRUE(Has(btm.Answer("d1"), "DisconnectResponse"));
+    btm.Close();
     Pump();
     EXPECT_EQ(client->answers.size(), 2u);
 }
@@ -226,16 +220,14 @@ TEST_F(ExchangeTest, ARequestThatDoesNotParseIsRefusedAndAWaitingOneIsAnswered)
     EXPECT_EQ(Gateway()->ConnectedClients(), 1u);
     EXPECT_FALSE(btm.Call("TransactionRequest", "t-bad", "<FDT/>"));
     EXPECT_FALSE(btm.Call("DisconnectRequest", "d-bad", Fixture("disconnect.xml", {{"reference", "nobody"}})));
-    ASSERT_TRUE(btm.Disconnect("d1"));
-    btm.Answer("d1");
+    btm.Close();
 }
 
 TEST_F(ExchangeTest, AbortsReachTheOtherSide)
 {
     CComPtr<Client> client = Client::New("AI", &transcript);
     BtmSession btm(channel, client, transcript);
-    ASSERT_TRUE(btm.Connect("c1", "AI_LEVEL", 3));
-    btm.Answer("c1");
+    btm.Open();
     // The client's abort ends its connection on the business object's channel.
     VARIANT_BOOL ok = VARIANT_FALSE;
     EXPECT_EQ(channel->Abort(CComBSTR(btm.reference.c_str()), &ok), S_OK);
@@ -260,8 +252,7 @@ TEST_F(ExchangeTest, SequencesPassOnTheClientsConnection)
 {
     CComPtr<Client> client = Client::New("AI", &transcript);
     BtmSession btm(channel, client, transcript);
-    ASSERT_TRUE(btm.Connect("c1", "AI_LEVEL", 3));
-    btm.Answer("c1");
+    btm.Open();
     const auto begin = [&](const std::string& reference, const std::string& time) {
         return btm.Call("SequenceBegin", "s",
                         Fixture("sequence-begin.xml", {{"reference", reference}, {"sequence", time}, {"delay", "10"}}));
@@ -272,8 +263,7 @@ TEST_F(ExchangeTest, SequencesPassOnTheClientsConnection)
     EXPECT_TRUE(btm.Call("SequenceEnd", "e", Fixture("sequence-end.xml", {{"reference", btm.reference}})));
     EXPECT_FALSE(btm.Call("SequenceStart", "e", Fixture("sequence-end.xml", {{"reference", btm.reference}})))
         << "a sequence end is no sequence start";
-    ASSERT_TRUE(btm.Disconnect("d1"));
-    btm.Answer("d1");
+    btm.Close();
 }
 
 TEST_F(ExchangeTest, AnAnswerWaitsForTheHiddenWindowsMessage)
@@ -295,8 +285,7 @@ TEST_F(ExchangeTest, AnAnswerWaitsForTheHiddenWindowsMessage)
     Pump();  // the posted message finds nothing left
     EXPECT_EQ(client->answers.size(), 1u);
     btm.Answer("c1");
-    ASSERT_TRUE(btm.Disconnect("d1"));
-    btm.Answer("d1");
+    btm.Close();
 }
 
 TEST_F(ExchangeTest, TheFrameworkDeletesTheRecordsItAskedFor)

@@ -319,6 +319,18 @@ public:
         return Call("DisconnectRequest", id, Fixture("disconnect.xml", {{"reference", reference}}));
     }
 
+    // A connect that is answered with a connect response; and its disconnect.
+    void Open(const std::string& tag = "AI_LEVEL", int index = 3)
+    {
+        EXPECT_TRUE(Connect("open", tag, index));
+        EXPECT_TRUE(Has(Answer("open"), "ConnectResponse"));
+    }
+    void Close()
+    {
+        EXPECT_TRUE(Disconnect("close"));
+        EXPECT_TRUE(Has(Answer("close"), "DisconnectResponse"));
+    }
+
     // The call of one request; an answer inside it is noted by the client.
     bool Call(const char* what, const std::string& id, const std::string& request)
     {
