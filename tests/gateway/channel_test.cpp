@@ -302,6 +302,7 @@ TEST_F(ChannelTest, AnUnknownProtocolIsKeptAsTheProtocolsDocumentOnce)
     // Without a business object there is no manager to make it with.
     CComPtr<IFdtCommunication> bare = Bare();
     EXPECT_FALSE(Object(bare)->GetSupportedProtocolList(protocols));
+    doc.Empty();
     EXPECT_EQ(bare->GetSupportedProtocols(&doc), E_FAIL);
 }
 
