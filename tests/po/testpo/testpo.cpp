@@ -3,6 +3,12 @@
 #include "testpo.h"
 #include "../testviews.h"
 
+#include "base/fbviews/FFAIBlockView.h"
+#include "base/fbviews/FFDIBlockView.h"
+#include "base/fbviews/FFDOBlockView.h"
+#include "base/fbviews/FFMAIBlockView.h"
+#include "base/fbviews/FFQLMTDBlockView.h"
+
 #include <string>
 
 #include "platform/com/atlmodule.h"
@@ -67,7 +73,53 @@ std::string& Calls()
     return calls;
 }
 
+// The function-block views, each on a block of the fieldbus document the tests hand over:
+// the n-th block of its kind in that document's description.
+constexpr int kBlockGroup = 40;
+struct BlockItem {
+    int id;
+    const char* caption;
+    const char* kind;
+    int occurrence;
+    OrvFDT::DTMPOBasicView* (*create)(OrvFDT::FDTXmtrDoc* doc, int block);
+};
+template <class View>
+OrvFDT::DTMPOBasicView* NewView(OrvFDT::FDTXmtrDoc* doc, int block)
+{
+    return new View(doc, block);
+}
+constexpr BlockItem kBlockItems[] = {
+    {41, "TD Block", "transducer", 1, NewView<CFFQLMTDBlockView>},
+    {42, "AI Block", "analogInput", 1, NewView<CFFAIBlockView>},
+    {43, "AI2 Block", "analogInput", 2, NewView<CFFAIBlockView>},
+    {44, "MAI Block", "multipleAnalogInput", 1, NewView<CFFMAIBlockView>},
+    {45, "DI Block", "discreteInput", 1, NewView<CFFDIBlockView>},
+    {46, "DO Block", "discreteOutput", 1, NewView<CFFDOBlockView>},
+};
+
+OrvFDT::FDTXmtrDoc* g_fieldbusDoc = nullptr;
+
+// The block index of an item on the fieldbus document, 0 when it has no such block.
+int BlockOf(const BlockItem& item)
+{
+    const OrvFDT::DevCmdSet* set = g_fieldbusDoc ? g_fieldbusDoc->GetCmdSet() : nullptr;
+    if (!set || !set->description())
+        return 0;
+    int seen = 0;
+    for (const OrvFDT::DevBlock& b : set->description()->blocks)
+        if (b.kind == item.kind && ++seen == item.occurrence)
+            return b.index;
+    return 0;
+}
+
 }  // namespace
+
+// The fieldbus document the function-block items show (null: no such items). Set before the
+// presentation object builds its tree; the document must outlive the views made on it.
+extern "C" __attribute__((visibility("default"))) void orvtestpo_fieldbus(OrvFDT::FDTXmtrDoc* doc)
+{
+    g_fieldbusDoc = doc;
+}
 
 void TestTrace(const std::string& line) { Calls() += line + "\n"; }
 
@@ -180,6 +232,14 @@ int TestPO::OnDTMPOBuildTree(bool first, bool, bool)
     groups.Lookup(kDeviceGroup, device);
     if (first && !device && !OnGetFactoryOpen())
         BuildDeviceGroup(groups);
+    HTREEITEM blocks = nullptr;
+    if (first && g_fieldbusDoc && !groups.Lookup(kBlockGroup, blocks)) {
+        blocks = OnInsertTreeItem("Function Blocks", TVI_ROOT, kBlockGroup, nullptr);
+        for (const BlockItem& item : kBlockItems)
+            if (BlockOf(item))
+                OnInsertTreeItem(item.caption, blocks, item.id, nullptr);
+        groups.SetAt(kBlockGroup, blocks);
+    }
     return 1;
 }
 
@@ -252,6 +312,10 @@ bool TestPO::OnDTMPOCreateView(int id)
         OnCreateScrollView(new potest::CTwoPageReport(GetXmtrDoc()), 6000, 9, id);
         break;
     default:
+        for (const BlockItem& item : kBlockItems)
+            if (item.id == id)
+                if (const int block = BlockOf(item))
+                    OnCreateScrollView(item.create(g_fieldbusDoc, block), 7000 + id, 2, id);
         break;
     }
     return true;
