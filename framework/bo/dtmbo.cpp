@@ -729,9 +729,25 @@ HRESULT DTMBO::UploadNames(const std::vector<CString>& names, VARIANT_BOOL* resu
     CStringArray list;
     for (const CString& n : names)
         list.Add(n);
+    // The answers may refresh more parameters than the list names: each whose actual or device
+    // value the upload changed is told to the presentation objects.
+    struct Before {
+        DevParam* param;
+        CComVariant actual, device;
+        bool hadDevice;
+    };
+    std::vector<Before> before;
+    for (int i = 0, n = GetParameterCount(); i < n; ++i) {
+        DevParam* p = GetParameterAt(i);
+        before.push_back({p, CComVariant(p->variantvalue()), CComVariant(p->devicevalue()), p->hasdevicevalue()});
+    }
     m_upDownloadState = 1;
     const bool ok = m_doc.LoadDeviceParameters(list, false, true);
     m_upDownloadState = 0;
+    for (const Before& b : before)
+        if (!SameValue(b.param->variantvalue(), b.actual) || b.param->hasdevicevalue() != b.hadDevice ||
+            !SameValue(b.param->devicevalue(), b.device))
+            NotifyParamChanged(b.param);
     if (result)
         *result = Vb(ok);
     if (!ok)

@@ -4,6 +4,10 @@
 
 #include <string>
 
+#include "base/pages/LinkObject.h"
+#include "base/pages/ParameterList.h"
+#include "base/pages/StatusList.h"
+
 #include "platform/com/atlmodule.h"
 #include "platform/com/cocreate.h"
 #include "platform/mfc/modulestate.h"
@@ -134,6 +138,11 @@ void TestPO::BuildDeviceGroup(OrvFDT::DTMPOTreeGroupMap& groups)
     OnInsertItemPage("Values", group, 2, nullptr);
     OnInsertTreeItem("Live", group, 3, nullptr);
     OnInsertTreeItem("Trend", group, 4, nullptr);
+    // The base library's grid list pages, under the item ids the device module gives them.
+    OnInsertTreeItem("Device Status", group, 55, nullptr);
+    OnInsertTreeItem("Parameter List", group, 132, nullptr);
+    if (GetXmtrDoc()->IsRunningWithFFh1())
+        OnInsertTreeItem("Link Objects", group, 46, nullptr);
     groups.SetAt(kDeviceGroup, group);
 }
 
@@ -208,6 +217,15 @@ bool TestPO::OnDTMPOCreateView(int id)
         break;
     case 4:
         OnCreateScrollView(new TestView(GetXmtrDoc()), 4000, 1, id);
+        break;
+    case 46:
+        OnCreatePropertyPage(new CLinkObject(GetXmtrDoc()), 288, 3, id, false, false);
+        break;
+    case 55:
+        OnCreatePropertyPage(new CStatusList(GetXmtrDoc()), 287, 3, id, false, false);
+        break;
+    case 132:
+        OnCreatePropertyPage(new CParameterList(GetXmtrDoc()), 286, 9, id, false, false);
         break;
     default:
         break;

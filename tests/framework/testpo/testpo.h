@@ -3,7 +3,8 @@
 // and a factory group; and the gauge control itself.
 //
 // Tree: 1 "Test Device" (group; default item 2) with the item page 2 "Values" and the tree
-// items 3 "Live" and 4 "Trend". With the factory tree open, group 1 gives way to 170 "Factory"
+// items 3 "Live" and 4 "Trend", and the base library's list pages 55 "Device Status", 132
+// "Parameter List" and, under FOUNDATION Fieldbus H1, 46 "Link Objects". With the factory tree open, group 1 gives way to 170 "Factory"
 // with the item page 171 "Factory Values".
 #pragma once
 
