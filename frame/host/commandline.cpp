@@ -8,11 +8,15 @@
 #include "frame/host/devicelink.h"
 #include "frame/host/container.h"
 #include "frame/host/fdtxml.h"
+#include "frame/host/frameagent.h"
+#include "frame/host/paramtable.h"
+#include "frame/host/pocommands.h"
 #include "frame/host/project.h"
 #include "frame/host/session.h"
 #include "platform/com/cocreate.h"
 #include "platform/com/registry.h"
 #include "platform/win32/module.h"
+#include "platform/win32/useragent.h"
 
 namespace orvframe {
 
@@ -22,7 +26,8 @@ const char* kFaultKinds[] = {"timeout", "busy", "delayed", "garbled", "wrongcoun
 
 bool IsDeviceCommand(const std::string& c)
 {
-    return c == "upload" || c == "download" || c == "params" || c == "status" || c == "functions" || c == "load";
+    return c == "upload" || c == "download" || c == "params" || c == "status" || c == "functions" || c == "load" ||
+           IsPresentationCommand(c);
 }
 
 // Commands on the instance alone, without the device.
@@ -100,7 +105,7 @@ private:
     int Register(bool unregister);
     int List();
     int Device();
-    void PrintParameters(const std::string& xml);
+    int PrintParameters(DtmSession& session, const std::string& xml);
     void PrintDocumentation(const std::string& xml);
     void PrintStatus(const std::string& xml);
     int PrintFunctions(DtmSession& session);
@@ -168,22 +173,17 @@ int Runner::List()
     return kExitOk;
 }
 
-void Runner::PrintParameters(const std::string& xml)
+int Runner::PrintParameters(DtmSession& session, const std::string& xml)
 {
     ParameterDocument doc;
     std::string why;
-    if (!ParseParameterDocument(xml, doc, why)) {
-        Note("the parameter document is refused: " + why);
-        return;
-    }
-    std::fprintf(m_out, "Parameters of %s (data set %s, %s)\n", doc.tag.c_str(), doc.datasetState.c_str(),
-                 doc.storageState.c_str());
-    int width = 4;
-    for (const ParameterDocument::Variable& v : doc.variables)
-        width = std::max(width, static_cast<int>(v.name.size()));
-    std::fprintf(m_out, "  %-*s  %-12s %s\n", width, "name", "storage", "value");
-    for (const ParameterDocument::Variable& v : doc.variables)
-        std::fprintf(m_out, "  %-*s  %-12s %s\n", width, v.name.c_str(), v.storage.c_str(), v.value.c_str());
+    if (!ParseParameterDocument(xml, doc, why))
+        return Fail("the parameter document is refused: " + why);
+    std::vector<ParameterRow> rows;
+    if (!ReadableParameters(session, doc, rows))
+        return Fail(session.Error());
+    PrintParameterTable(doc, rows, m_out);
+    return kExitOk;
 }
 
 void Runner::PrintDocumentation(const std::string& xml)
@@ -270,10 +270,14 @@ int Runner::Device()
         if (!frame->script.AddFile(f, &why))
             return Fail(why);
     frame->note = [this](const std::string& line) { std::fprintf(m_err, "fdtframe: %s\n", line.c_str()); };
+    // The DTM's questions, file dialogs and waiting dialogs take the scripted answers.
+    FrameAgent agent(*frame);
+    orvplat::ScopedUserAgent scopedAgent(agent);
 
     const std::string tag = !m_o.tag.empty() ? m_o.tag : saved ? saved->tag : std::string("SDRX730-") + bus->name;
     DtmSession session(frame);
-    const bool online = !IsOfflineCommand(m_o.command);
+    const bool online =
+        !IsOfflineCommand(m_o.command) && !(IsPresentationCommand(m_o.command) && m_o.presentation.offline);
     auto failed = [&](const std::string& what) { return Fail(what + ": " + session.Error()); };
     if (FAILED(session.Create(*cls)))
         return Fail(session.Error());
@@ -290,6 +294,8 @@ int Runner::Device()
         lo.bus = bus;
         lo.productFolder = (std::filesystem::path(ProductFolder(m_o)) / "sdrx730").string();
         lo.faults = m_o.faults;
+        lo.variant = m_o.presentation.variant;
+        lo.factoryMode = m_o.presentation.factoryMode;
         lo.trace = m_o.trace;
         lo.progress = !m_o.quiet;
         lo.err = m_err;
@@ -301,12 +307,18 @@ int Runner::Device()
     }
 
     std::string xml;
-    if (m_o.command == "upload" || m_o.command == "status") {
+    bool applied = false;
+    if (m_o.command == "upload" || m_o.command == "status" || (online && IsPresentationCommand(m_o.command))) {
         if (FAILED(session.Upload()))
             return Fail(session.Error() + (channel ? channel->Explain() : std::string()));
     } else if (m_o.command == "download") {
         if (FAILED(session.Download()))
             return Fail(session.Error() + (channel ? channel->Explain() : std::string()));
+    }
+    if (IsPresentationCommand(m_o.command)) {
+        std::string failure;
+        if (RunPresentation(session, *frame, agent, m_o, m_out, m_err, applied, failure) != kExitOk)
+            return Fail(failure + (channel ? channel->Explain() : std::string()));
     }
     // The device status is the connected device's: ask before the communication ends.
     std::string status;
@@ -332,8 +344,8 @@ int Runner::Device()
             return Fail(session.Error());
         if (m_o.xml)
             std::fprintf(m_out, "%s", xml.c_str());
-        else
-            PrintParameters(xml);
+        else if (const int rc = PrintParameters(session, xml); rc != kExitOk)
+            return rc;
     } else if (m_o.command == "functions") {
         if (const int rc = PrintFunctions(session); rc != kExitOk)
             return rc;
@@ -345,7 +357,7 @@ int Runner::Device()
     }
 
     // What the device gave, what was written to it and what was loaded belong to the project.
-    if (m_o.command == "upload" || m_o.command == "download" || m_o.command == "load") {
+    if (m_o.command == "upload" || m_o.command == "download" || m_o.command == "load" || applied) {
         ProjectInstance instance{bus->name, tag, cls->clsidText, {}};
         if (FAILED(session.Save(instance.data)))
             return Fail(session.Error());
@@ -376,6 +388,18 @@ const char* UsageText()
            "  status [--xml]               the device status\n"
            "  functions                    the instance's functions with their presentation objects\n"
            "  load FILE                    load a parameter file into the instance (HART 5 files are converted)\n"
+           "  tree                         the navigation tree of the DTM's presentation object\n"
+           "  page ITEM                    show a tree item (id or caption), act on it, picture it:\n"
+           "    --set CONTROL=TEXT         type into a control (CONTROL: its id or its text; repeatable)\n"
+           "    --click CONTROL            click a button or toolbar button\n"
+           "    --check CONTROL            check a check box\n"
+           "    --select CONTROL=INDEX     pick an entry of a combo box, list or tab\n"
+           "    --goto ITEM                show another item (the steps act in their order)\n"
+           "    --apply                    click Apply (the project keeps the values; on line the device too)\n"
+           "    --png FILE                 a picture of the presentation object's window\n"
+           "  (tree and page) --factory    open the factory tree first\n"
+           "  (tree and page) --po PROGID  this presentation object in place of the DTM's own\n"
+           "  (tree and page) --offline    no connection: the project's data\n"
            "options:\n"
            "  --bus hart|beamlink2|ff      the bus of the instance (default hart)\n"
            "  --project FILE               project file (default $FDTFRAME_PROJECT, else ./fdtframe.project)\n"
@@ -386,7 +410,11 @@ const char* UsageText()
            "  --fault KIND[@N]             the simulated device fails transaction N (default 1):\n"
            "                               timeout, busy, delayed, garbled, wrongcount, disconnect\n"
            "  --trace                      every frame on the link to standard error\n"
+           "  --variant 734SA|734SB        the simulated device starts from that variant's defaults\n"
+           "  --device-mode factory        the simulated device starts in off-line factory mode\n"
            "  --answer [TEXT=]yes|no       answer for a DTM question (repeatable)\n"
+           "  --answer [TEXT=]file:PATH    the file a DTM file dialog chooses\n"
+           "  --answer [TEXT=]button:NAME  the button clicked when a DTM dialog waits (a wizard)\n"
            "  --answers FILE               answers, one a line\n"
            "  --quiet                      no progress or notes on standard error\n"
            "  --help, --version\n"
@@ -466,6 +494,9 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& o, std::str
             o.quiet = true;
         } else if (a == "--xml") {
             o.xml = true;
+        } else if (const int taken = ParsePresentationOption(args, i, o, error); taken != 0) {
+            if (taken < 0)
+                return false;
         } else if (!a.empty() && a[0] == '-') {
             error = "unknown option " + a;
             return false;
@@ -473,6 +504,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& o, std::str
             o.command = a;
         } else if (o.command == "load" && o.file.empty()) {
             o.file = a;
+        } else if (o.command == "page" && o.presentation.item.empty()) {
+            o.presentation.item = a;
         } else {
             error = "unexpected argument '" + a + "'";
             return false;
@@ -492,7 +525,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& o, std::str
     }
     const bool deviceOptions = !o.faults.empty() || o.trace || !o.project.empty() || !o.tag.empty() ||
                                o.userLevel != Options().userLevel ||
-                               !o.answers.empty() || !o.answerFiles.empty();
+                               !o.answers.empty() || !o.answerFiles.empty() || !o.presentation.variant.empty() ||
+                               o.presentation.factoryMode;
     if (!IsDeviceCommand(o.command) && deviceOptions) {
         error = o.command + " takes no instance or device options";
         return false;
@@ -505,10 +539,13 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& o, std::str
         error = "--xml belongs to params and status";
         return false;
     }
-    if (IsOfflineCommand(o.command) && (!o.faults.empty() || o.trace)) {
-        error = o.command + " works offline and takes no --fault or --trace";
+    if (IsOfflineCommand(o.command) &&
+        (!o.faults.empty() || o.trace || !o.presentation.variant.empty() || o.presentation.factoryMode)) {
+        error = o.command + " works offline and takes no --fault, --trace, --variant or --device-mode";
         return false;
     }
+    if (!CheckPresentationOptions(o, error))
+        return false;
     if (o.command == "load" && o.file.empty()) {
         error = "load needs the parameter file";
         return false;
