@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include "frame/host/catalog.h"
 #include "frame/host/devicelink.h"
@@ -317,7 +318,10 @@ int Runner::Device()
     }
     if (IsPresentationCommand(m_o.command)) {
         std::string failure;
-        if (RunPresentation(session, *frame, agent, m_o, m_out, m_err, applied, failure) != kExitOk)
+        const std::function<uint64_t()> transactions = [&channel]() -> uint64_t {
+            return channel ? channel->Transactions() : 0;
+        };
+        if (RunPresentation(session, *frame, agent, m_o, m_out, m_err, applied, failure, transactions) != kExitOk)
             return Fail(failure + (channel ? channel->Explain() : std::string()));
     }
     // The device status is the connected device's: ask before the communication ends.
@@ -396,6 +400,8 @@ const char* UsageText()
            "    --select CONTROL=INDEX     pick an entry of a combo box, list or tab\n"
            "    --goto ITEM                show another item (the steps act in their order)\n"
            "    --apply                    click Apply (the project keeps the values; on line the device too)\n"
+           "    --cycles N                 then N cyclic reads of the device (the page follows them)\n"
+           "    --print                    then print the page (the toolbar's Print; PDF at $ORV_PRINTER_OUTPUT)\n"
            "    --png FILE                 a picture of the presentation object's window\n"
            "  (tree and page) --factory    open the factory tree first\n"
            "  (tree and page) --po PROGID  this presentation object in place of the DTM's own\n"

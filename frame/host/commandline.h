@@ -50,6 +50,8 @@ struct PresentationOptions {
     bool factory = false;  // the factory tree opened
     std::string variant;   // the simulated transmitter's default file: 734SA or 734SB
     bool factoryMode = false;  // the simulated transmitter starts in off-line factory mode
+    int cycles = 0;            // page: cyclic reads of the device after the steps
+    bool print = false;        // page: the shown page printed (the toolbar's Print)
 };
 
 struct Options {

@@ -37,6 +37,7 @@ public:
     ~SimulatedLink() override { m_channel->SetTrace(nullptr); }
 
     IFdtCommunication* Communication() override { return m_channel; }
+    uint64_t Transactions() const override { return m_channel->Transactions(); }
 
     std::string Explain() const override
     {

@@ -3,6 +3,7 @@
 // asked for on the command line, the bus trace and the progress lines.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -34,6 +35,8 @@ public:
     virtual IFdtCommunication* Communication() = 0;
     // What went wrong on the link, to follow a DTM's failure ("; transaction 3 ..."), or "".
     virtual std::string Explain() const = 0;
+    // Transactions the link carried so far.
+    virtual uint64_t Transactions() const = 0;
 };
 
 }  // namespace orvframe

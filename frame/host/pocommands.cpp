@@ -1,10 +1,13 @@
 #include "frame/host/pocommands.h"
 
 #include <cstdlib>
+#include <utility>
 
 #include "frame/host/fdtxml.h"
 #include "frame/host/pohost.h"
 #include "frame/host/poview.h"
+#include "platform/gdi/gdi.h"
+#include "platform/win32/clock.h"
 #include "platform/win32/useractions.h"
 #include "platform/win32/window.h"
 
@@ -34,8 +37,9 @@ bool IsIndex(const std::string& s)
 class PresentationRun {
 public:
     PresentationRun(DtmSession& session, FrameContainer& frame, FrameAgent& agent, const Options& o, FILE* out,
-                    FILE* err)
-        : m_session(session), m_frame(frame), m_agent(agent), m_o(o), m_p(o.presentation), m_out(out), m_err(err)
+                    FILE* err, std::function<uint64_t()> transactions)
+        : m_session(session), m_frame(frame), m_agent(agent), m_o(o), m_p(o.presentation), m_out(out), m_err(err),
+          m_transactions(std::move(transactions))
     {
     }
     ~PresentationRun()
@@ -61,6 +65,8 @@ private:
     HWND Window() const { return m_host.HostWindow(); }
     bool Goto(const std::string& item);
     bool Act(const PresentationAction& a);
+    bool Cycles(int count);
+    bool Print();
     HWND Control(const std::string& name);
 
     DtmSession& m_session;
@@ -70,6 +76,7 @@ private:
     const PresentationOptions& m_p;
     FILE* m_out;
     FILE* m_err;
+    std::function<uint64_t()> m_transactions;
     PresentationHost m_host;
     std::string m_progId;
     std::string m_invokeId = "presentation-1";
@@ -239,6 +246,64 @@ bool PresentationRun::Act(const PresentationAction& a)
     return true;
 }
 
+bool PresentationRun::Cycles(int count)
+{
+    if (!m_transactions) {
+        m_failure = "--cycles needs the device";
+        return false;
+    }
+    // Time passes timer by timer; a cyclic read shows as transactions on the link.
+    constexpr uint64_t kLimitMs = 60000;
+    uint64_t seen = m_transactions();
+    uint64_t waited = 0;
+    int reads = 0;
+    for (int ticks = 0; reads < count; ++ticks) {
+        uint64_t due = 0;
+        if (!orvplat::NextTimerDue(due)) {
+            m_failure = "nothing is read cyclically while this page is shown";
+            return false;
+        }
+        const uint64_t now = GetTickCount64();
+        const uint64_t wait = due > now ? due - now : 0;
+        waited += wait;
+        if (waited > kLimitMs || ticks > 100000) {
+            m_failure = "no cyclic read of the device within " + std::to_string(kLimitMs / 1000) + " s";
+            return false;
+        }
+        orvplat::PumpFor(static_cast<uint32_t>(wait));
+        orvplat::PumpUntilIdle();
+        if (const uint64_t carried = m_transactions(); carried > seen) {
+            seen = carried;
+            ++reads;
+        }
+    }
+    Note(std::to_string(count) + (count == 1 ? " cyclic read" : " cyclic reads"));
+    return true;
+}
+
+bool PresentationRun::Print()
+{
+    HWND toolbar = nullptr;
+    int command = 0;
+    if (!FindToolbarButton(Window(), "Print", toolbar, command)) {
+        m_failure = "the presentation object has no Print button";
+        return false;
+    }
+    const size_t before = orvplat::PrintJobs().size();
+    if (!orvplat::user::ClickToolbar(toolbar, command)) {
+        m_failure = "Print cannot be clicked";
+        return false;
+    }
+    orvplat::PumpUntilIdle();
+    const std::vector<orvplat::PrintJobRecord> jobs = orvplat::PrintJobs();
+    if (jobs.size() == before || !jobs.back().completed) {
+        m_failure = "the page printed nothing";
+        return false;
+    }
+    Note("printed: " + jobs.back().path);
+    return true;
+}
+
 int PresentationRun::Run(bool& applied, std::string& failure)
 {
     applied = false;
@@ -265,6 +330,10 @@ int PresentationRun::Run(bool& applied, std::string& failure)
             if (!Act(a))
                 rc = kExitFailure;
         }
+        if (rc == kExitOk && m_p.cycles > 0 && !Cycles(m_p.cycles))
+            rc = kExitFailure;
+        if (rc == kExitOk && m_p.print && !Print())
+            rc = kExitFailure;
         if (rc == kExitOk) {
             for (const TreeEntry& e : ReadTree(FindTree(Window())))
                 if (e.selected)
@@ -331,6 +400,21 @@ int ParsePresentationOption(const std::vector<std::string>& args, size_t& i, Opt
     }
     if (a == "--png")
         return value(p.png) ? 1 : -1;
+    if (a == "--cycles") {
+        std::string n;
+        if (!value(n))
+            return -1;
+        if (!IsIndex(n) || std::atoi(n.c_str()) < 1 || std::atoi(n.c_str()) > 1000) {
+            error = "--cycles " + n + ": the number of reads must be from 1 to 1000";
+            return -1;
+        }
+        p.cycles = std::atoi(n.c_str());
+        return 1;
+    }
+    if (a == "--print") {
+        p.print = true;
+        return 1;
+    }
     if (a == "--po")
         return value(p.progId) ? 1 : -1;
     if (a == "--offline") {
@@ -367,7 +451,7 @@ int ParsePresentationOption(const std::vector<std::string>& args, size_t& i, Opt
 bool CheckPresentationOptions(const Options& o, std::string& error)
 {
     const PresentationOptions& p = o.presentation;
-    const bool pageOnly = !p.actions.empty() || !p.item.empty();
+    const bool pageOnly = !p.actions.empty() || !p.item.empty() || p.cycles > 0 || p.print;
     if (!IsPresentationCommand(o.command)) {
         if (pageOnly || !p.png.empty() || !p.progId.empty() || p.offline || p.factory) {
             error = "--png, --po, --offline, --factory and the page steps belong to tree and page";
@@ -380,6 +464,10 @@ bool CheckPresentationOptions(const Options& o, std::string& error)
         error = "page needs the tree item to show";
         return false;
     }
+    if (p.offline && p.cycles > 0) {
+        error = "--cycles reads the device and takes no --offline";
+        return false;
+    }
     if (p.offline && (!o.faults.empty() || o.trace || !p.variant.empty() || p.factoryMode)) {
         error = "--offline takes no device options (--fault, --trace, --variant, --device-mode)";
         return false;
@@ -388,9 +476,9 @@ bool CheckPresentationOptions(const Options& o, std::string& error)
 }
 
 int RunPresentation(DtmSession& session, FrameContainer& frame, FrameAgent& agent, const Options& options, FILE* out,
-                    FILE* err, bool& applied, std::string& failure)
+                    FILE* err, bool& applied, std::string& failure, const std::function<uint64_t()>& transactions)
 {
-    PresentationRun run(session, frame, agent, options, out, err);
+    PresentationRun run(session, frame, agent, options, out, err, transactions);
     return run.Run(applied, failure);
 }
 

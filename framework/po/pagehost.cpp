@@ -926,6 +926,8 @@ void PageHost::Command(int command)
         if (FactoryPageType(m_currentType)) {
             record.value = 2;
             m_po.Request(17, &record);
+        } else if (DTMPOPropertyPage* page = ShownPage()) {
+            page->PrintWnd(nullptr, SIZE{0, 0});
         }
         break;
     case cmdFactory:

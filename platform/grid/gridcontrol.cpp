@@ -605,14 +605,24 @@ bool GridControl::PrintPages(HDC dc)
     const int margin = dpi / 2;
     const int right = GetDeviceCaps(dc, HORZRES) - margin;
     const int bottom = GetDeviceCaps(dc, VERTRES) - margin;
+    // A column is never narrower than its longest word, so no text is cut on paper.
     double scale = dpi / 96.0;
-    {
+    std::vector<int> widths;
+    for (int pass = 0; pass < 2; ++pass) {
         GridPainter probe(dc, scale);
-        const int width = probe.TableWidth(m_model);
-        if (width > right - margin && width > 0)
-            scale *= static_cast<double>(right - margin) / width;
+        widths.clear();
+        int total = 0;
+        for (int c = 0; c < m_model.ColumnCount(); ++c) {
+            const int width = m_model.Width(c) > 0 ? std::max(probe.ColumnWidth(m_model, c), probe.WidestWord(m_model, c)) : 0;
+            widths.push_back(width);
+            total += width;
+        }
+        if (total <= right - margin || total <= 0)
+            break;
+        scale *= static_cast<double>(right - margin) / total;
     }
     GridPainter painter(dc, scale);
+    painter.SetColumnWidths(widths);
     const int headerLines = painter.FitLines(m_model, 0);
     bool ok = true;
     bool open = false;

@@ -57,7 +57,34 @@ int GridPainter::Scaled(LONG pixels) const { return static_cast<int>(std::lround
 
 int GridPainter::RowHeight(int lines) const { return std::max(1, lines) * m_lineHeight + 2 * m_padding; }
 
-int GridPainter::ColumnWidth(const GridModel& model, int column) const { return Scaled(model.Width(column)); }
+int GridPainter::ColumnWidth(const GridModel& model, int column) const
+{
+    if (column >= 0 && static_cast<size_t>(column) < m_widths.size())
+        return m_widths[static_cast<size_t>(column)];
+    return Scaled(model.Width(column));
+}
+
+int GridPainter::WidestWord(const GridModel& model, int column) const
+{
+    int widest = 0;
+    for (int row = 0; row <= model.RowCount(); ++row) {
+        const Cell* cell = model.At(row, column);
+        if (!cell)
+            continue;
+        Selected font(m_dc, cell->bold ? m_bold : m_font);
+        size_t start = 0;
+        while (start < cell->text.size()) {
+            size_t end = cell->text.find_first_of(" \t\n", start);
+            if (end == std::string::npos)
+                end = cell->text.size();
+            SIZE size{};
+            if (end > start && GetTextExtentPoint32(m_dc, cell->text.c_str() + start, static_cast<int>(end - start), &size))
+                widest = std::max(widest, static_cast<int>(size.cx) + 2 * m_padding + 1);
+            start = end + 1;
+        }
+    }
+    return widest;
+}
 
 int GridPainter::TableWidth(const GridModel& model) const
 {

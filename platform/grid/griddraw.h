@@ -4,6 +4,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/gdi/wingdi.h"
 #include "platform/grid/gridmodel.h"
@@ -21,7 +23,12 @@ public:
 
     // A row's height when it shows that many lines of text.
     int RowHeight(int lines) const;
+    // The column's width on the DC: its table width scaled, unless set here.
     int ColumnWidth(const GridModel& model, int column) const;
+    void SetColumnWidths(std::vector<int> widths) { m_widths = std::move(widths); }
+    // The width the longest word of the column's texts needs, padding included (0 for an
+    // empty column).
+    int WidestWord(const GridModel& model, int column) const;
     int TableWidth(const GridModel& model) const;
     // Draws the row with its left edge at x and its top at y, its texts wrapped when it
     // shows more than one line.
@@ -39,6 +46,7 @@ private:
     HFONT m_bold = nullptr;
     int m_lineHeight = 13;
     int m_padding = 3;
+    std::vector<int> m_widths;
 };
 
 // The table from row 0 down, within the bounds.

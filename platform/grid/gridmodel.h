@@ -1,5 +1,6 @@
 // The table behind the grid control: data rows under a header row 0, columns from 0, each
-// cell with its text, colours, lock and style, the column widths and the row heights.
+// cell with its text, colours, lock and style, the column widths and the row heights. A new
+// column has width 0, so it shows once it is given a width.
 // Positions outside the table are no cells: writes to them change nothing, reads give
 // nothing.
 #pragma once
@@ -41,7 +42,7 @@ class GridModel {
 public:
     static constexpr int kMaxRows = 100000;
     static constexpr int kMaxColumns = 256;
-    static constexpr LONG kDefaultWidth = 64;
+    static constexpr LONG kDefaultWidth = 0;
     static constexpr LONG kMaxWidth = 10000;
 
     GridModel() = default;

@@ -154,7 +154,7 @@ TEST_F(StatusListTest, EntriesFillTheirRowsAndAFailedEntryKeepsItsRow)
         EXPECT_EQ(s.model.At(0, c)->back, BACK_BUTTON_FACE);
         EXPECT_TRUE(s.model.At(0, c)->bold) << "header style on row 0";
     }
-    EXPECT_EQ(Cell(s, 1, 0), "") << "the rows stay empty until the first refresh";
+    EXPECT_EQ(Cell(s, 1, 4), "No Error") << "the host refreshes the page as it shows it";
 
     bo->entries = {{"Sensor failure", statusFailure, statusMaintenanceRequired, "Hardware", "No signal", "Replace"},
                    {"Out of range", statusOutOfSpec, statusOutOfSpec, "Process", "Above limit", "Check"},

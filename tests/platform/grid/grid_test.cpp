@@ -398,15 +398,18 @@ TEST_F(GridTest, ThreeMarkersLookDifferentAndHeaderStyleAndRowFitting)
 TEST_F(GridTest, PrintingRaisesItsEventHoweverTheJobEnds)
 {
     ASSERT_NE(Output("command -v pdftotext"), "") << "pdftotext comes from poppler-utils (scripts/setup)";
-    Count(kGridSetColumnCount, 2);
+    Count(kGridSetColumnCount, 3);
     Count(kGridSetRowCount, 120);
     SetText(0, 0, "Name");
     SetText(0, 1, "Value");
+    SetText(0, 2, "Hidden");
     for (int r = 1; r <= 120; ++r) {
         SetText(r, 0, ("row" + std::to_string(r)).c_str());
         SetText(r, 1, std::to_string(r * 3).c_str());
+        SetText(r, 2, "unseen");
     }
     Long(kGridColumnWidth, 0, 0, 90, FALSE);
+    Long(kGridColumnWidth, 1, 1, 20, FALSE);  // narrower than its words: widened on paper
 
     Call(kGridPrintGrid);
     ASSERT_EQ(holder.outcomes, std::vector<LONG>{gridPrinted});
@@ -419,6 +422,7 @@ TEST_F(GridTest, PrintingRaisesItsEventHoweverTheJobEnds)
     EXPECT_NE(text.find("row1 "), std::string::npos);
     EXPECT_NE(text.find("row120"), std::string::npos);
     EXPECT_NE(text.find("360"), std::string::npos);
+    EXPECT_EQ(text.find("unseen"), std::string::npos) << "a column of width 0 is not printed";
 
     {
         CancellingAgent agent;
