@@ -39,7 +39,9 @@ TEST_F(HostedPO, OpensWithItsTreeAndTheDefaultItemPageFilledFromTheDevice)
               "  1 Test Device [group]\n"
               "*   2 Values [level 4]\n"
               "    3 Live [level 4]\n"
-              "    4 Trend [item]\n");
+              "    4 Trend [item]\n"
+              "    55 Device Status [item]\n"
+              "    132 Parameter List [item]\n");
     // The group's default item is shown; its page was made as its item went in.
     EXPECT_EQ(po->OnGetCurrentItem(), 2);
     ASSERT_TRUE(po->OnGetPage(2));
