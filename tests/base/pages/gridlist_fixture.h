@@ -21,6 +21,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/grid/gridcontrol.h"
 #include "platform/win32/atlwin.h"
+#include "platform/win32/useractions.h"
 #include "platform/win32/window.h"
 #include "tests/support/modulecall.h"
 #include "tests/support/orvbostub.h"
@@ -346,6 +347,17 @@ protected:
     {
         EXPECT_TRUE(po && po->SelectItem(item)) << "item " << item;
         return po ? dynamic_cast<Page*>(po->OnGetCurrentPage()) : nullptr;
+    }
+
+    // The toolbar's Print, as the user clicks it.
+    bool ClickPrint()
+    {
+        HWND window = host.ControlWindow();
+        HWND toolbar = window ? ::GetDlgItem(window, OrvFDT::kDTMPOToolbarId) : nullptr;
+        const bool clicked =
+            toolbar && orvplat::user::ClickToolbar(toolbar, OrvFDT::kDTMPOToolbarBase + OrvFDT::cmdPrint);
+        orvplat::PumpUntilIdle();
+        return clicked;
     }
 
     static HWND GridOf(CWnd* page) { return page && page->m_hWnd ? ::GetDlgItem(page->m_hWnd, 1003) : nullptr; }
