@@ -81,11 +81,12 @@ public:
     using OrvFDT::DTMBO::GetBlockParam;
     using OrvFDT::DTMBO::isonline;
 
-    // The bus and description (product-relative) the instance works on.
-    void UseBus(BusCategory bus, const char* description)
+    // The bus, description and default data set (product-relative) the instance works on.
+    void UseBus(BusCategory bus, const char* description, const char* defaults)
     {
         SetBusCategory(bus);
         m_description = description;
+        m_defaults = defaults;
     }
     // A new instance with its default data set, configured with the frame's container.
     void Open(IFdtContainer* container)
@@ -108,6 +109,7 @@ public:
     OrvFDT::DTMResourceDLLList* GetResourceDLLList() override { return nullptr; }
     CString OnDTMBOGetDtmInformationFile() override { return "sdrx730\\qlm730hartDtmInformation.xml"; }
     CString OnDTMBOGetDevParameterFile() override { return m_description; }
+    bool OnDTMBOLoadDefaults() override { return LoadDefaultFile(m_defaults, true); }
 
     // ---- IDispatch and IDtm: what the tests use
     STDMETHODIMP GetTypeInfoCount(UINT* n) override
@@ -288,6 +290,7 @@ public:
 
 private:
     CString m_description = "sdrx730\\qlm730hartdevparameter.xml";
+    CString m_defaults = "sdrx730\\def734sa_h";
 };
 
 // A registry of the test's own with the type libraries and the tests' presentation object
@@ -318,15 +321,17 @@ protected:
         fs::remove_all(m_dir, ec);
     }
 
-    // A new framework business object of class T on the default HART description, configured.
+    // A new framework business object of class T on the HART or the fieldbus description,
+    // configured.
     template <class T>
-    CComPtr<IDtm> NewBO(T** object = nullptr, BusCategory bus = bcHart,
-                        const char* description = "sdrx730\\qlm730hartdevparameter.xml")
+    CComPtr<IDtm> NewBO(T** object = nullptr, BusCategory bus = bcHart)
     {
+        const bool ff = bus == bcFFH1;
         CComObject<T>* bo = nullptr;
         EXPECT_EQ(CComObject<T>::CreateInstance(&bo), S_OK);
         CComPtr<IDtm> dtm(static_cast<IDtm*>(bo));
-        bo->UseBus(bus, description);
+        bo->UseBus(bus, ff ? "sdrx730\\qlm730ffdevparameter.xml" : "sdrx730\\qlm730hartdevparameter.xml",
+                   ff ? "sdrx730\\def734SA_f" : "sdrx730\\def734sa_h");
         bo->Open(frame->Container());
         if (object)
             *object = bo;
