@@ -1,21 +1,17 @@
-// The grid list pages on the tests' presentation object: a registry of the test's own with the
-// modules registered, a business object of the framework with a COM shell of the test's (whose
-// IDtmOrvBO members a test may script), the presentation object hosted as a frame hosts it, and
-// the page and grid of a tree item.
+// The grid list pages on the tests' presentation object: a business object of the framework
+// with a COM shell of the test's (whose IDtmOrvBO members a test may script) or the product's
+// HART DTM, the presentation object hosted as a frame hosts it, and the page and grid of a
+// tree item.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/pages/GridListPage.h"
-#include "frame/host/catalog.h"
-#include "frame/host/pohost.h"
 #include "framework/orvfdt.h"
 #include "platform/com/atlobject.h"
 #include "platform/gdi/gdi.h"
@@ -23,9 +19,8 @@
 #include "platform/win32/atlwin.h"
 #include "platform/win32/useractions.h"
 #include "platform/win32/window.h"
-#include "tests/support/modulecall.h"
+#include "tests/po/hosted_po.h"
 #include "tests/support/orvbostub.h"
-#include "tests/support/testframe.h"
 
 namespace gridtest {
 
@@ -293,32 +288,21 @@ private:
     CString m_defaults = "sdrx730\\def734sa_h";
 };
 
-// A registry of the test's own with the type libraries and the tests' presentation object
-// registered, and the frame's container.
-class RegisteredTest : public ::testing::Test {
+// The tests' presentation object hosted as a frame hosts one (potest::HostedPO: a registry of
+// the test's own, the product's HART DTM on the simulated transmitter when asked), or hosted
+// on a business object of the test's (NewBO, OpenPO(dtm)); printing goes to the test's folder.
+class RegisteredTest : public potest::HostedPO {
 protected:
     void SetUp() override
     {
-        char folder[] = "/tmp/orvgridlist-XXXXXX";
-        m_dir = ::mkdtemp(folder);
-        ::setenv("ORVPLAT_REGISTRY", (m_dir + "/registry.reg").c_str(), 1);
-        ::setenv("ORVPLAT_PROFILE_DIR", m_dir.c_str(), 1);
-        for (const orvframe::ModuleResult& r : orvframe::RegisterProduct(PRODUCT_MODULES, false))
-            ASSERT_TRUE(r.error.empty()) << r.error;
-        ASSERT_EQ(orvtest::CallEntry(TESTPO_MODULE, "DllRegisterServer"), S_OK);
+        HostedPO::SetUp();
         orvplat::SetPrinterOutput(m_dir + "/print-%d.pdf");
         orvplat::ClearPrintJobs();
-        frame = testframe::Frame::New();
     }
     void TearDown() override
     {
-        host.Shut();
-        frame.Release();
-        CoFreeUnusedLibraries();
-        ::unsetenv("ORVPLAT_REGISTRY");
-        ::unsetenv("ORVPLAT_PROFILE_DIR");
-        std::error_code ec;
-        fs::remove_all(m_dir, ec);
+        orvplat::SetPrinterRefusesJobs(false);
+        HostedPO::TearDown();
     }
 
     // A new framework business object of class T on the HART or the fieldbus description,
@@ -338,17 +322,19 @@ protected:
         return dtm;
     }
 
+    using HostedPO::OpenPO;
     // The tests' presentation object on that business object, hosted and initialised.
     OrvFDT::DTMPO* OpenPO(IDtm* dtm)
     {
-        testframe::Documents docs;
-        EXPECT_EQ(host.Open("OrvTestPO.TestPO", dtm, "po-1", docs.FunctionCall(2).Str()), S_OK) << host.Error();
-        return dynamic_cast<OrvFDT::DTMPO*>(host.Control());
+        host = std::make_unique<orvframe::PresentationHost>();
+        EXPECT_EQ(host->Open(potest::kTestPO, dtm, "po-1", docs.FunctionCall(2).GetString()), S_OK) << host->Error();
+        return po = dynamic_cast<OrvFDT::DTMPO*>(host->Control());
     }
+    void ClosePO() { host.reset(); }
 
     // The page an item shows, once selected.
     template <class Page>
-    Page* Show(OrvFDT::DTMPO* po, int item)
+    Page* Show(int item)
     {
         EXPECT_TRUE(po && po->SelectItem(item)) << "item " << item;
         return po ? dynamic_cast<Page*>(po->OnGetCurrentPage()) : nullptr;
@@ -357,7 +343,7 @@ protected:
     // The toolbar's Print, as the user clicks it.
     bool ClickPrint()
     {
-        HWND window = host.ControlWindow();
+        HWND window = host ? host->ControlWindow() : nullptr;
         HWND toolbar = window ? ::GetDlgItem(window, OrvFDT::kDTMPOToolbarId) : nullptr;
         const bool clicked =
             toolbar && orvplat::user::ClickToolbar(toolbar, OrvFDT::kDTMPOToolbarBase + OrvFDT::cmdPrint);
@@ -377,10 +363,13 @@ protected:
         const orvplat::grid::Cell* c = s.model.At(row, column);
         return c ? c->text : "<no cell>";
     }
-
-    std::string m_dir;
-    CComPtr<testframe::Frame> frame;
-    orvframe::PresentationHost host;
+    static std::vector<LONG> Widths(const orvplat::grid::GridState& s)
+    {
+        std::vector<LONG> widths;
+        for (int c = 0; c < s.model.ColumnCount(); ++c)
+            widths.push_back(s.model.Width(c));
+        return widths;
+    }
 };
 
 }  // namespace gridtest

@@ -58,14 +58,13 @@ class LinkObjectTest : public RegisteredTest {
 protected:
     CLinkObject* Open(std::map<std::string, CComVariant> values = {})
     {
-        dtm = NewBO<LinkBO>(&bo, bcFFH1);
-        bo->values = std::move(values);
-        po = OpenPO(dtm);
-        return Show<CLinkObject>(po, 46);
+        dtm = NewBO<LinkBO>(&script, bcFFH1);
+        script->values = std::move(values);
+        OpenPO(dtm);
+        return Show<CLinkObject>(46);
     }
-    LinkBO* bo = nullptr;
+    LinkBO* script = nullptr;
     CComPtr<IDtm> dtm;
-    OrvFDT::DTMPO* po = nullptr;
 };
 
 struct IndexCase {
@@ -79,7 +78,7 @@ TEST_F(LinkObjectTest, IndexTextsPerServiceOperationAndKind)
 {
     CLinkObject* page = Open();
     ASSERT_TRUE(page);
-    bo->blockParams = {{0, {"", ""}}, {5, {"", "ALARM_SUM"}}, {308, {"AI", "OUT"}}, {9, {"", ""}}};
+    script->blockParams = {{0, {"", ""}}, {5, {"", "ALARM_SUM"}}, {308, {"AI", "OUT"}}, {9, {"", ""}}};
     const IndexCase cases[] = {
         {0, 1, 308, ""},  {0, 3, 4, ""},  // service operation 0: empty
         {2, 1, 308, "AI.OUT"},              {3, 2, 308, "AI.OUT"},  // a block names a block parameter
@@ -120,7 +119,7 @@ TEST_F(LinkObjectTest, RowsFromTheCountWithTheFirstFillOnIndexZeroAndAFailedFiel
     EXPECT_EQ(page->GetStatusParameters(),
               (std::list<CString>{"LinkObject[1].ServiceOperation", "LinkObject[2].ServiceOperation",
                                   "LinkObject[3].ServiceOperation"}));
-    bo->blockParams = {{308, {"AI", "OUT"}}};
+    script->blockParams = {{308, {"AI", "OUT"}}};
     GridState s = Grid(page);
     EXPECT_EQ(s.model.ColumnCount(), 6);
     EXPECT_EQ(s.model.RowCount(), 3);
@@ -162,7 +161,7 @@ TEST_F(LinkObjectTest, ANegativeOrZeroCountListsNothing)
                             {CComVariant(static_cast<SHORT>(0)), true},
                             {CComVariant("many"), false}};
     for (const Count& c : counts) {
-        host.Shut();
+        ClosePO();
         CLinkObject* page = Open({{"_NumberOfLinkObjects", c.value}});
         ASSERT_TRUE(page);
         EXPECT_EQ(page->IsGridReady(), c.ready);
@@ -194,11 +193,11 @@ TEST_F(LinkObjectTest, TheLinkObjectsOfTheSimulatedTransmitter)
 {
     testframe::Device device = testframe::Device::Open(devsim::Bus::FFH1, ORV_PRODUCT_DIR);
     ASSERT_TRUE(device.sim->Set("LinkObject[2].StaleCountLimit", int64_t{7}));
-    dtm = NewBO<LinkBO>(&bo, bcFFH1);
-    bo->Comm().SetChannel(device.Channel(), nullptr);
-    ASSERT_TRUE(bo->Comm().Connect(CString("LT-101"))) << bo->Comm().LastMessage().GetString();
+    dtm = NewBO<LinkBO>(&script, bcFFH1);
+    script->Comm().SetChannel(device.Channel(), nullptr);
+    ASSERT_TRUE(script->Comm().Connect(CString("LT-101"))) << script->Comm().LastMessage().GetString();
     OrvFDT::FDTXmtrDoc reader;
-    reader.AttachCmdSet(bo);
+    reader.AttachCmdSet(script);
     CStringArray names;
     names.Add("_NumberOfLinkObjects");
     for (int i = 1; i <= 4; ++i)
@@ -209,8 +208,8 @@ TEST_F(LinkObjectTest, TheLinkObjectsOfTheSimulatedTransmitter)
         }
     ASSERT_TRUE(reader.LoadDeviceParameters(names, false, true));
 
-    po = OpenPO(dtm);
-    CLinkObject* page = Show<CLinkObject>(po, 46);
+    OpenPO(dtm);
+    CLinkObject* page = Show<CLinkObject>(46);
     ASSERT_TRUE(page && page->IsGridReady());
     EXPECT_EQ(page->GetLinkObjectCount(), 4);
     const GridState s = Grid(page);
@@ -225,8 +224,8 @@ TEST_F(LinkObjectTest, TheLinkObjectsOfTheSimulatedTransmitter)
     EXPECT_EQ(Cell(s, 3, 1), "");
     EXPECT_EQ(Cell(s, 4, 5), "");
     EXPECT_EQ(page->GetStatusParameters().size(), 4u);
-    EXPECT_TRUE(orvplat::RenderWindowPng(host.ControlWindow(), gridtest::PicturePath("gridlist_linkobjects.png")));
-    bo->Comm().SetChannel(nullptr, nullptr);
+    EXPECT_TRUE(orvplat::RenderWindowPng(host->ControlWindow(), gridtest::PicturePath("gridlist_linkobjects.png")));
+    script->Comm().SetChannel(nullptr, nullptr);
 }
 
 }  // namespace

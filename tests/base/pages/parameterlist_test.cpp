@@ -125,11 +125,11 @@ class ParameterListTest : public RegisteredTest {
 protected:
     CParameterList* Open(std::vector<ListedParam> params, bool countFails = false)
     {
-        dtm = NewBO<ParamBO>(&bo);
-        bo->params = std::move(params);
-        bo->countFails = countFails;
-        po = OpenPO(dtm);
-        return Show<CParameterList>(po, 132);
+        dtm = NewBO<ParamBO>(&script);
+        script->params = std::move(params);
+        script->countFails = countFails;
+        OpenPO(dtm);
+        return Show<CParameterList>(132);
     }
     // A row's cells 1 to 9, as shown.
     static std::vector<std::string> Row(const GridState& s, int row)
@@ -139,9 +139,8 @@ protected:
             cells.push_back(Cell(s, row, c));
         return cells;
     }
-    ParamBO* bo = nullptr;
+    ParamBO* script = nullptr;
     CComPtr<IDtm> dtm;
-    OrvFDT::DTMPO* po = nullptr;
 };
 
 ListedParam Named(const char* name)
@@ -243,7 +242,7 @@ TEST_F(ParameterListTest, EditingIsEnabledFromTheFirstWritableUnlockedParameterO
     EXPECT_EQ(Cell(Grid(page), 3, 3), "17");
     EXPECT_FALSE(orvplat::grid::TypeIntoCell(GridOf(page), 1, 3, "7")) << "a locked cell refuses the edit";
     page->SetValues();
-    EXPECT_EQ(bo->edits, 0);
+    EXPECT_EQ(script->edits, 0);
     EXPECT_EQ(Cell(Grid(page), 3, 3), "17") << "the refresh rereads nothing";
 }
 
@@ -264,7 +263,7 @@ TEST_F(ParameterListTest, AFailedReadLeavesItsRowIncompleteAndAFailedCountTheGri
     EXPECT_FALSE(s.updateSwitch);
 
     for (const bool countFails : {false, true}) {
-        host.Shut();
+        ClosePO();
         CParameterList* none = Open({}, countFails);
         ASSERT_TRUE(none);
         const GridState n = Grid(none);
@@ -281,13 +280,13 @@ TEST_F(ParameterListTest, ANotificationRefreshesTheValuesOfTheFirstRowOfThatExac
     params[0].writable = true;
     CParameterList* page = Open(params);
     ASSERT_TRUE(page);
-    bo->params[0].actual = "NEW";
-    bo->params[0].hasDevice = false;
-    bo->params[0].templ = "NEW";
-    bo->params[0].unit = "unit changed";
-    bo->params[2].actual = "9";
+    script->params[0].actual = "NEW";
+    script->params[0].hasDevice = false;
+    script->params[0].templ = "NEW";
+    script->params[0].unit = "unit changed";
+    script->params[2].actual = "9";
 
-    CComQIPtr<IDtmOrvPO> events(host.Control());
+    CComQIPtr<IDtmOrvPO> events(host->Control());
     ASSERT_TRUE(events);
     auto notify = [&](const char* name) {
         CComVariant value;
@@ -330,7 +329,7 @@ TEST_F(ParameterListTest, ReLayoutSharesTheWidthByTheWeightsAndPrintingIsRefused
     EXPECT_EQ(s.model.Width(0), 0) << "the control's own";
 
     VARIANT_BOOL ok = VARIANT_FALSE;
-    bo->IDtm_PrivateDialogEnabled(VARIANT_FALSE, &ok);
+    script->IDtm_PrivateDialogEnabled(VARIANT_FALSE, &ok);
     const int finished = s.finishLayouts;
     ASSERT_TRUE(ClickPrint());
     s = Grid(page);

@@ -99,13 +99,12 @@ class StatusListTest : public RegisteredTest {
 protected:
     CStatusList* Open()
     {
-        dtm = NewBO<StatusBO>(&bo);
-        po = OpenPO(dtm);
-        return Show<CStatusList>(po, 55);
+        dtm = NewBO<StatusBO>(&script);
+        OpenPO(dtm);
+        return Show<CStatusList>(55);
     }
-    StatusBO* bo = nullptr;
+    StatusBO* script = nullptr;
     CComPtr<IDtm> dtm;
-    OrvFDT::DTMPO* po = nullptr;
 };
 
 struct SeverityCase {
@@ -156,7 +155,7 @@ TEST_F(StatusListTest, EntriesFillTheirRowsAndAFailedEntryKeepsItsRow)
     }
     EXPECT_EQ(Cell(s, 1, 4), "No Error") << "the host refreshes the page as it shows it";
 
-    bo->entries = {{"Sensor failure", statusFailure, statusMaintenanceRequired, "Hardware", "No signal", "Replace"},
+    script->entries = {{"Sensor failure", statusFailure, statusMaintenanceRequired, "Hardware", "No signal", "Replace"},
                    {"Out of range", statusOutOfSpec, statusOutOfSpec, "Process", "Above limit", "Check"},
                    {"Stale", statusCheck, statusCheck, "", "", ""}};
     page->SetValues();
@@ -171,12 +170,14 @@ TEST_F(StatusListTest, EntriesFillTheirRowsAndAFailedEntryKeepsItsRow)
     EXPECT_EQ(Cell(s, 1, 5), "Replace");
     EXPECT_EQ(s.model.At(1, 0)->back, BACK_IVORY);
     EXPECT_TRUE(s.model.At(1, 0)->locked);
-    for (int r = 1; r <= 3; ++r)
+    for (int r = 1; r <= 3; ++r) {
         for (int c = 0; c < 6; ++c)
             EXPECT_EQ(Cell(s, r, c).find("4711"), std::string::npos) << "the entry number is not shown";
+    }
+    EXPECT_TRUE(orvplat::RenderWindowPng(host->ControlWindow(), gridtest::PicturePath("gridlist_status_entries.png")));
 
     // A failed entry keeps what its row showed; fewer entries shrink the table.
-    bo->entries = {{"Sensor ok", statusGood, statusGood}, {"", statusGood, statusGood, "", "", "", true}};
+    script->entries = {{"Sensor ok", statusGood, statusGood}, {"", statusGood, statusGood, "", "", "", true}};
     page->SetValues();
     s = Grid(page);
     EXPECT_EQ(s.model.RowCount(), 2);
@@ -185,10 +186,10 @@ TEST_F(StatusListTest, EntriesFillTheirRowsAndAFailedEntryKeepsItsRow)
     EXPECT_EQ(Cell(s, 2, 1), "(6) Out of Specification");
 
     // A failed count, or a negative one, changes nothing.
-    bo->entriesFail = true;
+    script->entriesFail = true;
     page->SetValues();
-    bo->entriesFail = false;
-    bo->countAnswer = -3;
+    script->entriesFail = false;
+    script->countAnswer = -3;
     page->SetValues();
     EXPECT_EQ(Grid(page).model.RowCount(), 2);
     EXPECT_EQ(Cell(Grid(page), 1, 0), "Sensor ok");
@@ -198,9 +199,9 @@ TEST_F(StatusListTest, NoEntriesGiveTheNoErrorRow)
 {
     CStatusList* page = Open();
     ASSERT_TRUE(page);
-    bo->entries = {{"A"}, {"B"}};
+    script->entries = {{"A"}, {"B"}};
     page->SetValues();
-    bo->entries.clear();
+    script->entries.clear();
     page->SetValues();
     const GridState s = Grid(page);
     EXPECT_EQ(s.model.RowCount(), 1);
@@ -210,7 +211,7 @@ TEST_F(StatusListTest, NoEntriesGiveTheNoErrorRow)
     EXPECT_EQ(Cell(s, 1, 3), "");
     EXPECT_EQ(Cell(s, 1, 4), "No Error");
     EXPECT_EQ(Cell(s, 1, 5), "None");
-    EXPECT_EQ(bo->entryCalls, 2);
+    EXPECT_EQ(script->entryCalls, 2);
 }
 
 TEST_F(StatusListTest, HiddenColumnsHaveWidthZeroAndAreWrittenAllTheSame)
@@ -226,13 +227,13 @@ TEST_F(StatusListTest, HiddenColumnsHaveWidthZeroAndAreWrittenAllTheSame)
         {{VARIANT_FALSE, VARIANT_FALSE, VARIANT_FALSE, VARIANT_FALSE}, 88, {40, 30, 0, 0, 0, 0}},
     };
     for (const Layout& l : layouts) {
-        host.Shut();
-        dtm = NewBO<StatusBO>(&bo);
-        std::copy(std::begin(l.flags), std::end(l.flags), bo->layout);
-        po = OpenPO(dtm);
-        CStatusList* page = Show<CStatusList>(po, 55);
+        ClosePO();
+        dtm = NewBO<StatusBO>(&script);
+        std::copy(std::begin(l.flags), std::end(l.flags), script->layout);
+        OpenPO(dtm);
+        CStatusList* page = Show<CStatusList>(55);
         ASSERT_TRUE(page);
-        bo->entries = {{"Entry", statusCheck, statusGood, "Category", "Described", "Acted"}};
+        script->entries = {{"Entry", statusCheck, statusGood, "Category", "Described", "Acted"}};
         page->SetValues();
         ::MoveWindow(page->m_hWnd, 0, 0, l.inset + 20, 300, FALSE);
         const GridState s = Grid(page);
@@ -264,10 +265,10 @@ TEST_F(StatusListTest, TheUpdateSwitchHoldsItsStateAfterEveryFillAndEarlyEnd)
     grid.AttachDispatch(dispatch.Detach());
     BOOL previous = FALSE;
     grid.InvokeHelper(65652, DISPATCH_METHOD, VT_BOOL, &previous, reinterpret_cast<const BYTE*>(VTS_BOOL), TRUE);
-    bo->entries = {{"A"}};
+    script->entries = {{"A"}};
     page->SetValues();
     EXPECT_TRUE(Grid(page).updateSwitch);
-    bo->entries.clear();
+    script->entries.clear();
     page->SetValues();
     EXPECT_TRUE(Grid(page).updateSwitch);
     EXPECT_GT(Grid(page).finishLayouts, finished);
@@ -278,12 +279,12 @@ TEST_F(StatusListTest, TheUpdateSwitchHoldsItsStateAfterEveryFillAndEarlyEnd)
         VARIANT_BOOL layoutResult;
     };
     for (const Early& e : {Early{true, VARIANT_TRUE}, Early{false, VARIANT_FALSE}}) {
-        host.Shut();
-        dtm = NewBO<StatusBO>(&bo);
-        bo->countFails = e.countFails;
-        bo->layoutResult = e.layoutResult;
-        po = OpenPO(dtm);
-        CStatusList* failed = Show<CStatusList>(po, 55);
+        ClosePO();
+        dtm = NewBO<StatusBO>(&script);
+        script->countFails = e.countFails;
+        script->layoutResult = e.layoutResult;
+        OpenPO(dtm);
+        CStatusList* failed = Show<CStatusList>(55);
         ASSERT_TRUE(failed);
         EXPECT_FALSE(failed->IsGridReady());
         const GridState s = Grid(failed);
