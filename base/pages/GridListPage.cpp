@@ -152,11 +152,11 @@ void CGridListPage::SetWeightedWidths(int first, const double* weights, int coun
 
 void CGridListPage::OnSize(UINT, int, int)
 {
+    if (!m_hWnd || !m_bGridReady)
+        return;
     CRect area;
     GetClientRect(&area);
     area.DeflateRect(kInset);
-    if (!m_hWnd || !m_bGridReady)
-        return;
     m_grid.MoveWindow(&area, TRUE);
     m_grid.SetViewArea(0, area.Height(), 0, area.Width());
     LayoutColumns(area.Width());
