@@ -76,15 +76,15 @@ void CGridListPage::UpdateSwitch::Restore()
     m_grid.FinishLayout(kFinishMode);
 }
 
-bool CGridListPage::ParameterCount(const BOAccess& bo, short& count)
+CGridListPage::Opening::Opening(CGridListPage& page)
+    : m_reset(page.m_grid), fill(page.m_grid), bo(page.m_pXmtrDoc),
+      m_ok(bo && SUCCEEDED(bo->GetNParameters(bo.Ocx(), &count)))
 {
-    count = 0;
-    return bo && SUCCEEDED(bo->GetNParameters(bo.Ocx(), &count));
 }
 
 // ---- cell writers -------------------------------------------------------------------------------
 
-void CGridListPage::SetCellValue(double row, double column, CString& text, ENM_BACK_COLOR colour, int editable)
+void CGridListPage::WriteCell(double row, double column, LPCTSTR text, COLORREF back, COLORREF fore, bool lock)
 {
     BOOL locked = FALSE;
     m_grid.CellLocked(row, column, &locked, TRUE);
@@ -93,29 +93,22 @@ void CGridListPage::SetCellValue(double row, double column, CString& text, ENM_B
         m_grid.CellLocked(row, column, &unlock, FALSE);
     }
     m_grid.SetCellText(row, column, text);
-    LONG back = static_cast<LONG>(colour);
-    m_grid.CellBackColour(row, column, &back, FALSE);
-    LONG fore = static_cast<LONG>(GridTextColour(colour));
-    m_grid.CellTextColour(row, column, &fore, FALSE);
-    BOOL lock = editable ? FALSE : TRUE;
-    m_grid.CellLocked(row, column, &lock, FALSE);
+    LONG backColour = static_cast<LONG>(back);
+    m_grid.CellBackColour(row, column, &backColour, FALSE);
+    LONG textColour = static_cast<LONG>(fore);
+    m_grid.CellTextColour(row, column, &textColour, FALSE);
+    BOOL locking = lock ? TRUE : FALSE;
+    m_grid.CellLocked(row, column, &locking, FALSE);
+}
+
+void CGridListPage::SetCellValue(double row, double column, CString& text, ENM_BACK_COLOR colour, int editable)
+{
+    WriteCell(row, column, text, colour, GridTextColour(colour), editable == 0);
 }
 
 void CGridListPage::SetCellParamValue(double row, double column, CString& text, paramStatus, int editable)
 {
-    BOOL locked = FALSE;
-    m_grid.CellLocked(row, column, &locked, TRUE);
-    if (locked) {
-        BOOL unlock = FALSE;
-        m_grid.CellLocked(row, column, &unlock, FALSE);
-    }
-    m_grid.SetCellText(row, column, text);
-    LONG back = static_cast<LONG>(editable ? BACK_LIGHT_GREY : BACK_IVORY);
-    m_grid.CellBackColour(row, column, &back, FALSE);
-    LONG fore = static_cast<LONG>(kBlack);
-    m_grid.CellTextColour(row, column, &fore, FALSE);
-    BOOL lock = editable ? FALSE : TRUE;
-    m_grid.CellLocked(row, column, &lock, FALSE);
+    WriteCell(row, column, text, editable ? BACK_LIGHT_GREY : BACK_IVORY, kBlack, editable == 0);
 }
 
 void CGridListPage::WriteTitles(const char* const* titles, int count, int first)

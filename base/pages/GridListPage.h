@@ -81,6 +81,28 @@ protected:
         bool m_restored = false;
     };
 
+    // The opening of every InitGrid, for its duration: ResetGrid, the update switch on, the
+    // business object and GetNParameters; false when there is no business object or the count
+    // fails (InitGrid ends then, the switch given back).
+    class Opening {
+    public:
+        explicit Opening(CGridListPage& page);
+        explicit operator bool() const { return m_ok; }
+
+    private:
+        struct Reset {
+            explicit Reset(CGridCtrl& grid) { grid.ResetGrid(); }
+        } m_reset;
+
+    public:
+        UpdateSwitch fill;
+        BOAccess bo;
+        short count = 0;
+
+    private:
+        bool m_ok;
+    };
+
     // Sets the grid up and fills it for the first time; the grid is ready when it completes.
     virtual void InitGrid() = 0;
     // The page's column widths for a grid of that width (after the grid moved), before the
@@ -102,10 +124,9 @@ protected:
     // (the formatting that needs them is skipped).
     CComPtr<IDispatch> StyleObject();
     CComPtr<IDispatch> RangeObject();
-    // GetNParameters, the last call of the opening of every InitGrid (after ResetGrid, the
-    // update switch and the business object); false without a business object or when it
-    // fails.
-    static bool ParameterCount(const BOAccess& bo, short& count);
+    // One cell: unlocked first when it reads locked, then its text, background and text colour,
+    // then locked or not.
+    void WriteCell(double row, double column, LPCTSTR text, COLORREF back, COLORREF fore, bool lock);
 
     afx_msg void OnSize(UINT nType, int cx, int cy);
     // Event 46 of the grid: printing ended.

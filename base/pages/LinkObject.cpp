@@ -51,12 +51,10 @@ CLinkObject::~CLinkObject() = default;
 
 void CLinkObject::InitGrid()
 {
-    m_grid.ResetGrid();
-    UpdateSwitch fill(m_grid);
-    BOAccess bo(m_pXmtrDoc);
-    short parameters = 0;
-    if (!ParameterCount(bo, parameters))
+    Opening open(*this);
+    if (!open)
         return;
+    const BOAccess& bo = open.bo;
     CComVariant value;
     int count = 0;
     if (FAILED(bo->getParameterValue(bo.Ocx(), CComBSTR("_NumberOfLinkObjects"), &value)) ||
@@ -71,7 +69,7 @@ void CLinkObject::InitGrid()
     m_grid.SetupOption(6, 6, &optionC, &optionD, FALSE);
     WriteTitles(kTitles, kColumns, 0);
     SetLinkObjects(m_nLinkObjects, 1);
-    fill.Restore();
+    open.fill.Restore();
 
     for (int i = 1; i <= m_nLinkObjects; ++i)
         m_statusParameters.push_back(FieldName(i, "ServiceOperation"));

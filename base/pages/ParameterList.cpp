@@ -40,14 +40,11 @@ CParameterList::~CParameterList() = default;
 
 void CParameterList::InitGrid()
 {
-    m_grid.ResetGrid();
-    UpdateSwitch fill(m_grid);
-    BOAccess bo(m_pXmtrDoc);
-    short count = 0;
-    if (!ParameterCount(bo, count))
+    Opening open(*this);
+    if (!open)
         return;
-    if (count < 0)
-        count = 0;  // a negative count lists nothing
+    const BOAccess& bo = open.bo;
+    const short count = open.count < 0 ? short{0} : open.count;  // a negative count lists nothing
     m_bEditingEnabled = false;
     m_grid.SetColumnCount(kColumns);
     m_grid.SetRowCount(count);
@@ -110,7 +107,7 @@ void CParameterList::InitGrid()
         SetCellParamValue(row, 3, actualText, deviceStatus, editable);
         WriteValueColumns(bo, name, row, actualText);
     }
-    fill.Restore();
+    open.fill.Restore();
     m_bGridReady = true;
 }
 

@@ -34,32 +34,18 @@ CStatusList::~CStatusList() = default;
 
 void CStatusList::SetCellStatusSeverity(double row, double column, eSeverityFlag severity)
 {
-    BOOL locked = FALSE;
-    m_grid.CellLocked(row, column, &locked, TRUE);
-    if (locked) {
-        BOOL unlock = FALSE;
-        m_grid.CellLocked(row, column, &unlock, FALSE);
-    }
     const Severity s = SeverityOf(severity);
     CString text;
     text.Format("(%i) %s", static_cast<int>(severity), s.label);
-    m_grid.SetCellText(row, column, text);
-    LONG back = static_cast<LONG>(s.colour);
-    m_grid.CellBackColour(row, column, &back, FALSE);
-    LONG fore = static_cast<LONG>(RGB(0, 0, 0));
-    m_grid.CellTextColour(row, column, &fore, FALSE);
-    BOOL lock = TRUE;
-    m_grid.CellLocked(row, column, &lock, FALSE);
+    WriteCell(row, column, text, s.colour, RGB(0, 0, 0), true);
 }
 
 void CStatusList::InitGrid()
 {
-    m_grid.ResetGrid();
-    UpdateSwitch fill(m_grid);
-    BOAccess bo(m_pXmtrDoc);
-    short count = 0;
-    if (!ParameterCount(bo, count))
+    Opening open(*this);
+    if (!open)
         return;
+    const BOAccess& bo = open.bo;
     VARIANT_BOOL historical = VARIANT_FALSE, category = VARIANT_FALSE, description = VARIANT_FALSE,
                  action = VARIANT_FALSE, ok = VARIANT_FALSE;
     if (FAILED(bo->GetDeviceStatusLayout(bo.Ocx(), &historical, &category, &description, &action, &ok)) ||
@@ -91,7 +77,7 @@ void CStatusList::InitGrid()
     if (style && range)
         m_grid.ApplyStyle(range, style, 2);
     WriteTitles(kTitles, kColumns, 0);
-    fill.Restore();
+    open.fill.Restore();
 
     SAFEARRAY* names = SafeArrayCreateVector(VT_BSTR, 0, 0);
     VARIANT_BOOL listed = VARIANT_FALSE;

@@ -2,8 +2,6 @@
 // pictures, the status list refreshed by the cyclic reading, an upload's change in its row, and
 // the printed parameter list with the screen widths back however the print job ends.
 #include <algorithm>
-#include <cstdio>
-#include <memory>
 #include <string>
 
 #include "base/pages/ParameterList.h"
@@ -18,11 +16,7 @@ using orvplat::grid::GridState;
 std::string Output(const std::string& command)
 {
     std::string out;
-    std::unique_ptr<FILE, int (*)(FILE*)> p(popen(command.c_str(), "r"), pclose);
-    char buf[4096];
-    size_t n;
-    while (p && (n = fread(buf, 1, sizeof buf, p.get())) > 0)
-        out.append(buf, n);
+    orvtest::RunCommand(command, &out);
     return out;
 }
 

@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -22,6 +21,7 @@
 #include "platform/mfc/oledisp.h"
 #include "platform/mfc/wnd.h"
 #include "platform/win32/useragent.h"
+#include "tests/support/modulecall.h"
 
 namespace {
 
@@ -31,11 +31,7 @@ using namespace orvplat::grid;
 std::string Output(const std::string& command)
 {
     std::string out;
-    std::unique_ptr<FILE, int (*)(FILE*)> p(popen(command.c_str(), "r"), pclose);
-    char buf[4096];
-    size_t n;
-    while (p && (n = fread(buf, 1, sizeof buf, p.get())) > 0)
-        out.append(buf, n);
+    orvtest::RunCommand(command, &out);
     return out;
 }
 
