@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/xml/xmlparse.h"
+
 namespace devsim {
 
 namespace {
@@ -19,18 +21,20 @@ struct DocFree {
 };
 using DocPtr = std::unique_ptr<xmlDoc, DocFree>;
 
-// No network, no entity substitution, no DTD loading: the files are plain data.
+// The platform's one hardened parse set-up: the only piece of reading devsim shares with the
+// framework.
 DocPtr ReadXml(const std::string& path, std::string* error)
 {
-    xmlDoc* doc = xmlReadFile(path.c_str(), nullptr,
-                              XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    orvplat::XmlParseOptions options;
+    options.maxDepth = 64;
+    orvplat::XmlParseError why;
+    orvplat::XmlDocPtr doc = orvplat::ParseXmlFile(path, options, &why);
     if (!doc) {
-        const xmlError* e = xmlGetLastError();
         if (error)
-            *error = path + ": " + (e && e->message ? std::string(e->message) : "cannot be read");
+            *error = path + ": " + why.Text();
         return nullptr;
     }
-    return DocPtr(doc);
+    return DocPtr(doc.release());
 }
 
 bool Is(const xmlNode* n, const char* ns, const char* name)

@@ -213,10 +213,28 @@ bool Device::TakeDisconnect()
     return false;
 }
 
+void Device::CorruptStoredWrite(int command, uint32_t address, size_t length)
+{
+    for (auto it = faults.begin(); it != faults.end(); ++it) {
+        if (it->kind != FaultKind::CorruptMemory || (it->command != kAnyCommand && it->command != command))
+            continue;
+        if (--it->times <= 0)
+            faults.erase(it);
+        ++counts.corruptMemory;
+        if (length == 0)
+            return;
+        if (auto first = memory.Peek(address, 1)) {
+            (*first)[0] = static_cast<uint8_t>(~(*first)[0]);
+            memory.Poke(address, *first);
+        }
+        return;
+    }
+}
+
 Device::FaultAction Device::TakeFault(int command, uint8_t& code)
 {
     for (auto it = faults.begin(); it != faults.end(); ++it) {
-        if (it->kind == FaultKind::Disconnect)
+        if (it->kind == FaultKind::Disconnect || it->kind == FaultKind::CorruptMemory)
             continue;
         if (it->command != kAnyCommand && it->command != command)
             continue;
@@ -245,7 +263,8 @@ Device::FaultAction Device::TakeFault(int command, uint8_t& code)
                 ++counts.delayedRunning;
             }
             break;
-        case FaultKind::Disconnect: break;
+        case FaultKind::Disconnect:
+        case FaultKind::CorruptMemory: break;
         }
         if (--it->times <= 0) {
             // The request after the last delayed answer gets the real one.

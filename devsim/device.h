@@ -111,6 +111,9 @@ private:
                              WrongByteCount, ResponseCode };
     FaultAction TakeFault(int command, uint8_t& code);
     bool TakeDisconnect();
+    // After a factory-memory write the memory took: a CorruptMemory fault for the command (or
+    // block) spoils what it stored.
+    void CorruptStoredWrite(int command, uint32_t address, size_t length);
     FFResult ReadBlockParameter(int block, const std::string& path);
     FFStatus WriteBlockParameter(int block, const std::string& path, const Value& value);
 

@@ -2,6 +2,11 @@
 // file of one bus, it answers HART and Beamlink2 requests at the wire level (HART frames) and
 // fieldbus reads and writes by block index and parameter path. Time comes from the platform
 // clock, so a virtual clock makes the process values deterministic.
+//
+// devsim keeps its own description reader (description.h) and value codec (values.h) on
+// purpose: it is the independent counterpart that the tests compare the framework's reader and
+// codec with, so a fault in one does not hide in both. It shares with the framework only the
+// platform's hardened XML parse set-up (platform/xml/xmlparse.h).
 #pragma once
 
 #include <array>
@@ -65,6 +70,8 @@ enum class FaultKind {
     WrongByteCount,   // carried out, the answer's byte count is wrong (parity fits)
     ResponseCode,     // answered with the given code; carried out only when it is a warning
     Disconnect,       // after `times` more requests the device never answers again
+    CorruptMemory,    // a factory-memory write is answered as done, but its first byte is kept
+                      // inverted (a bad cell); `command` is the write's command or the block
 };
 
 struct Fault {
@@ -84,6 +91,7 @@ struct FaultCounts {
     uint64_t wrongByteCount = 0;
     uint64_t responseCode = 0;
     uint64_t disconnected = 0;  // requests left unanswered after the disconnect
+    uint64_t corruptMemory = 0;
 };
 
 enum class FFStatus {
@@ -168,6 +176,15 @@ public:
     // --- Status bits that tests set: or-ed into the device's own (current) bits.
     void ForceStatus(uint8_t deviceStatus, uint8_t diager, std::array<uint8_t, 3> diagerExt);
     void ForceNamurStatus(std::optional<uint8_t> value);
+    // One status value as a person gives it, "NAME=VALUE": STAT2, DIAGER, DIAGER1, DIAGER_EXT,
+    // NAMURSTATUS and ALMLEVEL (HART, Beamlink2), DIAGNOSIS and the FD_*_MAP and FD_*_ACTIVE
+    // values (fieldbus). VALUE is written as the description writes the parameter's values: a
+    // number (decimal or 0x hexadecimal), or hexadecimal bytes apart by blanks or commas. STAT2,
+    // DIAGER, the current bytes of DIAGER_EXT (0, 2, 4) and NAMURSTATUS are forced (see
+    // ForceStatus): the device's own bits join them. The other values are stored, and the
+    // history bytes keep what the device adds to them. False, with *error, for a name or value
+    // that does not suit this bus.
+    bool ApplyStatusSetting(const std::string& setting, std::string* error = nullptr);
 
     // --- Factory memory as stored (no access rules).
     std::optional<Bytes> PeekMemory(uint32_t address, size_t length) const;

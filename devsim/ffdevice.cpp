@@ -187,7 +187,7 @@ FFStatus FieldbusBlocks::MemoryWrite(const Value& v)
     if (!bytes || bytes->size() < length)
         return FFStatus::InvalidValue;
     switch (d.memory.Write(address, bytes->data(), length, mode)) {
-    case FactoryMemory::Access::Ok: return FFStatus::Ok;
+    case FactoryMemory::Access::Ok: d.CorruptStoredWrite(m.block, address, length); return FFStatus::Ok;
     case FactoryMemory::Access::Restricted: return FFStatus::AccessRestricted;
     default: return FFStatus::OutOfRange;
     }

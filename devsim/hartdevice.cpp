@@ -492,7 +492,10 @@ uint8_t HartCommands::WriteMemory(const CommandDesc& c, const Bytes& req)
         return rc;
     if (req.size() < static_cast<size_t>(m.data->position) + m.length)
         return kRcTooFewBytes;
-    return AccessCode(d.memory.Write(m.address, req.data() + m.data->position, m.length, m.mode));
+    const uint8_t rc = AccessCode(d.memory.Write(m.address, req.data() + m.data->position, m.length, m.mode));
+    if (rc == kRcSuccess)
+        d.CorruptStoredWrite(c.number, m.address, m.length);
+    return rc;
 }
 
 void HartCommands::BuildReply(const CommandDesc& c, const Bytes& req, Bytes& reply) const

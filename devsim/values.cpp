@@ -321,24 +321,9 @@ size_t CharacterCount(std::string_view utf8)
     return orvplat::Utf8Length(utf8);
 }
 
-std::string Latin1ToUtf8(std::string_view bytes)
-{
-    std::string out;
-    for (unsigned char c : bytes)
-        orvplat::AppendUtf8(out, c);
-    return out;
-}
+std::string DeviceTextToUtf8(std::string_view bytes) { return orvplat::Cp1252ToUtf8(bytes); }
 
-std::string Utf8ToLatin1(std::string_view text)
-{
-    std::string out;
-    size_t pos = 0;
-    while (pos < text.size()) {
-        const char32_t cp = orvplat::DecodeUtf8(text, pos);
-        out.push_back(cp <= 0xFF ? static_cast<char>(cp) : '?');
-    }
-    return out;
-}
+std::string Utf8ToDeviceText(std::string_view text) { return orvplat::Utf8ToCp1252(text); }
 
 ValueFault CheckValue(Storage storage, int size, std::optional<int> maxLength, Value& v)
 {
@@ -384,7 +369,7 @@ ValueFault CheckValue(Storage storage, int size, std::optional<int> maxLength, V
         const bool packed = storage == Storage::PackedAc08 || storage == Storage::PackedAc16 ||
                             storage == Storage::PackedAc32;
         const size_t room = packed ? static_cast<size_t>(size) * 4 / 3 : static_cast<size_t>(size);
-        if (size > 0 && (packed ? CharacterCount(*s) : Utf8ToLatin1(*s).size()) > room)
+        if (size > 0 && (packed ? CharacterCount(*s) : Utf8ToDeviceText(*s).size()) > room)
             return ValueFault::TooLarge;
         return ValueFault::None;
     }
@@ -531,8 +516,8 @@ bool EncodeValue(Storage storage, int size, const Value& v, uint8_t* out)
             std::memcpy(out, packed.data(), packed.size());
             return true;
         }
-        const std::string latin = Utf8ToLatin1(*s);
-        std::memcpy(out, latin.data(), std::min(latin.size(), static_cast<size_t>(size)));
+        const std::string bytes = Utf8ToDeviceText(*s);
+        std::memcpy(out, bytes.data(), std::min(bytes.size(), static_cast<size_t>(size)));
         return true;
     }
     case ValueClass::Bytes: {
@@ -588,7 +573,7 @@ Value DecodeValue(Storage storage, int size, const uint8_t* in)
             size_t n = 0;
             while (n < static_cast<size_t>(size) && in[n] != 0)
                 ++n;
-            return Value(Latin1ToUtf8(std::string_view(reinterpret_cast<const char*>(in), n)));
+            return Value(DeviceTextToUtf8(std::string_view(reinterpret_cast<const char*>(in), n)));
         }
     case ValueClass::Bytes:
         return Value(Bytes(in, in + size));

@@ -68,9 +68,10 @@ Value DecodeValue(Storage storage, int size, const uint8_t* in);
 Bytes PackAscii(std::string_view text, size_t bytes);
 std::string UnpackAscii(const uint8_t* in, size_t bytes);
 
-std::string Latin1ToUtf8(std::string_view bytes);
-// Characters above U+00FF become '?'.
-std::string Utf8ToLatin1(std::string_view text);
+// Device texts are the single bytes of code page 1252.
+std::string DeviceTextToUtf8(std::string_view bytes);
+// Characters without a code page 1252 byte become '?'.
+std::string Utf8ToDeviceText(std::string_view text);
 size_t CharacterCount(std::string_view utf8);
 
 float FloatFromBytes(const uint8_t* in);

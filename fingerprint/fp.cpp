@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <locale.h>
+#include <strings.h>
 #include <memory>
 #include <new>
 #include <string>
@@ -74,19 +76,25 @@ int32_t LineChecksum(const char* line, size_t len)
     return sum;
 }
 
-// The checksum field is the sum written as an unsigned 32-bit number; its leading number
-// is read modulo 2^32 so that fields of negative sums compare equal.
-uint32_t ChecksumField(const char* s)
+// The checksum field is the sum written as an unsigned 32-bit number (a field with a minus
+// sign as the two's complement of its magnitude). A field outside the 32-bit range matches
+// no sum: it must not wrap onto one.
+bool ChecksumField(const char* s, uint32_t& value)
 {
     while (IsSpace(*s))
         ++s;
     bool negative = false;
     if (*s == '+' || *s == '-')
         negative = *s++ == '-';
-    uint32_t v = 0;
-    for (; IsDigit(*s); ++s)
-        v = v * 10u + static_cast<uint32_t>(*s - '0');
-    return negative ? 0u - v : v;
+    const uint64_t limit = negative ? 0x80000000ull : 0xFFFFFFFFull;
+    uint64_t v = 0;
+    for (; IsDigit(*s); ++s) {
+        v = v * 10u + static_cast<uint64_t>(*s - '0');
+        if (v > limit)
+            return false;
+    }
+    value = negative ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
+    return true;
 }
 
 locale_t CLocale()
@@ -127,6 +135,29 @@ double Number(const char* s)
     const std::string text(s, p);
     const locale_t c = CLocale();
     return c ? strtod_l(text.c_str(), nullptr, c) : std::strtod(text.c_str(), nullptr);
+}
+
+bool EndsWithCal(const char* name)
+{
+    const size_t n = std::strlen(name);
+    return n >= 4 && strcasecmp(name + n - 4, ".cal") == 0;
+}
+
+// Whether the bare name is that of a ".cal" file in the folder, in any case. A folder that
+// cannot be listed counts as holding one, so nothing is replaced on a guess.
+bool NamesCalFile(const std::string& folder, const char* name)
+{
+    if (!EndsWithCal(name))
+        return false;
+    std::error_code ec;
+    std::filesystem::directory_iterator it(folder.empty() ? std::string(".") : folder, ec), end;
+    if (ec)
+        return true;
+    for (; it != end; it.increment(ec)) {
+        if (strcasecmp(it->path().filename().c_str(), name) == 0)
+            return true;
+    }
+    return static_cast<bool>(ec);
 }
 
 bool IsBareFileName(const char* name)
@@ -281,6 +312,31 @@ int SplitBranches(int count, FpLinPoint* points, FpLinPoint*& pos, int& nPos, Fp
     return 0;
 }
 
+// A span or reference of zero cannot scale the curves; it would put infinities into them.
+bool Scalable(const TempPoint& t)
+{
+    return t.ref != 0.0 && std::isfinite(t.posMult) && std::isfinite(t.negMult);
+}
+
+bool AllFinite(const double* v, int n)
+{
+    return std::all_of(v, v + n, [](double x) { return std::isfinite(x); });
+}
+
+// Every number the images are made of; one that overflowed must never reach the device.
+bool RecordsFinite(const FpNewData& nd, const FpOldData& od)
+{
+    const int n = std::min<int>(nd.count, FP_MAX_TEMPS);
+    for (int i = 0; i < n; ++i) {
+        if (!AllFinite(nd.coeff[i], 7))
+            return false;
+    }
+    return AllFinite(nd.temp, n) && std::isfinite(nd.ni100R) && AllFinite(nd.posSpan, n) &&
+           AllFinite(nd.negSpan, n) && AllFinite(od.temp, FP_MAX_TEMPS) && AllFinite(od.offset, FP_MAX_TEMPS) &&
+           AllFinite(od.posRatio, FP_MAX_TEMPS) && AllFinite(od.negRatio, FP_MAX_TEMPS) && AllFinite(od.kP, 4) &&
+           AllFinite(od.kN, 4) && std::isfinite(od.ni100Mult);
+}
+
 int FillRecords(const TempPoint* t, int n, const double* base, const FpLinPoint* pos, int nPos,
                 const FpLinPoint* neg, int nNeg, FpNewData* nd, FpOldData* od)
 {
@@ -411,7 +467,9 @@ int fp_read_line(FILE* file)
             g_tokens[g_tokenCount++] = token;
         }
         const char* last = g_tokens[g_tokenCount - 1];
-        if (g_tokenCount > 1 && !Is(last, "CHECKSUM") && ChecksumField(last) != static_cast<uint32_t>(sum))
+        uint32_t field = 0;
+        if (g_tokenCount > 1 && !Is(last, "CHECKSUM") &&
+            (!ChecksumField(last, field) || field != static_cast<uint32_t>(sum)))
             return FP_ERR_CHECKSUM;
         return FP_OK;
     }
@@ -555,9 +613,15 @@ int fp_parse_block(FILE* file, long offset, FpNewData* newData, FpOldData* oldDa
             warnings |= FP_WARN_NI100;
     }
 
+    for (int i = 0; i < nTemp; ++i) {
+        if (!Scalable(temps[i]))
+            return FP_ERR_FIT;
+    }
     const int result = FillRecords(temps.get(), nTemp, base, pos, nPos, neg, nNeg, newData, oldData);
     if (result != 0)
         return result;
+    if (!RecordsFinite(*newData, *oldData))
+        return FP_ERR_FIT;
 
     warnings |= debugWarning;
     return warnings ? FP_WARNING | warnings : FP_OK;
@@ -631,15 +695,26 @@ int fp_read_fingerprint(const char* fileName, const char* sensorIdent, unsigned 
     if (result >= 1 && result <= 32767)
         return result;
 
-    const int paramResult = set_param_image(&g_oldData, &g_paramImage);
-    const int eepromResult = set_eeprom_image(&g_oldData, &g_eepromImage);
-    const int floatResult = set_float_image(&g_newData, &g_floatImage);
+    // Built aside: images whose numbers overflow single precision are refused for every data
+    // type and leave the last images as they were.
+    alignas(8) FpFloatImage floatImage = g_floatImage;
+    alignas(8) FpParamImage paramImage = g_paramImage;
+    alignas(8) FpEepromImage eepromImage = g_eepromImage;
+    const int paramResult = set_param_image(&g_oldData, &paramImage);
+    const int eepromResult = set_eeprom_image(&g_oldData, &eepromImage);
+    const int floatResult = set_float_image(&g_newData, &floatImage);
+    if (paramResult == FP_ERR_FIT || eepromResult == FP_ERR_FIT || floatResult == FP_ERR_FIT)
+        return FP_ERR_FIT;
+    g_floatImage = floatImage;
+    g_paramImage = paramImage;
+    g_eepromImage = eepromImage;
 
     if (g_debugName[0] != '\0') {
-        // The report goes beside the fingerprint file, never elsewhere, and never over it.
+        // The report goes beside the fingerprint file, never elsewhere, and never over it or
+        // over another fingerprint file.
         const size_t slash = path.rfind('/');
         const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-        if (path.compare(folder.size(), std::string::npos, g_debugName) == 0)
+        if (path.compare(folder.size(), std::string::npos, g_debugName) == 0 || NamesCalFile(folder, g_debugName))
             result |= FP_WARNING | FP_WARN_DEBUG_NAME;
         else
             fp_write_debug_report((folder + g_debugName).c_str(), &g_newData, &g_oldData, &g_floatImage,

@@ -32,7 +32,9 @@ enum FpResult : int {
     FP_ERR_MIXED_BRANCH = 532,    // with two branches, one holds positive and negative positions
     FP_ERR_BRANCH_POINTS = 533,   // a branch holds more than 30 points after merging (line 0)
     FP_ERR_LINE_TOKENS = 534,     // a line holds more than 64 tokens (line of that line)
-    FP_ERR_FIT = 769,             // a curve fit failed or gave coefficients that are not finite
+    // A curve fit failed, a span or reference is zero, or a number of the records or of an
+    // image (in single precision) is not finite; no image is handed out.
+    FP_ERR_FIT = 769,
     FP_ERR_TEMP_RANGE = 770,      // a temperature does not fit its image field
     FP_ERR_POS_SPAN_RANGE = 771,  // a positive span code does not fit its image field
     FP_ERR_NEG_SPAN_RANGE = 772,  // a negative span code does not fit its image field
@@ -40,13 +42,14 @@ enum FpResult : int {
 
     FP_WARNING = 0x8000,
     FP_WARN_NI100 = 0x0001,       // a base resistance differs from the mean by more than 3 ohm
-    FP_WARN_POS_SPAN = 0x0002,    // positive span below 0.00135 (or not a number)
+    FP_WARN_POS_SPAN = 0x0002,    // positive span below 0.00135
     FP_WARN_POS_RATIO = 0x0004,   // output at +100 % / reference below 0.00145
     FP_WARN_NEG_SPAN = 0x0008,    // negative span below 0.00135
     FP_WARN_NEG_RATIO = 0x0010,   // output at -100 % / reference above -0.00145
     FP_WARN_OFFSET = 0x0020,      // |offset ratio| above 0.0005
     // The last DEBUG line names no file, a name that is not a bare file name (it holds a
-    // folder separator or is "." or ".."), or the fingerprint file itself; no report is written.
+    // folder separator or is "." or ".."), the fingerprint file itself or another ".cal" file
+    // of its folder (in any case); no report is written.
     FP_WARN_DEBUG_NAME = 0x0040,
     // The last DEBUG line's name is longer than 511 characters; no report is written.
     FP_WARN_DEBUG_NAME_LENGTH = 0x0080,

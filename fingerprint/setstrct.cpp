@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <limits>
 
 #include "fingerprint/cmath.h"
@@ -15,6 +16,11 @@ namespace {
 float Single(double v)
 {
     return static_cast<float>(v);
+}
+
+bool Finite(std::initializer_list<float> values)
+{
+    return std::all_of(values.begin(), values.end(), [](float v) { return std::isfinite(v); });
 }
 
 // Written so that NaN fails the check.
@@ -53,7 +59,12 @@ int set_float_image(const FpNewData* data, FpFloatImage* image)
             image->coeff[i][j] = Single(data->coeff[i][j]);
     }
     image->ni100R = Single(data->ni100R);
-    return 0;
+    for (int i = 0; i < n; ++i) {
+        if (!std::isfinite(image->temp[i]) ||
+            !std::all_of(image->coeff[i], image->coeff[i] + 7, [](float v) { return std::isfinite(v); }))
+            return FP_ERR_FIT;
+    }
+    return std::isfinite(image->ni100R) ? 0 : FP_ERR_FIT;
 }
 
 int set_param_image(const FpOldData* data, FpParamImage* image)
@@ -62,6 +73,8 @@ int set_param_image(const FpOldData* data, FpParamImage* image)
     image->kP1 = Single(data->kP[1]);
     image->kN2 = Single(-data->kN[2] / 100.0);
     image->kN1 = Single(data->kN[1]);
+    if (!Finite({image->kP2, image->kP1, image->kN2, image->kN1}))
+        return FP_ERR_FIT;
     for (int i = 0; i < FP_MAX_TEMPS; ++i) {
         const double temp = cm_round(data->temp[i] * 100.0);
         if (!InRange(temp, -32768.0, 32767.0))
@@ -82,7 +95,7 @@ int set_param_image(const FpOldData* data, FpParamImage* image)
     }
     std::memset(image->zero, 0, sizeof image->zero);
     image->invNi100Mult = Single(1.0 / data->ni100Mult);
-    return 0;
+    return std::isfinite(image->invNi100Mult) ? 0 : FP_ERR_FIT;
 }
 
 int set_eeprom_image(const FpOldData* data, FpEepromImage* image)
@@ -112,6 +125,8 @@ int set_eeprom_image(const FpOldData* data, FpEepromImage* image)
     image->spanScale = spanScale;
     image->spanBase = spanBase;
     image->offsetScale = offsetScale;
+    if (!Finite({image->kP1, image->kN1, image->kP2, image->kN2, spanScale, offsetScale}))
+        return FP_ERR_FIT;
 
     const double base = spanBase / 10000.0;
     for (int i = 0; i < FP_MAX_TEMPS; ++i) {
@@ -124,7 +139,7 @@ int set_eeprom_image(const FpOldData* data, FpEepromImage* image)
         image->negSpan[i] = Low16(cm_round((-data->negRatio[i] * 1000.0 - base) * spanScale));
     }
     image->invNi100Mult = Single(1.0 / data->ni100Mult);
-    return 0;
+    return std::isfinite(image->invNi100Mult) ? 0 : FP_ERR_FIT;
 }
 
 void swap_bytes(void* p, int n)

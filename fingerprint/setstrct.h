@@ -61,9 +61,9 @@ static_assert(sizeof(FpEepromImage) == 0x96 && offsetof(FpEepromImage, kP1) == 0
               offsetof(FpEepromImage, temp) == 0x60 && offsetof(FpEepromImage, negSpan) == 0x7E &&
               offsetof(FpEepromImage, spanBase) == 0x8C && offsetof(FpEepromImage, invNi100Mult) == 0x92);
 
-// Builders. set_float_image always answers 0. set_param_image answers 0 or 770 to 773 and
-// set_eeprom_image 0 or 770; the first failing field ends the build, later fields keep
-// what they held.
+// Builders. set_float_image answers 0, set_param_image 0 or 770 to 773 and set_eeprom_image
+// 0 or 770; the first failing field ends the build, later fields keep what they held. Each
+// answers 769 (FP_ERR_FIT) when a single-precision field it wrote is not finite.
 int set_float_image(const FpNewData* data, FpFloatImage* image);
 int set_param_image(const FpOldData* data, FpParamImage* image);
 int set_eeprom_image(const FpOldData* data, FpEepromImage* image);

@@ -5,7 +5,6 @@
 #include "framework/bo/dtmbohook.h"
 #include "framework/document/fdtrecords.h"
 #include "framework/document/fdtxmtrdoc.h"
-#include "framework/document/localedate.h"
 #include "framework/errors/fdtappinfo.h"
 #include "framework/model/devbuscategory.h"
 #include "framework/model/devcmd.h"

@@ -136,7 +136,7 @@ bool QLM730Hooks::OnDTMBOLoadDefaults()
     path.Format("sdrx730\\def%s%s", "734sa", DefaultFileSuffix());
     LoadDefaultFile(path, true);  // the framework reports its failures
 
-    long manufacturer = 0, deviceType = 0, subDeviceType = 0;
+    LONG manufacturer = 0, deviceType = 0, subDeviceType = 0;
     int count = 0;
     GetDtmDeviceTypeIDs(manufacturer, deviceType, subDeviceType, count);
     DevParam* id = GetParameter("DEVTYPEID");

@@ -5,52 +5,15 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <libxml/SAX2.h>
 #include <libxml/parser.h>
-#include <libxml/parserInternals.h>
 #include <libxml/tree.h>
 
 #include "platform/win32/text.h"
+#include "platform/xml/xmlparse.h"
 
 namespace orvframe {
 
 namespace {
-
-struct Guard {
-    unsigned depth = 0;
-    unsigned maxDepth = 0;
-    bool dtd = false;
-    bool tooDeep = false;
-};
-
-Guard* GuardOf(void* ctx) { return static_cast<Guard*>(static_cast<xmlParserCtxtPtr>(ctx)->_private); }
-
-void OnInternalSubset(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*)
-{
-    GuardOf(ctx)->dtd = true;
-    xmlStopParser(static_cast<xmlParserCtxtPtr>(ctx));
-}
-
-void OnStartElement(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar* uri, int nbNamespaces,
-                    const xmlChar** namespaces, int nbAttributes, int nbDefaulted, const xmlChar** attributes)
-{
-    Guard* g = GuardOf(ctx);
-    if (++g->depth > g->maxDepth) {
-        g->tooDeep = true;
-        xmlStopParser(static_cast<xmlParserCtxtPtr>(ctx));
-        return;
-    }
-    xmlSAX2StartElementNs(ctx, localname, prefix, uri, nbNamespaces, namespaces, nbAttributes, nbDefaulted,
-                          attributes);
-}
-
-void OnEndElement(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar* uri)
-{
-    --GuardOf(ctx)->depth;
-    xmlSAX2EndElementNs(ctx, localname, prefix, uri);
-}
-
-void OnError(void*, xmlErrorPtr) {}
 
 std::string Str(const xmlChar* s) { return s ? reinterpret_cast<const char*>(s) : std::string(); }
 
@@ -111,32 +74,23 @@ std::optional<ParsedDocument> ParseCommunicationDocument(const std::string& text
             *error = why;
         return std::nullopt;
     };
-    if (text.size() > limits.maxBytes || text.size() > static_cast<size_t>(INT_MAX))
-        return fail("the document is larger than the channel accepts");
-    xmlParserCtxtPtr ctxt = xmlCreateMemoryParserCtxt(text.data(), static_cast<int>(text.size()));
-    if (!ctxt)
-        return fail("out of memory");
-    Guard guard;
-    guard.maxDepth = limits.maxDepth;
-    ctxt->_private = &guard;
-    ctxt->sax->internalSubset = OnInternalSubset;
-    ctxt->sax->startElementNs = OnStartElement;
-    ctxt->sax->endElementNs = OnEndElement;
-    ctxt->sax->serror = OnError;
-    xmlCtxtUseOptions(ctxt, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOCDATA |
-                                XML_PARSE_NOBLANKS | XML_PARSE_IGNORE_ENC);
-    xmlParseDocument(ctxt);
-    xmlDocPtr doc = ctxt->myDoc;
-    ctxt->myDoc = nullptr;
-    const bool wellFormed = ctxt->wellFormed != 0;
-    xmlFreeParserCtxt(ctxt);
-    std::unique_ptr<xmlDoc, void (*)(xmlDocPtr)> owner(doc, xmlFreeDoc);
-    if (guard.dtd)
-        return fail("the document has a document type declaration");
-    if (guard.tooDeep)
-        return fail("the document is nested too deeply");
-    if (!wellFormed || !doc)
-        return fail("the document is not well-formed XML");
+    orvplat::XmlParseOptions options;
+    options.maxBytes = limits.maxBytes;
+    options.maxDepth = limits.maxDepth;
+    options.declaredEncoding = false;  // the text came as a wide string
+    options.dropBlankText = true;
+    orvplat::XmlParseError why;
+    orvplat::XmlDocPtr owner = orvplat::ParseXml(text, options, &why);
+    switch (why.refusal) {
+    case orvplat::XmlRefusal::none: break;
+    case orvplat::XmlRefusal::tooLarge: return fail("the document is larger than the channel accepts");
+    case orvplat::XmlRefusal::dtd: return fail("the document has a document type declaration");
+    case orvplat::XmlRefusal::xinclude: return fail("the document holds an XInclude element");
+    case orvplat::XmlRefusal::tooDeep: return fail("the document is nested too deeply");
+    case orvplat::XmlRefusal::noMemory: return fail("out of memory");
+    default: return fail("the document is not well-formed XML");
+    }
+    xmlDoc* doc = owner.get();
     const xmlNode* root = xmlDocGetRootElement(doc);
     if (!root || Str(root->name) != "FDT")
         return fail("the document's root element is not FDT");

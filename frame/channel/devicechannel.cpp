@@ -403,8 +403,10 @@ std::string DeviceChannel::HartTransaction(const Job& job, const Connection& con
 {
     const XmlElement& c = job.request.content;
     const auto command = static_cast<uint8_t>(*IntAttr(c, "commandNumber", 0, 255));
-    const HartAnswer a = m_link->Transact(command, *HexAttr(c, "data"));
+    const std::vector<uint8_t> request = *HexAttr(c, "data");
+    const HartAnswer a = m_link->Transact(command, request);
     ++m_transactions;
+    RecordHartAnswer(command, request, a);
     const std::string which = "command " + std::to_string(command);
     if (a.kind == HartAnswer::Kind::NoAnswer)
         return CommunicationError("fdtCEtimeout", connection.tag, "no answer from the device to " + which);
@@ -420,6 +422,42 @@ std::string DeviceChannel::HartTransaction(const Job& job, const Connection& con
         .Set("communicationStatus", static_cast<long long>(a.commError ? a.responseCode : 0))
         .SetBool("isCommandResponse", !a.commError);
     return w.Text();
+}
+
+void DeviceChannel::RecordHartAnswer(uint8_t command, const std::vector<uint8_t>& request, const HartAnswer& a)
+{
+    const std::string which = "command " + std::to_string(command);
+    if (a.kind == HartAnswer::Kind::NoAnswer) {
+        m_lastFailure = "no answer from the device to " + which;
+        return;
+    }
+    if (a.kind == HartAnswer::Kind::BadFrame) {
+        m_lastFailure = "the answer to " + which + " was damaged: " + a.problem;
+        return;
+    }
+    if (a.commError) {
+        m_lastFailure = which + " reached the device damaged (communication error bits " +
+                        std::to_string(a.responseCode) + ")";
+        return;
+    }
+    const devsim::Description& d = m_device->description();
+    const int index = d.IsIndexed(command) && !request.empty() ? request[0] : -1;
+    const devsim::CommandDesc* cmd = d.FindCommand(command, index);
+    const devsim::ResponseCodeDesc* rc = a.responseCode ? d.ResponseCode(cmd, a.responseCode) : nullptr;
+    if (a.responseCode && (!rc || rc->kind == "error")) {
+        m_lastFailure = which + " answered response code " + std::to_string(a.responseCode) +
+                        (rc && !rc->text.empty() ? " (" + rc->text + ")" : std::string());
+        return;
+    }
+    // Carried out (success or warning): the fields its write names are stored.
+    if (!cmd)
+        return;
+    for (const devsim::LayoutElem& e : cmd->request)
+        if (e.kind == devsim::ElemKind::Param && e.param >= 0) {
+            const devsim::ParamDesc& p = d.params[static_cast<size_t>(e.param)];
+            if (p.writeCommand == cmd->name)
+                m_written.push_back(p.name);
+        }
 }
 
 std::string DeviceChannel::FieldbusTransaction(const Job& job)
@@ -454,6 +492,10 @@ std::string DeviceChannel::FieldbusTransaction(const Job& job)
     }
 
     const std::string where = "block " + std::to_string(block) + " " + path;
+    if (status != devsim::FFStatus::Ok)
+        m_lastFailure = where + ": " + devsim::FFStatusText(status);
+    else if (!read && p)
+        m_written.push_back(p->name);
     if (status == devsim::FFStatus::Timeout || status == devsim::FFStatus::Disconnected)
         return CommunicationError("fdtCEtimeout", "", "no answer from the device for " + where);
     if (status == devsim::FFStatus::Malformed)

@@ -89,6 +89,11 @@ public:
     size_t OpenConnections() const { return m_connections.size(); }
     // Requests queued and not yet answered.
     size_t PendingRequests() const { return m_jobs.size(); }
+    // The last transaction the device failed, as the channel saw it ("command 48 answered
+    // response code 32 (Busy)"), or "".
+    const std::string& LastFailure() const { return m_lastFailure; }
+    // The parameters of the write requests the device carried out, in their order.
+    const std::vector<std::string>& WrittenParameters() const { return m_written; }
 
 private:
     enum class JobKind { Connect, Disconnect, Transaction, Abort };
@@ -117,6 +122,8 @@ private:
     std::string HartTransaction(const Job& job, const Connection& connection);
     std::string FieldbusTransaction(const Job& job);
     std::string CommunicationError(const char* error, const std::string& tag, const std::string& descriptor) const;
+    // Keeps what the device's answer to a HART request says for LastFailure and WrittenParameters.
+    void RecordHartAnswer(uint8_t command, const std::vector<uint8_t>& request, const HartAnswer& answer);
 
     std::shared_ptr<devsim::Devsim> m_device;
     DeviceChannelOptions m_options;
@@ -127,6 +134,8 @@ private:
     std::map<std::string, Connection> m_connections;
     uint64_t m_nextReference = 1;
     uint64_t m_transactions = 0;
+    std::string m_lastFailure;
+    std::vector<std::string> m_written;
 };
 
 }  // namespace orvframe

@@ -63,6 +63,17 @@ bool ParseFault(const std::string& text, FaultRequest& out, std::string& error)
     return true;
 }
 
+// After a failed download: what the device took all the same.
+std::string ReachedTheDevice(const std::vector<std::string>& written)
+{
+    if (written.empty())
+        return "no parameter reached the device";
+    std::string list;
+    for (const std::string& name : written)
+        list += (list.empty() ? "" : ", ") + name;
+    return "parameters that reached the device: " + list;
+}
+
 std::string Setting(const char* name)
 {
     const char* v = std::getenv(name);
@@ -106,9 +117,11 @@ private:
     int Register(bool unregister);
     int List();
     int Device();
-    int PrintParameters(DtmSession& session, const std::string& xml);
-    void PrintDocumentation(const std::string& xml);
-    void PrintStatus(const std::string& xml);
+    // Each prints a document of the DTM; false, with the reason, when it is refused.
+    bool PrintParameters(DtmSession& session, const std::string& xml, std::string& why);
+    bool PrintDocumentation(const std::string& xml, std::string& why);
+    // With the DTM's own entries also their levels and actions.
+    bool PrintStatus(const std::string& xml, const std::vector<DeviceStatusEntry>* entries, std::string& why);
     int PrintFunctions(DtmSession& session);
 
     const Options& m_o;
@@ -174,45 +187,68 @@ int Runner::List()
     return kExitOk;
 }
 
-int Runner::PrintParameters(DtmSession& session, const std::string& xml)
+// The parameters as a person reads them (labels, texts and units the DTM gives).
+bool Runner::PrintParameters(DtmSession& session, const std::string& xml, std::string& why)
 {
     ParameterDocument doc;
-    std::string why;
     if (!ParseParameterDocument(xml, doc, why))
-        return Fail("the parameter document is refused: " + why);
+        return false;
     std::vector<ParameterRow> rows;
-    if (!ReadableParameters(session, doc, rows))
-        return Fail(session.Error());
+    if (!ReadableParameters(session, doc, rows)) {
+        why = session.Error();
+        return false;
+    }
     PrintParameterTable(doc, rows, m_out);
-    return kExitOk;
+    return true;
 }
 
-void Runner::PrintDocumentation(const std::string& xml)
+bool Runner::PrintDocumentation(const std::string& xml, std::string& why)
 {
     Documentation doc;
-    std::string why;
-    if (!ParseDocumentation(xml, doc, why)) {
-        Note("the documentation is refused: " + why);
-        return;
-    }
+    if (!ParseDocumentation(xml, doc, why))
+        return false;
     std::fprintf(m_out, "Identification\n");
     for (const Documentation::Variable& v : doc.variables)
         std::fprintf(m_out, "  %-24s %s\n", (v.descriptor.empty() ? v.name : v.descriptor).c_str(), v.value.c_str());
+    return true;
 }
 
-void Runner::PrintStatus(const std::string& xml)
+// An NE 107 level as a person reads it.
+std::string LevelText(int level)
+{
+    switch (level) {
+    case 4: return "none";
+    case 5: return "maintenance required";
+    case 6: return "out of specification";
+    case 7: return "function check";
+    case 8: return "failure";
+    default: return "level " + std::to_string(level);
+    }
+}
+
+bool Runner::PrintStatus(const std::string& xml, const std::vector<DeviceStatusEntry>* entries, std::string& why)
 {
     DeviceStatus status;
-    std::string why;
-    if (!ParseDeviceStatus(xml, status, why)) {
-        Note("the device status is refused: " + why);
-        return;
-    }
+    if (!ParseDeviceStatus(xml, status, why))
+        return false;
     const std::string s = status.status.rfind("fdtStatus", 0) == 0 ? status.status.substr(9) : status.status;
     std::fprintf(m_out, "Device status: %s\n", s.c_str());
-    for (const DeviceStatus::Entry& e : status.entries)
-        std::fprintf(m_out, "  %5d  %s%s%s\n", e.number, e.name.c_str(), e.description.empty() ? "" : ": ",
-                     e.description.c_str());
+    if (!entries || entries->size() != status.entries.size()) {
+        for (const DeviceStatus::Entry& e : status.entries)
+            std::fprintf(m_out, "  %5d  %s%s%s\n", e.number, e.name.c_str(), e.description.empty() ? "" : ": ",
+                         e.description.c_str());
+        return true;
+    }
+    for (const DeviceStatusEntry& e : *entries) {
+        std::fprintf(m_out, "  %5d  %s\n", e.number, e.name.c_str());
+        std::fprintf(m_out, "         current: %s, historical: %s\n", LevelText(e.currentLevel).c_str(),
+                     LevelText(e.historicalLevel).c_str());
+        if (!e.description.empty())
+            std::fprintf(m_out, "         description: %s\n", e.description.c_str());
+        if (!e.action.empty())
+            std::fprintf(m_out, "         action: %s\n", e.action.c_str());
+    }
+    return true;
 }
 
 int Runner::PrintFunctions(DtmSession& session)
@@ -271,8 +307,9 @@ int Runner::Device()
         if (!frame->script.AddFile(f, &why))
             return Fail(why);
     frame->note = [this](const std::string& line) { std::fprintf(m_err, "fdtframe: %s\n", line.c_str()); };
-    // The DTM's questions, file dialogs and waiting dialogs take the scripted answers.
-    FrameAgent agent(*frame);
+    // Message boxes, file dialogs and waiting dialogs of the DTM come to the frame and take the
+    // scripted answers; an error among them fails the command.
+    FrameAgent agent([this](const std::string& line) { Note(line); }, &frame->script);
     orvplat::ScopedUserAgent scopedAgent(agent);
 
     const std::string tag = !m_o.tag.empty() ? m_o.tag : saved ? saved->tag : std::string("SDRX730-") + bus->name;
@@ -280,10 +317,20 @@ int Runner::Device()
     const bool online =
         !IsOfflineCommand(m_o.command) && !(IsPresentationCommand(m_o.command) && m_o.presentation.offline);
     auto failed = [&](const std::string& what) { return Fail(what + ": " + session.Error()); };
+    // The errors the DTM showed during a step, as the step's failure; "" when it showed none.
+    auto shown = [&](const char* step) {
+        std::string text;
+        for (const std::string& e : agent.TakeErrors())
+            text += (text.empty() ? "" : "; ") + e;
+        return text.empty() ? text : tag + ": " + step + ": the DTM showed an error: " + text;
+    };
     if (FAILED(session.Create(*cls)))
         return Fail(session.Error());
+    const char* open = saved ? "Load" : "InitNew";
     if (FAILED(session.Open(saved ? &saved->data : nullptr)))
-        return failed(projectPath);
+        return failed(saved ? projectPath : tag);
+    if (const std::string e = shown(open); !e.empty())
+        return Fail(e);
     if (FAILED(session.Configure(tag, m_o.userLevel)))
         return failed(tag);
     if (!saved)
@@ -297,6 +344,7 @@ int Runner::Device()
         lo.faults = m_o.faults;
         lo.variant = m_o.presentation.variant;
         lo.factoryMode = m_o.presentation.factoryMode;
+        lo.statusValues = m_o.deviceStatus;
         lo.trace = m_o.trace;
         lo.progress = !m_o.quiet;
         lo.err = m_err;
@@ -310,11 +358,17 @@ int Runner::Device()
     std::string xml;
     bool applied = false;
     if (m_o.command == "upload" || m_o.command == "status" || (online && IsPresentationCommand(m_o.command))) {
-        if (FAILED(session.Upload()))
-            return Fail(session.Error() + (channel ? channel->Explain() : std::string()));
+        // The status still answers when the device stopped answering or never did.
+        if (FAILED(session.Upload())) {
+            const std::string why = session.Error() + (channel ? channel->Explain() : std::string());
+            if (m_o.command != "status")
+                return Fail(why);
+            Note(why);
+        }
     } else if (m_o.command == "download") {
         if (FAILED(session.Download()))
-            return Fail(session.Error() + (channel ? channel->Explain() : std::string()));
+            return Fail(session.Error() + (channel ? channel->Explain() : std::string()) + "; " +
+                        ReachedTheDevice(channel ? channel->WrittenParameters() : std::vector<std::string>()));
     }
     if (IsPresentationCommand(m_o.command)) {
         std::string failure;
@@ -329,27 +383,33 @@ int Runner::Device()
     const bool haveStatus = online && SUCCEEDED(session.DeviceStatus(status));
     if (m_o.command == "status" && !haveStatus)
         return Fail(session.Error());
+    std::vector<DeviceStatusEntry> entries;
+    const bool haveEntries = haveStatus && !m_o.xml && SUCCEEDED(session.DeviceStatusEntries(entries));
     if (online)
         session.EndCommunication();
 
+    // A failure to show what the device gave fails the command, after the project has kept it.
+    std::string shownFailure;
     if (m_o.command == "upload") {
-        if (SUCCEEDED(session.Documentation(xml)))
-            PrintDocumentation(xml);
-        if (haveStatus)
-            PrintStatus(status);
+        if (FAILED(session.Documentation(xml)))
+            shownFailure = session.Error();
+        else if (!PrintDocumentation(xml, why))
+            shownFailure = "the DTM's documentation is refused: " + why;
+        if (haveStatus && !PrintStatus(status, haveEntries ? &entries : nullptr, why) && shownFailure.empty())
+            shownFailure = "the DTM's device status is refused: " + why;
     } else if (m_o.command == "status") {
         xml = status;
         if (m_o.xml)
             std::fprintf(m_out, "%s", xml.c_str());
-        else
-            PrintStatus(xml);
+        else if (!PrintStatus(xml, haveEntries ? &entries : nullptr, why))
+            shownFailure = "the DTM's device status is refused: " + why;
     } else if (m_o.command == "params") {
         if (FAILED(session.Parameters(xml)))
             return Fail(session.Error());
         if (m_o.xml)
             std::fprintf(m_out, "%s", xml.c_str());
-        else if (const int rc = PrintParameters(session, xml); rc != kExitOk)
-            return rc;
+        else if (!PrintParameters(session, xml, why))
+            shownFailure = "the DTM's parameter document is refused: " + why;
     } else if (m_o.command == "functions") {
         if (const int rc = PrintFunctions(session); rc != kExitOk)
             return rc;
@@ -372,6 +432,10 @@ int Runner::Device()
     }
     if (FAILED(session.Release()))
         return Fail(session.Error());
+    if (const std::string e = shown(m_o.command.c_str()); !e.empty())
+        return Fail(e);
+    if (!shownFailure.empty())
+        return Fail(shownFailure);
     return kExitOk;
 }
 
@@ -389,7 +453,8 @@ const char* UsageText()
            "  upload                       read the device into the project's instance\n"
            "  download                     write the instance's changed parameters to the device\n"
            "  params [--xml]               the instance's parameters (table, or the parameter document)\n"
-           "  status [--xml]               the device status\n"
+           "  status [--xml]               the device status: its entries with their levels and remedies\n"
+           "                               (or the FDT device-status document)\n"
            "  functions                    the instance's functions with their presentation objects\n"
            "  load FILE                    load a parameter file into the instance (HART 5 files are converted)\n"
            "  tree                         the navigation tree of the DTM's presentation object\n"
@@ -415,6 +480,9 @@ const char* UsageText()
            "  --user-level LEVEL           observer, operator, maintenance, planning-engineer (default)\n"
            "  --fault KIND[@N]             the simulated device fails transaction N (default 1):\n"
            "                               timeout, busy, delayed, garbled, wrongcount, disconnect\n"
+           "  --device-status NAME=VALUE   a status value of the simulated device (repeatable): STAT2,\n"
+           "                               DIAGER, DIAGER1, DIAGER_EXT, NAMURSTATUS, ALMLEVEL (numbers,\n"
+           "                               0x hex, or hex bytes apart by commas), fieldbus DIAGNOSIS, FD_*\n"
            "  --trace                      every frame on the link to standard error\n"
            "  --variant 734SA|734SB        the simulated device starts from that variant's defaults\n"
            "  --device-mode factory        the simulated device starts in off-line factory mode\n"
@@ -484,6 +552,16 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& o, std::str
             if (!value(f) || !ParseFault(f, r, error))
                 return false;
             o.faults.push_back(r);
+        } else if (a == "--device-status") {
+            std::string v;
+            if (!value(v))
+                return false;
+            const auto eq = v.find('=');
+            if (eq == std::string::npos || eq == 0 || eq + 1 == v.size()) {
+                error = "--device-status takes NAME=VALUE";
+                return false;
+            }
+            o.deviceStatus.push_back(v);
         } else if (a == "--answer") {
             std::string v;
             if (!value(v))
@@ -529,8 +607,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& o, std::str
         error = "unknown command '" + o.command + "'";
         return false;
     }
-    const bool deviceOptions = !o.faults.empty() || o.trace || !o.project.empty() || !o.tag.empty() ||
-                               o.userLevel != Options().userLevel ||
+    const bool deviceOptions = !o.faults.empty() || !o.deviceStatus.empty() || o.trace || !o.project.empty() ||
+                               !o.tag.empty() || o.userLevel != Options().userLevel ||
                                !o.answers.empty() || !o.answerFiles.empty() || !o.presentation.variant.empty() ||
                                o.presentation.factoryMode;
     if (!IsDeviceCommand(o.command) && deviceOptions) {
@@ -545,9 +623,9 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& o, std::str
         error = "--xml belongs to params and status";
         return false;
     }
-    if (IsOfflineCommand(o.command) &&
-        (!o.faults.empty() || o.trace || !o.presentation.variant.empty() || o.presentation.factoryMode)) {
-        error = o.command + " works offline and takes no --fault, --trace, --variant or --device-mode";
+    if (IsOfflineCommand(o.command) && (!o.faults.empty() || !o.deviceStatus.empty() || o.trace ||
+                                        !o.presentation.variant.empty() || o.presentation.factoryMode)) {
+        error = o.command + " works offline and takes no --fault, --device-status, --trace, --variant or --device-mode";
         return false;
     }
     if (!CheckPresentationOptions(o, error))

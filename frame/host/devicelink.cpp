@@ -41,10 +41,14 @@ public:
 
     std::string Explain() const override
     {
-        if (m_hit.empty())
-            return {};
-        return " (the simulated device was told to fail: " + m_hit + ")";
+        std::string parts;
+        if (!m_channel->LastFailure().empty())
+            parts = "on the link: " + m_channel->LastFailure();
+        if (!m_hit.empty())
+            parts += (parts.empty() ? "" : "; ") + std::string("the simulated device was told to fail: ") + m_hit;
+        return parts.empty() ? parts : " (" + parts + ")";
     }
+    std::vector<std::string> WrittenParameters() const override { return m_channel->WrittenParameters(); }
 
 private:
     void OnFrame(const std::string& line)
@@ -106,6 +110,11 @@ std::unique_ptr<DeviceLink> DeviceLink::Open(const LinkOptions& options, std::st
         error = "the simulated transmitter does not take the off-line factory mode";
         return nullptr;
     }
+    for (const std::string& setting : options.statusValues)
+        if (!device->ApplyStatusSetting(setting, &why)) {
+            error = "the simulated transmitter refuses the " + why;
+            return nullptr;
+        }
     if (bus == devsim::Bus::FFH1)
         for (const FaultRequest& f : options.faults) {
             devsim::Fault fault;

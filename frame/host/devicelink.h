@@ -21,6 +21,7 @@ struct LinkOptions {
     std::vector<FaultRequest> faults;
     std::string variant;       // the simulated transmitter's default file: 734SA or 734SB ("" its own)
     bool factoryMode = false;  // it starts in off-line factory mode
+    std::vector<std::string> statusValues;  // "NAME=VALUE" (devsim::Devsim::ApplyStatusSetting)
     bool trace = false;     // one line per frame to err
     bool progress = false;  // "transaction k ..." lines to err
     FILE* err = stderr;
@@ -33,10 +34,13 @@ public:
     virtual ~DeviceLink() = default;
 
     virtual IFdtCommunication* Communication() = 0;
-    // What went wrong on the link, to follow a DTM's failure ("; transaction 3 ..."), or "".
+    // What went wrong on the link, to follow a DTM's failure: the channel's last failed
+    // transaction with its response code and text, and the fault that was asked for; or "".
     virtual std::string Explain() const = 0;
     // Transactions the link carried so far.
     virtual uint64_t Transactions() const = 0;
+    // The parameters the device took from write requests, in their order.
+    virtual std::vector<std::string> WrittenParameters() const = 0;
 };
 
 }  // namespace orvframe

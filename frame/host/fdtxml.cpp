@@ -6,12 +6,14 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/xml/xmlparse.h"
+
 namespace orvframe {
 
 namespace {
 
 constexpr size_t kMaxDocumentBytes = 16u << 20;
-constexpr int kMaxDepth = 64;
+constexpr unsigned kMaxDepth = 64;
 
 const char* kSession = "urn:orvfdt:fdt:dtm-session:1";
 const char* kFunctions = "urn:orvfdt:fdt:dtm-functions:1";
@@ -58,49 +60,28 @@ std::string Attr(const xmlNode* n, const char* name)
     return s;
 }
 
-int Depth(const xmlNode* n, int depth)
-{
-    int deepest = depth;
-    for (const xmlNode* c = n->children; c; c = c->next)
-        if (c->type == XML_ELEMENT_NODE) {
-            deepest = std::max(deepest, Depth(c, depth + 1));
-            if (deepest > kMaxDepth)
-                break;
-        }
-    return deepest;
-}
-
 // The root element of a well-formed text in the namespace, named so; null with *error.
 const xmlNode* Root(const std::string& xml, const char* ns, const char* rootName, Doc& doc, std::string& error)
 {
-    if (xml.empty()) {
-        error = "the document is empty";
-        return nullptr;
-    }
-    if (xml.size() > kMaxDocumentBytes) {
-        error = "the document is too large";
-        return nullptr;
-    }
-    doc.reset(xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "document", nullptr,
-                            XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+    orvplat::XmlParseOptions options;
+    options.maxBytes = kMaxDocumentBytes;
+    options.maxDepth = kMaxDepth;
+    options.declaredEncoding = false;  // the text came as a wide string
+    orvplat::XmlParseError why;
+    doc.reset(orvplat::ParseXml(xml, options, &why).release());
     if (!doc) {
-        const xmlError* e = xmlGetLastError();
-        error = std::string("the document is not well-formed") + (e && e->message ? ": " + std::string(e->message) : "");
-        while (!error.empty() && error.back() == '\n')
-            error.pop_back();
-        return nullptr;
-    }
-    if (doc->intSubset || doc->extSubset) {
-        error = "the document has a document type declaration";
+        switch (why.refusal) {
+        case orvplat::XmlRefusal::empty: error = "the document is empty"; break;
+        case orvplat::XmlRefusal::tooLarge: error = "the document is too large"; break;
+        case orvplat::XmlRefusal::dtd: error = "the document has a document type declaration"; break;
+        case orvplat::XmlRefusal::tooDeep: error = "the document is nested too deeply"; break;
+        default: error = "the document is " + why.Text();
+        }
         return nullptr;
     }
     const xmlNode* root = xmlDocGetRootElement(doc.get());
     if (!Named(root, rootName) || !InNamespace(root, ns)) {
         error = std::string("the document is not a <") + rootName + "> of " + ns;
-        return nullptr;
-    }
-    if (Depth(root, 1) > kMaxDepth) {
-        error = "the document is nested too deeply";
         return nullptr;
     }
     return root;

@@ -39,40 +39,33 @@ int ButtonFor(UINT type, bool yes)
 
 void FrameAgent::Note(const std::string& line)
 {
-    if (m_frame.note)
-        m_frame.note(line);
+    if (m_note)
+        m_note(line);
 }
 
-orvplat::FileDialogAnswer FrameAgent::FileDialog(const orvplat::FileDialogRequest& request)
+UserScript::Answer FrameAgent::Ask(const std::string& question)
 {
-    const std::string title = request.title.empty() ? (request.open ? "Open" : "Save As") : request.title;
-    orvplat::FileDialogAnswer answer;
-    std::string path;
-    if (!m_frame.script.TakeFile(title, path)) {
-        Note("DTM file dialog: " + title + " -> cancelled (no file:PATH answer given)");
-        return answer;
-    }
-    if (path.size() >= request.maxPath && request.maxPath > 0) {
-        Note("DTM file dialog: " + title + " -> cancelled (the path is longer than the DTM takes)");
-        answer.error = FNERR_BUFFERTOOSMALL;
-        return answer;
-    }
-    Note("DTM file dialog: " + title + " -> " + path);
-    answer.accepted = true;
-    answer.path = path;
-    return answer;
+    return m_script ? m_script->Ask(question, 1) : UserScript::Answer{false, false};
+}
+
+std::vector<std::string> FrameAgent::TakeErrors()
+{
+    std::vector<std::string> out;
+    out.swap(m_errors);
+    return out;
 }
 
 int FrameAgent::MessageBox(const orvplat::MessageBoxRequest& request)
 {
-    const UINT buttons = request.type & MB_TYPEMASK;
-    if (buttons == MB_OK) {
-        if ((request.type & MB_ICONMASK) == MB_ICONERROR)
-            m_errors.push_back(request.text);
-        Note("DTM message: " + Shown(request.caption, request.text));
+    const std::string text = OneLine(request.text);
+    if ((request.type & MB_TYPEMASK) == MB_OK) {
+        const bool error = (request.type & MB_ICONMASK) == MB_ICONERROR;
+        if (error)
+            m_errors.push_back(text);
+        Note(std::string(error ? "DTM error message: " : "DTM message: ") + text);
         return IDOK;
     }
-    const UserScript::Answer a = m_frame.script.Ask(request.text, 1);
+    const UserScript::Answer a = Ask(request.text);
     if (!a.scripted) {
         Note("DTM question: " + Shown(request.caption, request.text) + " -> no (no answer given; the safe default was taken)");
         return orvplat::SafeMessageBoxAnswer(request.type);
@@ -87,10 +80,30 @@ int FrameAgent::UserDialog(const orvplat::UserDialogRequest& request)
         Note("DTM message: " + Shown(request.title, request.text));
         return 1;
     }
-    const UserScript::Answer a = m_frame.script.Ask(request.text, 1);
+    const UserScript::Answer a = Ask(request.text);
     Note("DTM question: " + Shown(request.title, request.text) + " -> " + (a.yes ? "yes" : "no") +
          (a.scripted ? "" : " (no answer given; the safe default was taken)"));
     return a.yes ? 1 : 0;
+}
+
+orvplat::FileDialogAnswer FrameAgent::FileDialog(const orvplat::FileDialogRequest& request)
+{
+    const std::string title = request.title.empty() ? (request.open ? "Open" : "Save As") : request.title;
+    orvplat::FileDialogAnswer answer;
+    std::string path;
+    if (!m_script || !m_script->TakeFile(title, path)) {
+        Note("DTM file dialog: " + title + " -> cancelled (no file:PATH answer given)");
+        return answer;
+    }
+    if (request.maxPath > 0 && path.size() >= request.maxPath) {
+        Note("DTM file dialog: " + title + " -> cancelled (the path is longer than the DTM takes)");
+        answer.error = FNERR_BUFFERTOOSMALL;
+        return answer;
+    }
+    Note("DTM file dialog: " + title + " -> " + path);
+    answer.accepted = true;
+    answer.path = path;
+    return answer;
 }
 
 bool FrameAgent::Help(const orvplat::HelpRequest& request)
@@ -104,7 +117,7 @@ bool FrameAgent::OnModalIdle(HWND dialog)
     char title[256] = {};
     ::GetWindowText(dialog, title, sizeof title);
     std::string caption;
-    if (!m_frame.script.TakeButton(title, caption))
+    if (!m_script || !m_script->TakeButton(title, caption))
         return false;
     HWND button = FindControl(dialog, caption);
     if (!button || !orvplat::user::Click(button)) {

@@ -181,7 +181,7 @@ bool PresentationRun::Act(const PresentationAction& a)
     if (a.kind == "goto")
         return Goto(a.control);
     if (a.kind == "apply") {
-        const size_t errors = m_agent.Errors().size();
+        const size_t before = m_agent.Errors().size();
         HWND apply = Control("Apply");
         if (!apply)
             return false;
@@ -190,7 +190,7 @@ bool PresentationRun::Act(const PresentationAction& a)
             return false;
         }
         orvplat::PumpUntilIdle();
-        if (m_agent.Errors().size() > errors) {
+        if (m_agent.Errors().size() > before) {
             m_failure = "Apply was refused: " + m_agent.Errors().back();
             return false;
         }

@@ -173,6 +173,8 @@ bool Project::Save(const std::string& path, std::string* error) const
                 *error = "the instance tag '" + i.tag + "' cannot be written (blanks)";
             return false;
         }
+    // A save killed before its rename leaves its temporary; the next one clears it away.
+    orvplat::RemoveStaleTemporaries(path);
     std::string why;
     if (!orvplat::WriteFileAtomic(path, Format(), &why)) {
         if (error)

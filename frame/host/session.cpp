@@ -5,6 +5,7 @@
 #include "fdt/fdterrors.h"
 #include "platform/com/cocreate.h"
 #include "platform/com/combstr.h"
+#include "platform/com/errorinfo.h"
 #include "platform/com/stream.h"
 #include "platform/win32/window.h"
 
@@ -51,13 +52,23 @@ CComPtr<I> DtmSession::As() const
     return p;
 }
 
+std::string DtmSession::Failure(HRESULT hr, const char* call)
+{
+    // The DTM leaves the reason of a refusal in the thread's error object.
+    const std::string cause = orvplat::TakeErrorDescription();
+    std::string text = std::string(call) + " failed: " +
+                       (FAILED(hr) ? DtmResultText(hr) : std::string("the DTM answered false"));
+    return cause.empty() ? text : text + ": " + cause;
+}
+
 HRESULT DtmSession::Check(HRESULT hr, const VARIANT_BOOL& ok, const char* call)
 {
     if (SUCCEEDED(hr) && ok == VARIANT_TRUE) {
+        orvplat::TakeErrorDescription();  // a reason left from an earlier refusal is not this call's
         m_error.clear();
         return S_OK;
     }
-    m_error = std::string(call) + " failed: " + (FAILED(hr) ? DtmResultText(hr) : std::string("the DTM answered false"));
+    m_error = Failure(hr, call);
     return FAILED(hr) ? hr : E_FAIL;
 }
 
@@ -67,9 +78,10 @@ HRESULT DtmSession::Text(HRESULT hr, BSTR& text, std::string& out, const char* c
     SysFreeString(text);
     text = nullptr;
     if (FAILED(hr)) {
-        m_error = std::string(call) + " failed: " + DtmResultText(hr);
+        m_error = Failure(hr, call);
         return hr;
     }
+    orvplat::TakeErrorDescription();
     if (out.empty()) {
         m_error = std::string(call) + " answered no document";
         return E_FAIL;
@@ -150,7 +162,8 @@ HRESULT DtmSession::Online(bool upload, const std::string& path)
     if (FAILED(hr) || ok != VARIANT_TRUE)
         return Check(hr, ok, call);
     if (m_frame->Completion(invoke) == 0) {
-        m_error = std::string(call) + " failed: the DTM reported it unfinished";
+        const std::string cause = orvplat::TakeErrorDescription();
+        m_error = std::string(call) + " failed: the DTM reported it unfinished" + (cause.empty() ? "" : ": " + cause);
         return E_FAIL;
     }
     m_error.clear();
@@ -263,6 +276,40 @@ HRESULT DtmSession::DeviceStatus(std::string& xml)
     CComPtr<IDtmOnlineDiagnosis> diagnosis = As<IDtmOnlineDiagnosis>();
     BSTR text = nullptr;
     return Text(diagnosis ? diagnosis->GetDeviceStatus(&text) : E_NOINTERFACE, text, xml, "GetDeviceStatus");
+}
+
+HRESULT DtmSession::DeviceStatusEntries(std::vector<DeviceStatusEntry>& entries)
+{
+    entries.clear();
+    CComPtr<IDtmOrvBO> bo = As<IDtmOrvBO>();
+    if (!bo) {
+        m_error = "the DTM has no device-status entries";
+        return E_NOINTERFACE;
+    }
+    LONG count = 0;
+    VARIANT_BOOL ok = VARIANT_FALSE;
+    if (HRESULT hr = Check(bo->GetDeviceStatusEntries(nullptr, &count, &ok), ok, "GetDeviceStatusEntries"); FAILED(hr))
+        return hr;
+    for (LONG i = 0; i < count; ++i) {
+        INT number = 0;
+        severityFlag current = notModified, historical = notModified;
+        BSTR name = nullptr, category = nullptr, description = nullptr, action = nullptr;
+        const HRESULT hr = bo->GetDeviceStatusEntry(nullptr, i, &number, &name, &current, &historical, &category,
+                                                    &description, &action, &ok);
+        auto take = [](BSTR& b) {
+            std::string s = b ? orvplat::Utf8FromBstr(b) : std::string();
+            SysFreeString(b);
+            b = nullptr;
+            return s;
+        };
+        DeviceStatusEntry e{number, take(name), current, historical, take(category), take(description), take(action)};
+        if (HRESULT checked = Check(hr, ok, "GetDeviceStatusEntry"); FAILED(checked)) {
+            entries.clear();
+            return checked;
+        }
+        entries.push_back(std::move(e));
+    }
+    return S_OK;
 }
 
 HRESULT DtmSession::Verify(std::string& xml)

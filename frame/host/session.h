@@ -8,10 +8,12 @@
 // Configure also tells the frame's container which instance hears the events of that tag.
 //
 // Every step answers the DTM's HRESULT; a failure also leaves one line in Error() that says
-// which call failed and why. The destructor releases what is still held.
+// which call failed and why: what its HRESULT means and the reason the DTM left in the thread's
+// error object. The destructor releases what is still held.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "Fdt100.h"
 #include "frame/host/catalog.h"
@@ -22,6 +24,15 @@ namespace orvframe {
 
 // The text of an HRESULT a DTM answers, for messages ("the device is not connected").
 std::string DtmResultText(HRESULT hr);
+
+// One entry of a DTM's device-status list with its NE 107 levels (4 none to 8 failure).
+struct DeviceStatusEntry {
+    int number = 0;
+    std::string name;
+    int currentLevel = 0;
+    int historicalLevel = 0;
+    std::string category, description, action;
+};
 
 class DtmSession {
 public:
@@ -49,6 +60,9 @@ public:
     HRESULT Parameters(std::string& xml, const std::string& parameterPath = {});
     HRESULT Documentation(std::string& xml);
     HRESULT DeviceStatus(std::string& xml);
+    // The entries of the device status, evaluated anew, from a DTM with the maker's
+    // business-object interface; E_NOINTERFACE from any other.
+    HRESULT DeviceStatusEntries(std::vector<DeviceStatusEntry>& entries);
     HRESULT Verify(std::string& xml);
     // Runs a function of the DTM (InvokeFunctionRequest with that invoke id). A function shown
     // by a presentation object comes back to the frame as the container's
@@ -75,6 +89,8 @@ public:
     const std::string& SystemTag() const { return m_tag; }
 
 private:
+    // "<call> failed: <what the HRESULT means>: <the DTM's reason>".
+    std::string Failure(HRESULT hr, const char* call);
     HRESULT Check(HRESULT hr, const VARIANT_BOOL& ok, const char* call);
     HRESULT Text(HRESULT hr, BSTR& text, std::string& out, const char* call);
     template <class I>

@@ -10,6 +10,7 @@
 #include "framework/bo/dtmboutil.h"
 #include "framework/resources/fdtmodule.h"
 #include "framework/xml/xmlmanager.h"
+#include "platform/com/errorinfo.h"
 #include "platform/mfc/messagebox.h"
 #include "platform/win32/fileio.h"
 #include "platform/win32/window.h"
@@ -83,7 +84,8 @@ bool FormatTwoUnsigned(const CString& format, unsigned first, unsigned second, C
 
 DTMBO::DTMBO() { m_doc.AttachCmdSet(this); }
 
-DTMBO::~DTMBO() = default;
+// The documents of presentation objects that outlive this object must not reach it.
+DTMBO::~DTMBO() { FDTXmtrDoc::DetachDocumentsFrom(this); }
 
 // ---- state ------------------------------------------------------------------------------
 
@@ -91,6 +93,8 @@ HRESULT DTMBO::Refuse(HRESULT hr, const CString& why)
 {
     m_lastError = why;
     GetAppInfo()->GetErrorInstance()->_SetError(0, why, true);
+    // The caller (the frame) takes the reason from the thread's error object.
+    orvplat::SetErrorDescription(why.View());
     return hr;
 }
 
@@ -122,6 +126,7 @@ HRESULT DTMBO::Enter(BSTR* result, unsigned states, const char* call)
 HRESULT DTMBO::Succeed()
 {
     m_lastError.Empty();
+    SetErrorInfo(0, nullptr);
     return S_OK;
 }
 
@@ -174,11 +179,11 @@ bool DTMBO::GetFFDeviceFromDevTag(CString, LONG&) { return false; }
 LONG DTMBO::GetDTHandleFromDevTag(CString) { return 0; }
 bool DTMBO::GetAllVFDHandles(std::vector<LONG>&) { return false; }
 bool DTMBO::GetAllFBlockHandles(std::vector<LONG>&) { return false; }
-bool DTMBO::GetSystemMgmDir(long, const char*) { return false; }
-bool DTMBO::GetNetworkMgmDir(long, const char*) { return false; }
+bool DTMBO::GetSystemMgmDir(LONG, const char*) { return false; }
+bool DTMBO::GetNetworkMgmDir(LONG, const char*) { return false; }
 CString DTMBO::GetSystemVfdTag() { return CString(); }
 bool DTMBO::GetSuppBTMProtocols(CString, const CStringList&, CStringList&) { return false; }
-bool DTMBO::GetVfdTagFromProtocolID(long, CString, CString&) { return false; }
+bool DTMBO::GetVfdTagFromProtocolID(LONG, CString, CString&) { return false; }
 bool DTMBO::GetLiveBlocks(int) { return false; }
 void DTMBO::GetBlockParam(int, CString&, CString&) {}
 InheritState DTMBO::SecurityInheritance() { return unlocked; }
@@ -202,14 +207,14 @@ const DtmInformationFile* DTMBO::GetInformationFile()
         m_infoTried = true;
         const CString name = OnDTMBOGetDtmInformationFile();
         if (name.IsEmpty()) {
-            Refuse(FDT_E_PRODUCTFILE, "the DTM class names no DTM information file");
+            m_infoFailure = "the DTM class names no DTM information file";
+            Refuse(FDT_E_PRODUCTFILE, m_infoFailure);
             return nullptr;
         }
         auto info = std::make_unique<DtmInformationFile>();
-        CString why;
         const std::string path = ProductPath(name);
-        if (!ReadDtmInformationFile(path, *info, why)) {
-            Refuse(FDT_E_PRODUCTFILE, why);
+        if (!ReadDtmInformationFile(path, *info, m_infoFailure)) {
+            Refuse(FDT_E_PRODUCTFILE, m_infoFailure);
             return nullptr;
         }
         if (buscategory() == bcUnknown)
@@ -240,7 +245,7 @@ HRESULT DTMBO::EnsureDescription()
     return S_OK;
 }
 
-bool DTMBO::GetDtmDeviceTypeIDs(long& manufacturerId, long& deviceTypeId, long& subDeviceType, int& count)
+bool DTMBO::GetDtmDeviceTypeIDs(LONG& manufacturerId, LONG& deviceTypeId, LONG& subDeviceType, int& count)
 {
     const DtmInformationFile* info = GetInformationFile();
     if (!info) {
@@ -650,6 +655,8 @@ void DTMBO::FinishConnect(bool success)
     SetCommunicationStatus(0);
     Comm().Attach(m_commReference);
     m_state = dtmboConnected;
+    // The uploads the connection's hooks queue are its connect uploads.
+    const uint64_t queuedBefore = m_uploadsQueued;
     CString message(kSensorCheckMessage);
     if (!OnDTMBOCommunicationSetCheck(message)) {
         int answer = 0;
@@ -661,6 +668,8 @@ void DTMBO::FinishConnect(bool success)
         m_uploadAfterConnect = true;
     }
     OnDTMBOCommunicationSet();
+    if (m_uploadsQueued > queuedBefore)
+        m_connectUploadsEnd = m_uploadsQueued;
     m_reconnect = false;
     NotifyOnline(true);
     if (m_uploadAfterConnect && GetMsgWindow()) {
@@ -793,6 +802,8 @@ bool DTMBO::UploadParameterList(const CStringList* names, DevCommRequestInfo* re
                                 DevCommRequestResult* result)
 {
     const bool queued = DevCmdSet::UploadParameterList(names, request, flag, result);
+    if (queued)
+        ++m_uploadsQueued;
     if (queued && GetMsgWindow())
         ::PostMessage(GetMsgWindow(), kDTMBOMsgExchangeDone, 0, 0);
     return queued;
@@ -903,6 +914,11 @@ LRESULT DTMBO::OnDTMBOExchangeDone(UINT msg, WPARAM, LPARAM, BOOL&)
         if (r.request && r.request->GetFlag())
             OnDTMBOCommRequestDone(r.request->GetId(), r.request->GetText());
         r = DevUploadRequest();
+        // The documents take the identification once the last connect upload is in.
+        if (++m_uploadsServed == m_connectUploadsEnd) {
+            m_connectUploadsEnd = 0;
+            FDTXmtrDoc::InitializeDocumentsOn(this);
+        }
     }
     if (any)
         OnDTMBODataEchangeDone(true, all);
@@ -917,6 +933,7 @@ LRESULT DTMBO::OnDTMBOUploadAll(UINT msg, WPARAM, LPARAM, BOOL&)
     m_initialUploadAllDone = ok == VARIANT_TRUE;
     if (m_initialUploadAllDone)
         SetSetting("DataSetUploaded", 1);
+    FDTXmtrDoc::InitializeDocumentsOn(this);
     OnDTMBODataEchangeDone(true, ok == VARIANT_TRUE);
     return 0;
 }

@@ -23,8 +23,9 @@
 //   Releasing        after PrepareToRelease: only Save, IsDirty, GetSizeMax and the queries
 //                    of any state;
 //   Released         after OnFinalRelease: nothing.
-// Any state but Released answers IDtmInformation_GetInformation, IDtm_SetLanguage,
-// IDtm_PrivateDialogEnabled and the log mask. A call in a state that does not allow it
+// Any state but Released answers IDtmInformation_GetInformation, IDtm_PrivateDialogEnabled and
+// the log mask; IDtm_SetLanguage is answered until PrepareToRelease. IDtm_InitNew names the
+// device type once; Environment needs the frame's container. A call in a state that does not allow it
 // changes nothing and answers FDT_E_WRONGSTATE with its result flag false (or a null text);
 // GetLastErrorText() says why.
 #pragma once
@@ -112,11 +113,11 @@ public:
     virtual LONG GetDTHandleFromDevTag(CString tag);
     virtual bool GetAllVFDHandles(std::vector<LONG>& handles);
     virtual bool GetAllFBlockHandles(std::vector<LONG>& handles);
-    virtual bool GetSystemMgmDir(long handle, const char* tag);
-    virtual bool GetNetworkMgmDir(long handle, const char* tag);
+    virtual bool GetSystemMgmDir(LONG handle, const char* tag);
+    virtual bool GetNetworkMgmDir(LONG handle, const char* tag);
     virtual CString GetSystemVfdTag();
     virtual bool GetSuppBTMProtocols(CString protocol, const CStringList& devices, CStringList& protocols);
-    virtual bool GetVfdTagFromProtocolID(long handle, CString protocolId, CString& tag);
+    virtual bool GetVfdTagFromProtocolID(LONG handle, CString protocolId, CString& tag);
     virtual bool GetLiveBlocks(int block);
     virtual void GetBlockParam(int commandIndex, CString& block, CString& param);
     virtual InheritState SecurityInheritance();
@@ -410,7 +411,7 @@ public:
     // Failures are shown through the error display; false then and nothing changed.
     bool LoadDefaultFile(CString path, bool relative);
     // The three device-type values of the DTM information and how many it names (3, or 0).
-    bool GetDtmDeviceTypeIDs(long& manufacturerId, long& deviceTypeId, long& subDeviceType, int& count);
+    bool GetDtmDeviceTypeIDs(LONG& manufacturerId, LONG& deviceTypeId, LONG& subDeviceType, int& count);
     bool GetReconnectFlag() const { return m_reconnect; }
     bool SetParameterDownloadBehavior(CString name, DownloadBehaviour behaviour);
     bool GetConfirmationUpdate() const { return m_confirmationUpdate; }
@@ -544,6 +545,8 @@ private:
                                FDTApplicationId& appId);
     HRESULT ReadOperationPhase(BSTR document, FDTOperationPhase& phase);
     HRESULT ReadUserInformation(BSTR document, FDTUserInformation& info);
+    // A request of IDtmInformation_GetInformation: a DTM information document.
+    HRESULT ReadInformationRequest(BSTR document);
     HRESULT InformationDocument(BSTR* out);
     HRESULT FunctionsDocument(const FunctionCollector& functions, BSTR* out);
     HRESULT DeviceStatusDocument(eStatusFlag status, const std::list<DTMErrorDescription>& entries, BSTR* out);
@@ -571,12 +574,14 @@ private:
     CString m_tag;
     CString m_text;
     CString m_deviceType;  // the document of IDtm_InitNew
+    bool m_deviceTypeNamed = false;  // IDtm_InitNew came (once per instance)
 
     FDTXmtrDoc m_doc;
     std::unique_ptr<DtmInformationFile> m_info;
     std::string m_productFolder;  // the folder of the DTM information file
     CString m_commReference;      // of the connection, from the connect response
     bool m_infoTried = false;
+    CString m_infoFailure;  // why the DTM information file could not be read
     std::unique_ptr<NavigationFile> m_navigation;
 
     // connection
@@ -590,6 +595,11 @@ private:
     bool m_confirmationUpdate = false;
     bool m_progressEvents = true;
     bool m_cancel = false;
+    // Uploads queued and served since construction; the number of the last connect upload
+    // (0: none waits).
+    uint64_t m_uploadsQueued = 0;
+    uint64_t m_uploadsServed = 0;
+    uint64_t m_connectUploadsEnd = 0;
     int m_onlineDelay = 1000;
     bool m_cyclicFailing = false;  // the last cyclic read failed: reported once per run of failures
     int m_upDownloadState = 0;

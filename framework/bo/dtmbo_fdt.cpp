@@ -159,6 +159,8 @@ HRESULT DTMBO::IDtm_Environment(BSTR systemTag, IFdtContainer* container, VARIAN
 {
     if (HRESULT hr = Enter(result, Bit(dtmboInitialised), "Environment"); FAILED(hr))
         return hr;
+    if (!container)
+        return Refuse(FDT_E_NOFRAME, "Environment needs the frame's container");
     m_systemTag = Text(systemTag);
     m_container = container;
     if (m_xmlManager) {
@@ -178,6 +180,8 @@ HRESULT DTMBO::IDtm_InitNew(BSTR deviceType, VARIANT_BOOL* result)
     if (!result)
         return E_POINTER;
     *result = VARIANT_FALSE;
+    if (m_deviceTypeNamed)
+        return Refuse(FDT_E_WRONGSTATE, "InitNew was called already: the new data set has its device type");
     if (m_state == dtmboCreated) {
         if (HRESULT hr = IPersist_InitNew(); FAILED(hr))
             return hr;
@@ -187,6 +191,7 @@ HRESULT DTMBO::IDtm_InitNew(BSTR deviceType, VARIANT_BOOL* result)
                                                        DTMBOStateName(m_state));
     }
     m_deviceType = Text(deviceType);
+    m_deviceTypeNamed = true;
     *result = VARIANT_TRUE;
     return Succeed();
 }
@@ -294,7 +299,8 @@ HRESULT DTMBO::IDtm_PrepareToDelete(VARIANT_BOOL* result)
 
 HRESULT DTMBO::IDtm_SetLanguage(LONG languageId, VARIANT_BOOL* result)
 {
-    if (HRESULT hr = Enter(result, kLive, "SetLanguage"); FAILED(hr))
+    // A released instance shows nothing any more.
+    if (HRESULT hr = Enter(result, kLive & ~Bit(dtmboReleasing), "SetLanguage"); FAILED(hr))
         return hr;
     // Hook 21: whether the DTM takes the language; false keeps the current one, answered false.
     if (!OnDTMBOQueryValue(static_cast<int>(languageId))) {
@@ -364,12 +370,16 @@ HRESULT DTMBO::IDtm_PrivateDialogEnabled(VARIANT_BOOL enabled, VARIANT_BOOL* res
 
 // ---- information -------------------------------------------------------------------------
 
-HRESULT DTMBO::IDtmInformation_GetInformation(BSTR, BSTR* result)
+HRESULT DTMBO::IDtmInformation_GetInformation(BSTR requestedInformation, BSTR* result)
 {
     if (HRESULT hr = Enter(result, kLive, "GetInformation"); FAILED(hr))
         return hr;
+    // No request asks for everything; a request is a DTM information document.
+    if (SysStringLen(requestedInformation) > 0)
+        if (HRESULT hr = ReadInformationRequest(requestedInformation); FAILED(hr))
+            return hr;
     if (!GetInformationFile())
-        return FDT_E_PRODUCTFILE;
+        return Refuse(FDT_E_PRODUCTFILE, m_infoFailure);
     return InformationDocument(result);
 }
 

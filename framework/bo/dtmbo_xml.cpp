@@ -107,6 +107,13 @@ HRESULT DTMBO::ReadOperationPhase(BSTR document, FDTOperationPhase& phase)
     return doc->Get(&phase);
 }
 
+HRESULT DTMBO::ReadInformationRequest(BSTR document)
+{
+    CComPtr<IXMLDtmInformation> doc;
+    return LoadDocument(&IXMLManager::newXMLDtmInformation, "no DTM information document", "the information request",
+                        document, doc);
+}
+
 HRESULT DTMBO::ReadUserInformation(BSTR document, FDTUserInformation& info)
 {
     CComPtr<IXMLFDTUserInformation> doc;

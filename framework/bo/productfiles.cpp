@@ -2,12 +2,13 @@
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
-#include <libxml/xmlschemas.h>
 
 #include <filesystem>
 #include <memory>
 
+#include "framework/xml/xmlcore.h"
 #include "platform/win32/fileio.h"
+#include "platform/xml/xmlparse.h"
 
 namespace OrvFDT {
 
@@ -21,57 +22,22 @@ constexpr const char* kParameterNs = "urn:orvfdt:dtmparameter:1";
 struct DocFree {
     void operator()(xmlDoc* d) const { xmlFreeDoc(d); }
 };
-struct CtxtFree {
-    void operator()(xmlParserCtxt* c) const { xmlFreeParserCtxt(c); }
-};
 using DocPtr = std::unique_ptr<xmlDoc, DocFree>;
 
 std::string Str(const xmlChar* s) { return s ? reinterpret_cast<const char*>(s) : ""; }
 
 std::string Name(const xmlNode* n) { return Str(n->name); }
 
-// Collects the validator's first message.
-void CollectSchemaError(void* ctx, const xmlError* e)
-{
-    auto* out = static_cast<std::string*>(ctx);
-    if (out->empty() && e)
-        *out = std::to_string(e->line) + ": " + Str(reinterpret_cast<const xmlChar*>(e->message));
-}
-
-std::string TrimNewline(std::string s)
-{
-    while (!s.empty() && (s.back() == '\n' || s.back() == '\r'))
-        s.pop_back();
-    return s;
-}
-
 bool Validate(xmlDoc* doc, const std::string& schemaPath, const std::string& name, CString& error)
 {
     std::error_code ec;
     if (schemaPath.empty() || !std::filesystem::is_regular_file(schemaPath, ec))
         return true;
-    xmlSchemaParserCtxt* pc = xmlSchemaNewParserCtxt(schemaPath.c_str());
-    xmlSchema* schema = pc ? xmlSchemaParse(pc) : nullptr;
-    if (pc)
-        xmlSchemaFreeParserCtxt(pc);
-    if (!schema) {
-        error = CString(name + ": the schema " + schemaPath + " cannot be read");
-        return false;
-    }
-    xmlSchemaValidCtxt* vc = xmlSchemaNewValidCtxt(schema);
-    std::string why;
-    int rc = -1;
-    if (vc) {
-        xmlSchemaSetValidStructuredErrors(vc, reinterpret_cast<xmlStructuredErrorFunc>(&CollectSchemaError), &why);
-        rc = xmlSchemaValidateDoc(vc, doc);
-        xmlSchemaFreeValidCtxt(vc);
-    }
-    xmlSchemaFree(schema);
-    if (rc != 0) {
-        error = CString(name + ":" + TrimNewline(why.empty() ? std::string("0: not valid") : why));
-        return false;
-    }
-    return true;
+    const std::filesystem::path schema(schemaPath);
+    const xml::Status s = xml::SchemasOf(schema.parent_path().string())->ValidateWith(doc, schemaPath);
+    if (!s.ok())
+        error = CString(name + ": " + s.text);
+    return s.ok();
 }
 
 // Parses a product file and checks its root; the schema beside the file when it exists.
@@ -82,22 +48,13 @@ DocPtr Parse(std::string_view xml, const std::string& name, const char* root, co
         error = CString(name + ": larger than " + std::to_string(kMaxProductFileBytes) + " bytes");
         return nullptr;
     }
-    if (xml.find("<!DOCTYPE") != std::string_view::npos) {
-        error = CString(name + ": a document type declaration is not allowed");
-        return nullptr;
-    }
-    xmlInitParser();
-    std::unique_ptr<xmlParserCtxt, CtxtFree> ctxt(xmlNewParserCtxt());
-    if (!ctxt) {
-        error = CString(name + ": out of memory");
-        return nullptr;
-    }
-    const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
-    DocPtr doc(xmlCtxtReadMemory(ctxt.get(), xml.data(), static_cast<int>(xml.size()), name.c_str(), nullptr, options));
-    if (!doc || !ctxt->wellFormed) {
-        const xmlError* e = xmlCtxtGetLastError(ctxt.get());
-        error = CString(name + ":" + std::to_string(e ? e->line : 0) + ": not well-formed XML: " +
-                        TrimNewline(e ? Str(reinterpret_cast<const xmlChar*>(e->message)) : "unreadable"));
+    orvplat::XmlParseOptions options;
+    options.maxBytes = kMaxProductFileBytes;
+    options.maxDepth = kMaxProductFileDepth;
+    orvplat::XmlParseError why;
+    DocPtr doc(orvplat::ParseXml(xml, options, &why).release());
+    if (!doc) {
+        error = CString(name + ":" + std::to_string(why.line > 0 ? why.line : 1) + ": " + why.message);
         return nullptr;
     }
     xmlNode* r = xmlDocGetRootElement(doc.get());

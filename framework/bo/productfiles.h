@@ -2,10 +2,11 @@
 // navigation and documentation files, and parameter files (DTM parameter templates, default
 // files, saved data sets). Formats: product/sdrx730/schema/*.xsd.
 //
-// Readers refuse a file above kMaxProductFileBytes, one with a document type declaration,
-// one that is not well-formed, of another root element or namespace, or (when the schema file
-// lies in the "schema" folder beside it) one that breaks its schema; the error names the file
-// and, where there is one, the line. The parser reads no network resource.
+// Readers parse with the platform's hardened set-up (platform/xml/xmlparse.h) and refuse a
+// file above kMaxProductFileBytes or nested deeper than kMaxProductFileDepth, one with a
+// document type declaration, one that is not well-formed, of another root element or
+// namespace, or (when the schema file lies in the "schema" folder beside it) one that breaks
+// its schema; the error names the file and, where there is one, the line.
 #pragma once
 
 #include <string>
@@ -18,6 +19,7 @@
 namespace OrvFDT {
 
 inline constexpr size_t kMaxProductFileBytes = 16u << 20;
+inline constexpr unsigned kMaxProductFileDepth = 64;
 
 struct DtmInformationFile {
     struct Protocol {

@@ -30,25 +30,18 @@ uint64_t BigEndian(const BYTE* in, int bytes)
     return v;
 }
 
-// UTF-8 to ISO 8859-1; false when a character has no byte there.
-bool ToLatin1(const std::string& utf8, std::string& out, bool asciiOnly)
+// UTF-8 to the device's code page 1252 bytes; false when a character has no byte there.
+bool ToDeviceText(const std::string& utf8, std::string& out, bool asciiOnly)
 {
     out.clear();
     for (size_t pos = 0; pos < utf8.size();) {
         const char32_t cp = orvplat::DecodeUtf8(utf8, pos);
-        if (cp > (asciiOnly ? 0x7Fu : 0xFFu))
+        const int b = asciiOnly ? (cp <= 0x7F ? static_cast<int>(cp) : -1) : orvplat::Cp1252FromCodePoint(cp);
+        if (b < 0)
             return false;
-        out.push_back(static_cast<char>(cp));
+        out.push_back(static_cast<char>(b));
     }
     return true;
-}
-
-std::string FromLatin1(const BYTE* in, size_t n)
-{
-    std::string out;
-    for (size_t i = 0; i < n; ++i)
-        orvplat::AppendUtf8(out, in[i]);
-    return out;
 }
 
 // Bytes into the device's field of size bytes; tooLong formats the refusal from the two sizes.
@@ -190,7 +183,7 @@ bool EncodeDeviceValue(eDataStorageType type, int size, const VARIANT& value, BY
             return true;
         }
         std::string bytes;
-        if (!ToLatin1(text, bytes, spec.charset == TextCharset::Ascii)) {
+        if (!ToDeviceText(text, bytes, spec.charset == TextCharset::Ascii)) {
             why = "the text has characters the device cannot store";
             return false;
         }
@@ -275,7 +268,7 @@ bool DecodeDeviceValue(eDataStorageType type, int size, const BYTE* in, CComVari
             size_t n = 0;
             while (n < static_cast<size_t>(size) && in[n] != 0)
                 ++n;
-            text = FromLatin1(in, n);
+            text = orvplat::Cp1252ToUtf8(std::string_view(reinterpret_cast<const char*>(in), n));
         }
         out = CComVariant(text.c_str());
         return true;

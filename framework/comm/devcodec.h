@@ -5,7 +5,7 @@
 //   integers                        two's complement, most significant byte first, in the
 //                                   parameter's size (DataInt24 and dtUi3 three bytes)
 //   packed ASCII (PackedAc08/16/32) four 6-bit characters in three bytes, blank padded
-//   texts (DataCharN, Ascii07/09,   ISO 8859-1, padded with zero bytes, read up to the first
+//   texts (DataCharN, Ascii07/09,   code page 1252, padded with zero bytes, read up to the first
 //          dtString, dtUuid, dtUri)  zero byte
 //   byte strings                    as they are, padded with zero bytes
 //   DataDate1                       day, month, year - 1900

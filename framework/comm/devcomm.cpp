@@ -1062,6 +1062,19 @@ bool DevComm::FieldbusAccess(const DevParam& param, bool write, std::vector<BYTE
     }
 }
 
+bool DevComm::WriteFieldbusValue(int block, const CString& path, const CComVariant& value, const CString& context)
+{
+    DevParam* p = FieldbusParam(block, path);
+    if (!p)
+        return Fail(kCommTransportRequest, "The description has no parameter " + path + " for " + context + ".");
+    CComVariant cache;
+    std::vector<BYTE> bytes(static_cast<size_t>(std::max(p->size(), 0)), 0);
+    CString why;
+    if (!p->ConvertValue(value, cache, &why) || !EncodeParamValue(*p, cache, bytes.data(), why))
+        return Fail(kCommTransportRequest, context + ": " + why + ".");
+    return FieldbusAccess(*p, true, bytes);
+}
+
 DevParam* DevComm::FieldbusParam(int block, const CString& path) const
 {
     for (int i = 0, n = m_set.GetParameterCount(); i < n; ++i) {
@@ -1102,15 +1115,7 @@ bool DevComm::SendDeviceCommand(eDeviceCommand command, BYTE option, float value
             writes.push_back({&d->deviceOptionPath, CComVariant(static_cast<LONG>(option))});
         writes.push_back({&d->deviceFunctionPath, CComVariant(static_cast<LONG>(dc->function))});  // last: it acts
         for (const Write& w : writes) {
-            DevParam* p = FieldbusParam(d->deviceCommandBlock, *w.path);
-            if (!p)
-                return Fail(kCommTransportRequest, "The description has no parameter " + *w.path + " for " + name + ".");
-            CComVariant cache;
-            std::vector<BYTE> bytes(static_cast<size_t>(std::max(p->size(), 0)), 0);
-            CString why;
-            if (!p->ConvertValue(w.value, cache, &why) || !EncodeParamValue(*p, cache, bytes.data(), why))
-                return Fail(kCommTransportRequest, name + ": " + why + ".");
-            if (!FieldbusAccess(*p, true, bytes))
+            if (!WriteFieldbusValue(d->deviceCommandBlock, *w.path, w.value, name))
                 return false;
         }
         return true;
@@ -1136,10 +1141,12 @@ bool DevComm::ReadMemory(DWORD address, int length, BYTE* buffer, int mode)
     if (!CheckReady("Reading factory memory"))
         return false;
     const DevFactoryMemory& fm = m_set.description()->factoryMemory;
-    if (!IsHartStyle() || !fm.present || !fm.readCommand || fm.maxTransfer <= 0)
-        return Fail(kCommTransportRequest, "Reading factory memory: the device has none this DTM can reach.");
     if (length < 0 || (length > 0 && !buffer))
         return Fail(kCommTransportRequest, "Reading factory memory: no room for the data.");
+    if (IsFieldbus() && fm.present && fm.maxTransfer > 0)
+        return FieldbusMemory(fm, address, length, buffer, nullptr, mode);
+    if (!IsHartStyle() || !fm.present || !fm.readCommand || fm.maxTransfer <= 0)
+        return Fail(kCommTransportRequest, "Reading factory memory: the device has none this DTM can reach.");
     int dataPos = -1;
     for (const DevCmdField& f : fm.readCommand->replylayout())
         if (f.kind == DevCmdField::Data)
@@ -1176,10 +1183,12 @@ bool DevComm::WriteMemory(DWORD address, int length, const BYTE* data, int mode)
     if (!CheckReady("Writing factory memory"))
         return false;
     const DevFactoryMemory& fm = m_set.description()->factoryMemory;
-    if (!IsHartStyle() || !fm.present || !fm.writeCommand || fm.maxTransfer <= 0)
-        return Fail(kCommTransportRequest, "Writing factory memory: the device has none this DTM can reach.");
     if (length < 0 || (length > 0 && !data))
         return Fail(kCommTransportRequest, "Writing factory memory: there is no data.");
+    if (IsFieldbus() && fm.present && fm.maxTransfer > 0)
+        return FieldbusMemory(fm, address, length, nullptr, data, mode);
+    if (!IsHartStyle() || !fm.present || !fm.writeCommand || fm.maxTransfer <= 0)
+        return Fail(kCommTransportRequest, "Writing factory memory: the device has none this DTM can reach.");
     for (int done = 0; done < length;) {
         const int n = std::min(fm.maxTransfer, length - done);
         CommandArgs args;
@@ -1192,6 +1201,49 @@ bool DevComm::WriteMemory(DWORD address, int length, const BYTE* data, int mode)
             return false;
         done += n;
     }
+    return true;
+}
+
+// The fieldbus window onto the memory: address, length and mode go into the block's window
+// parameters, then the data parameter is read or written; one window's worth at a time.
+bool DevComm::FieldbusMemory(const DevFactoryMemory& fm, DWORD address, int length, BYTE* buffer, const BYTE* data,
+                             int mode)
+{
+    const bool write = data != nullptr;
+    const CString context = write ? "writing factory memory" : "reading factory memory";
+    DevParam* window = FieldbusParam(fm.block, fm.dataPath);
+    if (!window)
+        return Fail(kCommTransportRequest, "The description has no parameter " + fm.dataPath + " for " + context + ".");
+    const int chunk = std::min(fm.maxTransfer, window->size());
+    if (chunk <= 0)
+        return Fail(kCommTransportRequest, "The memory window of the description holds no data.");
+    std::vector<BYTE> out;
+    for (int done = 0; done < length;) {
+        const int n = std::min(chunk, length - done);
+        const DWORD at = address + static_cast<DWORD>(done);
+        if (!WriteFieldbusValue(fm.block, fm.addressPath, CComVariant(static_cast<LONG>(at)), context) ||
+            !WriteFieldbusValue(fm.block, fm.lengthPath, CComVariant(static_cast<LONG>(n)), context) ||
+            !WriteFieldbusValue(fm.block, fm.modePath, CComVariant(static_cast<LONG>(mode)), context))
+            return false;
+        std::vector<BYTE> bytes;
+        if (write)
+            bytes.assign(data + done, data + done + n);
+        if (!FieldbusAccess(*window, write, bytes))
+            return false;
+        if (!write) {
+            if (bytes.size() < static_cast<size_t>(n)) {
+                CString message;
+                message.Format("Reading factory memory: the answer holds %d of %d bytes.",
+                               static_cast<int>(bytes.size()), n);
+                return Fail(kCommTransportMalformed, message);
+            }
+            out.insert(out.end(), bytes.begin(), bytes.begin() + n);
+        }
+        done += n;
+    }
+    // Nothing reaches the caller's buffer unless all of it came.
+    if (!write && length > 0)
+        std::memcpy(buffer, out.data(), static_cast<size_t>(length));
     return true;
 }
 

@@ -18,7 +18,8 @@
 // carries. After a command with a read-after-write or command delay the next request waits
 // that long; busy and delayed answers are repeated, so are time-outs, damaged answers and the
 // device's communication errors, each a bounded number of times (DevCommOptions).
-// FOUNDATION Fieldbus H1: one read or write per parameter, by block index and path.
+// FOUNDATION Fieldbus H1: one read or write per parameter, by block index and path; factory
+// memory through the description's memory window (address, length, mode, then the data).
 //
 // Failures answer false, with LastCode (the layout of FDTXmtrDoc::GetCommReturnCode) and
 // LastMessage saying why. An upload decodes every answer into a scratch set and takes it
@@ -45,6 +46,7 @@ namespace OrvFDT {
 
 class DevCmd;
 class DevCmdSet;
+struct DevFactoryMemory;
 class DevParam;
 
 // The low 16 bits of a communication code: how the last exchange went on its way.
@@ -200,6 +202,12 @@ private:
     // The request built from args and run; one that cannot be made fails as context, the reason, ".".
     bool SendCommand(const DevCmd& cmd, const CommandArgs* args, const CString& context, Reply& reply);
     bool FieldbusAccess(const DevParam& param, bool write, std::vector<BYTE>& data);
+    // One value into a fieldbus parameter, encoded as the description gives it; 'context' names
+    // the exchange in a failure.
+    bool WriteFieldbusValue(int block, const CString& path, const CComVariant& value, const CString& context);
+    // Factory memory through the fieldbus memory window; data null reads into buffer.
+    bool FieldbusMemory(const DevFactoryMemory& fm, DWORD address, int length, BYTE* buffer, const BYTE* data,
+                        int mode);
 
     // layouts
     bool BuildRequest(const DevCmd& cmd, const CommandArgs* args, std::vector<BYTE>& request, CString& why);

@@ -1,13 +1,15 @@
 #include "framework/document/fdtxmtrdoc.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "framework/comm/devcomm.h"
-#include "framework/document/localedate.h"
 #include "platform/win32/clock.h"
+#include "platform/win32/locale.h"
 #include "platform/win32/text.h"
 
 namespace OrvFDT {
@@ -48,13 +50,30 @@ bool IsSingleFloatFormat(const char* fmt)
     return conversions == 1;
 }
 
+// Every document alive, in the order they were made.
+std::vector<FDTXmtrDoc*>& OpenDocuments()
+{
+    static std::vector<FDTXmtrDoc*> documents;
+    return documents;
+}
+
+bool IsOpen(const FDTXmtrDoc* doc)
+{
+    const std::vector<FDTXmtrDoc*>& all = OpenDocuments();
+    return std::find(all.begin(), all.end(), doc) != all.end();
+}
+
 }  // namespace
 
-FDTXmtrDoc::FDTXmtrDoc() : m_appInfo(std::make_shared<FDTAppInfo>()) {}
+FDTXmtrDoc::FDTXmtrDoc() : m_appInfo(std::make_shared<FDTAppInfo>())
+{
+    OpenDocuments().push_back(this);
+}
 
 FDTXmtrDoc::FDTXmtrDoc(const FDTXmtrDoc& other)
 {
     CopyData(other);
+    OpenDocuments().push_back(this);
 }
 
 FDTXmtrDoc& FDTXmtrDoc::operator=(const FDTXmtrDoc& other)
@@ -64,7 +83,28 @@ FDTXmtrDoc& FDTXmtrDoc::operator=(const FDTXmtrDoc& other)
     return *this;
 }
 
-FDTXmtrDoc::~FDTXmtrDoc() = default;
+FDTXmtrDoc::~FDTXmtrDoc()
+{
+    std::vector<FDTXmtrDoc*>& all = OpenDocuments();
+    all.erase(std::remove(all.begin(), all.end(), this), all.end());
+}
+
+void FDTXmtrDoc::InitializeDocumentsOn(const DevCmdSet* cmdset)
+{
+    if (!cmdset)
+        return;
+    const std::vector<FDTXmtrDoc*> documents = OpenDocuments();
+    for (FDTXmtrDoc* doc : documents)
+        if (IsOpen(doc) && doc->m_cmdset == cmdset)
+            doc->InitializeDocument();
+}
+
+void FDTXmtrDoc::DetachDocumentsFrom(const DevCmdSet* cmdset)
+{
+    for (FDTXmtrDoc* doc : OpenDocuments())
+        if (cmdset && doc->m_cmdset == cmdset && doc->m_ownedSet.get() != cmdset)
+            doc->m_cmdset = nullptr;
+}
 
 void FDTXmtrDoc::CopyData(const FDTXmtrDoc& o)
 {
@@ -276,12 +316,14 @@ bool FDTXmtrDoc::GetStringVariable(const char* name, char* buffer, int capacity)
     CString s;
     if (!buffer || capacity <= 0 || !GetStringVariable(name, s))
         return false;
-    if (s.GetByteLength() >= capacity) {
+    // The bytes the device holds: code page 1252, one byte a character.
+    const std::string bytes = orvplat::Utf8ToCp1252(s.View());
+    if (bytes.size() >= static_cast<size_t>(capacity)) {
         CString text;
-        text.Format("Parameter \"%s\" needs %d bytes; the buffer holds %d.", name, s.GetByteLength() + 1, capacity);
+        text.Format("Parameter \"%s\" needs %zu bytes; the buffer holds %d.", name, bytes.size() + 1, capacity);
         return Fail(fdtErrBufferTooSmall, text);
     }
-    std::memcpy(buffer, s.GetString(), static_cast<size_t>(s.GetByteLength()) + 1);
+    std::memcpy(buffer, bytes.c_str(), bytes.size() + 1);
     return true;
 }
 
@@ -298,7 +340,7 @@ bool FDTXmtrDoc::GetVariableBuffer(const char* name, BYTE* buffer, int* len)
     const VARIANT& v = p->variantvalue();
     std::string bytes;
     if (v.vt == VT_BSTR)
-        bytes = orvplat::Utf8FromBstr(v.bstrVal);
+        bytes = orvplat::Utf8ToCp1252(orvplat::Utf8FromBstr(v.bstrVal));
     else if (v.vt == VT_UI1 || v.vt == VT_I1)
         bytes.assign(1, static_cast<char>(v.bVal));
     else if (!BytesFromVariant(v, bytes)) {
@@ -332,7 +374,7 @@ bool FDTXmtrDoc::GetVariableDate(const char* name, CString& date)
         text.Format("Parameter \"%s\" (%s) is not a date.", name, TypeName(p));
         return Fail(fdtErrWrongType, text);
     }
-    date = FormatLocaleDate(y, m, d);
+    date = CString(orvplat::FormatShortDate(static_cast<WORD>(y), static_cast<WORD>(m), static_cast<WORD>(d)).c_str());
     return true;
 }
 
@@ -478,7 +520,7 @@ bool FDTXmtrDoc::SetVariableBuffer(const char* name, const BYTE* data, int len)
     } else if (cls == ValueClass::Text) {
         const char* bytes = reinterpret_cast<const char*>(data);
         const size_t n = len > 0 ? strnlen(bytes, static_cast<size_t>(len)) : 0;
-        v = CComVariant(orvplat::TextFromBytes(std::string_view(bytes ? bytes : "", n)).c_str());
+        v = CComVariant(orvplat::Cp1252ToUtf8(std::string_view(bytes ? bytes : "", n)).c_str());
     } else if (cls == ValueClass::Integer && len == 1 && p->rule().spec.maxInt <= 255) {
         v = CComVariant(data[0]);
     } else {
@@ -490,14 +532,14 @@ bool FDTXmtrDoc::SetVariableBuffer(const char* name, const BYTE* data, int len)
 
 bool FDTXmtrDoc::SetVariableDate(const char* name, const CString& date)
 {
-    int y = 0, m = 0, d = 0;
+    WORD y = 0, m = 0, d = 0;
     DATE value = 0;
-    if (!ParseLocaleDate(date, y, m, d) || !DateFromYmd(y, m, d, value)) {
+    if (!orvplat::ParseShortDate(date.View(), y, m, d) || !DateFromYmd(y, m, d, value)) {
         if (!Find(name, "written"))
             return false;
         CString text;
-        text.Format("Parameter \"%s\" refuses \"%s\": it is not a date in the form %s.", name, date.GetString(),
-                    FormatLocaleDate(2018, 5, 16).GetString());
+        text.Format("Parameter \"%s\" refuses \"%s\": it is not a date from 1986 to 2035 in the form %s.", name,
+                    date.GetString(), orvplat::FormatShortDate(2018, 5, 16).c_str());
         return Fail(fdtErrValueRefused, text);
     }
     return Store(name, CComVariant(value, VT_DATE));

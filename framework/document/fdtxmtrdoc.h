@@ -79,6 +79,12 @@ public:
     // null leaves the document without a model.
     void AttachCmdSet(DevCmdSet* cmdset);
     DevCmdSet* GetCmdSet() const { return m_cmdset; }
+    // Runs InitializeDocument of every document working on the command set, oldest first
+    // (the framework's refresh after its uploads). A document made meanwhile is not visited,
+    // one destroyed meanwhile not any more.
+    static void InitializeDocumentsOn(const DevCmdSet* cmdset);
+    // A command set that goes leaves the documents working on it without a model.
+    static void DetachDocumentsFrom(const DevCmdSet* cmdset);
 
     // ---- cache reads (no device access)
     // Integers convert between widths and to float when the value fits; a float converts to
@@ -92,16 +98,18 @@ public:
     bool GetVariable(const char* name, long* value);
     bool GetVariable(const char* name, DWORD* value);
     bool GetVariable(const char* name, float* value);
-    // Texts; block-mode parameters as their mode names ("OOS | Auto").
+    // Texts (UTF-8, as every CString); block-mode parameters as their mode names ("OOS | Auto").
     bool GetStringVariable(const char* name, CString& value);
-    // The text with a terminating zero into buffer[capacity]; false when it does not fit.
+    // The text as the device holds it, code page 1252 single bytes, with a terminating zero
+    // into buffer[capacity]: "m³/h abcd" takes 10 bytes. False when it does not fit.
     bool GetStringVariable(const char* name, char* buffer, int capacity);
-    // The raw bytes (texts as UTF-8, byte arrays, one-byte values), no terminator. *len is
-    // the buffer's capacity on entry and the byte count on success; nothing is written past
-    // the capacity: a value that does not fit answers false and writes nothing.
+    // The raw bytes (texts as the device holds them, code page 1252; byte arrays; one-byte
+    // values), no terminator. *len is the buffer's capacity on entry and the byte count on
+    // success; nothing is written past the capacity: a value that does not fit answers false
+    // and writes nothing.
     bool GetVariableBuffer(const char* name, BYTE* buffer, int* len);
     bool GetVariableBuffer(const char* name, char* buffer, int* len);
-    // A date in the locale's order and separator (framework/document/localedate.h).
+    // A date in the locale's short form (orvplat::FormatShortDate, ParseShortDate).
     bool GetVariableDate(const char* name, CString& date);
     // The value as a variant; block modes as a BSTR of mode names. 'value' must hold a
     // valid variant (it is cleared first).
@@ -120,8 +128,10 @@ public:
     bool SetVariable(const char* name, const CString& value);
     bool SetVariable(const char* name, const char* value);
     bool SetVariable(const char* name, char* value);
-    // Byte arrays; texts (up to the first zero byte); one-byte values from one byte.
+    // Byte arrays; texts as the device holds them (code page 1252, up to the first zero byte);
+    // one-byte values from one byte.
     bool SetVariableBuffer(const char* name, const BYTE* data, int len);
+    // A date in the locale's short form, 1986 to 2035 (orvplat::ParseShortDate).
     bool SetVariableDate(const char* name, const CString& date);
     // Numbers of any width, texts, dates and byte arrays; a text into a block-mode
     // parameter is read as mode names.

@@ -16,6 +16,7 @@
 
 #include "platform/win32/fileio.h"
 #include "platform/win32/text.h"
+#include "platform/xml/xmlparse.h"
 
 namespace OrvFDT {
 
@@ -53,13 +54,6 @@ std::string Quote(std::string_view s)
 {
     return "\"" + std::string(s) + "\"";
 }
-
-struct XmlDocFree {
-    void operator()(xmlDoc* d) const { xmlFreeDoc(d); }
-};
-struct XmlCtxtFree {
-    void operator()(xmlParserCtxt* c) const { xmlFreeParserCtxt(c); }
-};
 
 std::string_view Name(const xmlNode* n)
 {
@@ -1026,23 +1020,6 @@ private:
     std::vector<PendingRefs> m_refs;
 };
 
-namespace {
-
-long LineOfOffset(std::string_view text, size_t offset)
-{
-    return 1 + static_cast<long>(std::count(text.begin(), text.begin() + static_cast<long>(std::min(offset, text.size())), '\n'));
-}
-
-std::string TrimMessage(const char* message)
-{
-    std::string s = message ? message : "";
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back())))
-        s.pop_back();
-    return s;
-}
-
-}  // namespace
-
 std::unique_ptr<DevDescription> DevDescriptionLoader::LoadFile(const char* path, CString& error)
 {
     const std::string file = path ? path : "";
@@ -1063,27 +1040,17 @@ std::unique_ptr<DevDescription> DevDescriptionLoader::LoadText(std::string_view 
         error = CString(file + ": the device description is larger than " + std::to_string(kMaxFileBytes) + " bytes");
         return nullptr;
     }
-    // Descriptions carry no document type; refusing one keeps entity definitions out.
-    const size_t doctype = xml.find("<!DOCTYPE");
-    if (doctype != std::string_view::npos) {
-        error = CString(file + ":" + std::to_string(LineOfOffset(xml, doctype)) +
-                        ": a document type declaration is not allowed in a device description");
-        return nullptr;
-    }
-
-    xmlInitParser();
-    std::unique_ptr<xmlParserCtxt, XmlCtxtFree> ctxt(xmlNewParserCtxt());
-    if (!ctxt) {
-        error = CString(file + ": out of memory");
-        return nullptr;
-    }
-    const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
-    std::unique_ptr<xmlDoc, XmlDocFree> doc(
-        xmlCtxtReadMemory(ctxt.get(), xml.data(), static_cast<int>(xml.size()), file.c_str(), nullptr, options));
-    if (!doc || !ctxt->wellFormed) {
-        const xmlError* e = xmlCtxtGetLastError(ctxt.get());
-        error = CString(file + ":" + std::to_string(e ? e->line : 0) + ": not well-formed XML: " +
-                        TrimMessage(e ? e->message : "unreadable"));
+    orvplat::XmlParseOptions options;
+    options.maxBytes = kMaxFileBytes;
+    options.maxDepth = kMaxDepth;
+    orvplat::XmlParseError why;
+    orvplat::XmlDocPtr doc = orvplat::ParseXml(xml, options, &why);
+    if (!doc) {
+        const long line = why.line > 0 ? why.line : 1;
+        error = CString(file + ":" + std::to_string(line) + ": " +
+                        (why.refusal == orvplat::XmlRefusal::dtd
+                             ? std::string("a document type declaration is not allowed in a device description")
+                             : why.message));
         return nullptr;
     }
     xmlNode* root = xmlDocGetRootElement(doc.get());

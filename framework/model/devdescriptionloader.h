@@ -3,8 +3,9 @@
 // against their data types, and every reference (commands, parameters, aliases, layouts).
 // A file that breaks a rule is refused as a whole with "<file>:<line>: <what>".
 //
-// The XML parser reads no network resource and no external entity; documents with a
-// document type declaration and files above kMaxFileBytes are refused.
+// The file is parsed with the platform's one hardened set-up (platform/xml/xmlparse.h): a
+// document type declaration, XInclude, files above kMaxFileBytes and nesting deeper than
+// kMaxDepth are refused.
 #pragma once
 
 #include <memory>
@@ -18,6 +19,7 @@ namespace OrvFDT {
 class DevDescriptionLoader {
 public:
     static constexpr size_t kMaxFileBytes = 16u << 20;
+    static constexpr unsigned kMaxDepth = 64;
 
     // 'path' may use backslashes. Null and *error on failure.
     static std::unique_ptr<DevDescription> LoadFile(const char* path, CString& error);

@@ -31,7 +31,7 @@ constexpr LONGLONG kI32Max = INT32_MAX;
 constexpr LONGLONG kU32Max = UINT32_MAX;
 
 #define ORV_BYTES(n) {DataByte##n, "DataByte" #n, ValueClass::Bytes, VT_ARRAY | VT_UI1, 0, 0, n, TextCharset::Any, n}
-#define ORV_CHARS(n) {DataChar##n, "DataChar" #n, ValueClass::Text, VT_BSTR, 0, 0, n, TextCharset::Latin1, n}
+#define ORV_CHARS(n) {DataChar##n, "DataChar" #n, ValueClass::Text, VT_BSTR, 0, 0, n, TextCharset::Cp1252, n}
 
 const StorageEntry kStorage[] = {
     {DataEndInput, "DataEndInput", ValueClass::None, VT_EMPTY, 0, 0, 0, TextCharset::Any, 0},
@@ -66,7 +66,7 @@ const StorageEntry kStorage[] = {
     {dtR4, "dtR4", ValueClass::Float, VT_R4, 0, 0, 0, TextCharset::Any, 4},
     {dtEnumeration, "dtEnumeration", ValueClass::Integer, VT_UI1, 0, 255, 0, TextCharset::Any, 1},
     {dtBoolean, "dtBoolean", ValueClass::Boolean, VT_BOOL, 0, 1, 0, TextCharset::Any, 1},
-    {dtString, "dtString", ValueClass::Text, VT_BSTR, 0, 0, 0, TextCharset::Latin1, -1},
+    {dtString, "dtString", ValueClass::Text, VT_BSTR, 0, 0, 0, TextCharset::Cp1252, -1},
     {dtBinhex, "dtBinhex", ValueClass::Bytes, VT_ARRAY | VT_UI1, 0, 0, 0, TextCharset::Any, -1},
     {dtDate, "dtDate", ValueClass::Date, VT_DATE, 0, 0, 0, TextCharset::Any, 7},
     {dtUuid, "dtUuid", ValueClass::Text, VT_BSTR, 0, 0, 0, TextCharset::Ascii, -1},
@@ -172,7 +172,7 @@ bool CharsetAccepts(TextCharset charset, char32_t cp)
 {
     switch (charset) {
     case TextCharset::Any: return cp != 0;
-    case TextCharset::Latin1: return cp != 0 && cp <= 0xFF;
+    case TextCharset::Cp1252: return cp != 0 && orvplat::Cp1252FromCodePoint(cp) >= 0;
     case TextCharset::Ascii: return cp >= 0x20 && cp <= 0x7E;
     case TextCharset::PackedAscii: return cp >= 0x20 && cp <= 0x5F;
     }
@@ -182,7 +182,7 @@ bool CharsetAccepts(TextCharset charset, char32_t cp)
 const char* CharsetName(TextCharset charset)
 {
     switch (charset) {
-    case TextCharset::Latin1: return "ISO 8859-1";
+    case TextCharset::Cp1252: return "in code page 1252";
     case TextCharset::Ascii: return "ASCII";
     case TextCharset::PackedAscii: return "packed ASCII";
     default: return "text";

@@ -30,7 +30,8 @@ namespace OrvFDT {
 
 enum class ValueClass { None, Integer, Float, Text, Bytes, Date, Boolean };
 
-enum class TextCharset { Any, Latin1, Ascii, PackedAscii };
+// Device texts: the single bytes of code page 1252 (Cp1252), ASCII, or HART packed ASCII.
+enum class TextCharset { Any, Cp1252, Ascii, PackedAscii };
 
 // How values are written as text (valuekind of the description files).
 enum class ValueKind { Number, Index, String, Date, Bytes };

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "framework/document/localedate.h"
 #include "platform/win32/clock.h"
+#include "platform/win32/locale.h"
 #include "platform/win32/window.h"
 
 namespace OrvFDT {
@@ -116,7 +116,7 @@ CString FormatCurrentDate()
 {
     SYSTEMTIME now{};
     GetLocalTime(&now);
-    return FormatLocaleDate(now.wYear, now.wMonth, now.wDay);
+    return CString(orvplat::FormatShortDate(now.wYear, now.wMonth, now.wDay).c_str());
 }
 
 bool ParseNumberText(const CString& text, double& value)

@@ -1,9 +1,6 @@
 #include "framework/xml/xmlcore.h"
 
 #include <libxml/parser.h>
-#include <libxml/parserInternals.h>
-#include <libxml/SAX2.h>
-#include <libxml/xmlIO.h>
 #include <libxml/xmlsave.h>
 #include <libxml/xmlschemas.h>
 
@@ -17,21 +14,15 @@
 #include "platform/com/datetime.h"
 #include "platform/com/guid.h"
 #include "platform/win32/clock.h"
+#include "platform/win32/module.h"
 #include "platform/win32/text.h"
+#include "platform/xml/xmlparse.h"
 
 namespace OrvFDT::xml {
 
 namespace {
 
-void InitLibrary()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        xmlInitParser();
-        // Schema imports and includes are local files; nothing is ever fetched.
-        xmlSetExternalEntityLoader(xmlNoNetExternalEntityLoader);
-    });
-}
+void InitLibrary() { orvplat::InitXml(); }
 
 std::string Trim(std::string s)
 {
@@ -48,49 +39,6 @@ std::string ErrorLine(const xmlError* e)
     if (e->line > 0)
         text = "line " + std::to_string(e->line) + ": " + text;
     return text;
-}
-
-struct ParseGuard {
-    unsigned depth = 0;
-    unsigned maxDepth = 0;
-    bool dtd = false;
-    bool tooDeep = false;
-    std::string firstError;
-};
-
-ParseGuard* GuardOf(void* ctx) { return static_cast<ParseGuard*>(static_cast<xmlParserCtxtPtr>(ctx)->_private); }
-
-void OnInternalSubset(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*)
-{
-    GuardOf(ctx)->dtd = true;
-    xmlStopParser(static_cast<xmlParserCtxtPtr>(ctx));
-}
-
-void OnStartElement(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar* uri, int nbNamespaces,
-                    const xmlChar** namespaces, int nbAttributes, int nbDefaulted, const xmlChar** attributes)
-{
-    ParseGuard* g = GuardOf(ctx);
-    if (++g->depth > g->maxDepth) {
-        g->tooDeep = true;
-        xmlStopParser(static_cast<xmlParserCtxtPtr>(ctx));
-        return;
-    }
-    xmlSAX2StartElementNs(ctx, localname, prefix, uri, nbNamespaces, namespaces, nbAttributes, nbDefaulted,
-                          attributes);
-}
-
-void OnEndElement(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar* uri)
-{
-    --GuardOf(ctx)->depth;
-    xmlSAX2EndElementNs(ctx, localname, prefix, uri);
-}
-
-void OnParseError(void* data, xmlErrorPtr error)
-{
-    auto* ctxt = static_cast<xmlParserCtxtPtr>(data);
-    ParseGuard* g = ctxt ? static_cast<ParseGuard*>(ctxt->_private) : nullptr;
-    if (g && g->firstError.empty() && error && error->level >= XML_ERR_ERROR)
-        g->firstError = ErrorLine(error);
 }
 
 void CollectFirst(void* data, xmlErrorPtr error)
@@ -110,56 +58,44 @@ void DocFree::operator()(xmlDoc* d) const noexcept
 
 DocPtr Parse(std::string_view text, const XmlLimits& limits, Status& status, Encoding encoding)
 {
-    InitLibrary();
     status = Status{};
-    if (text.size() > limits.maxBytes || text.size() > static_cast<size_t>(INT_MAX)) {
+    orvplat::XmlParseOptions options;
+    options.maxBytes = limits.maxBytes;
+    options.maxDepth = limits.maxDepth;
+    options.declaredEncoding = encoding == Encoding::declared;
+    options.dropBlankText = true;
+    orvplat::XmlParseError error;
+    orvplat::XmlDocPtr parsed = orvplat::ParseXml(text, options, &error);
+    if (parsed)
+        return DocPtr(parsed.release());
+    using orvplat::XmlRefusal;
+    switch (error.refusal) {
+    case XmlRefusal::tooLarge:
         status = Status::Fail(XML_E_TOOLARGE, "the text has " + std::to_string(text.size()) +
-                                                  " bytes, more than the limit of " +
-                                                  std::to_string(limits.maxBytes));
-        return nullptr;
-    }
-    if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) {
-        status = Status::Fail(XML_E_MALFORMED, "the text is empty");
-        return nullptr;
-    }
-    xmlParserCtxtPtr ctxt = xmlCreateMemoryParserCtxt(text.data(), static_cast<int>(text.size()));
-    if (!ctxt) {
-        status = Status::Fail(E_OUTOFMEMORY, "out of memory");
-        return nullptr;
-    }
-    ParseGuard guard;
-    guard.maxDepth = limits.maxDepth;
-    ctxt->_private = &guard;
-    ctxt->sax->internalSubset = OnInternalSubset;
-    ctxt->sax->startElementNs = OnStartElement;
-    ctxt->sax->endElementNs = OnEndElement;
-    ctxt->sax->serror = OnParseError;
-    // No XML_PARSE_NOENT, DTDLOAD, DTDATTR, XINCLUDE or HUGE.
-    xmlCtxtUseOptions(ctxt, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOCDATA |
-                                XML_PARSE_NOBLANKS | (encoding == Encoding::utf8 ? XML_PARSE_IGNORE_ENC : 0));
-    xmlParseDocument(ctxt);
-    DocPtr doc(ctxt->myDoc);
-    ctxt->myDoc = nullptr;
-    const bool wellFormed = ctxt->wellFormed != 0;
-    std::string error = guard.firstError;
-    if (error.empty() && !wellFormed)
-        error = ErrorLine(xmlCtxtGetLastError(ctxt));
-    xmlFreeParserCtxt(ctxt);
-
-    if (guard.dtd) {
+                                                  " bytes, more than the limit of " + std::to_string(limits.maxBytes));
+        break;
+    case XmlRefusal::dtd:
         status = Status::Fail(XML_E_DTD, "the text has a document type declaration; DTDs and entities are not accepted");
-        return nullptr;
-    }
-    if (guard.tooDeep) {
+        break;
+    case XmlRefusal::tooDeep:
         status = Status::Fail(XML_E_TOODEEP,
                               "elements are nested deeper than the limit of " + std::to_string(limits.maxDepth));
-        return nullptr;
+        break;
+    case XmlRefusal::noMemory:
+        status = Status::Fail(E_OUTOFMEMORY, "out of memory");
+        break;
+    case XmlRefusal::empty:
+        status = Status::Fail(XML_E_MALFORMED, "the text is empty");
+        break;
+    case XmlRefusal::xinclude:
+        status = Status::Fail(XML_E_MALFORMED, "the text holds an XInclude element, which is not accepted");
+        break;
+    default:
+        status = Status::Fail(XML_E_MALFORMED, "the text is " + error.message +
+                                                   (error.line > 0 ? " (line " + std::to_string(error.line) + ")" : ""));
+        break;
     }
-    if (!wellFormed || !doc || !xmlDocGetRootElement(doc.get())) {
-        status = Status::Fail(XML_E_MALFORMED, "the text is not well-formed XML (" + error + ")");
-        return nullptr;
-    }
-    return doc;
+    return nullptr;
 }
 
 std::string Utf8Text(xmlDoc* doc, std::string_view bytes)
@@ -214,10 +150,19 @@ SchemaSet::Loaded& SchemaSet::Load(const std::string& path)
     Loaded& loaded = m_schemas[path];
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) {
-        loaded.failure = "the schema file " + path + " is missing";
+        const std::filesystem::path p(path);
+        loaded.failure = "the schema " + p.filename().string() + " is missing: it is not in the schema folder " +
+                         p.parent_path().string();
         return loaded;
     }
-    xmlSchemaParserCtxtPtr pc = xmlSchemaNewParserCtxt(path.c_str());
+    // The schema document itself goes through the one hardened parse set-up.
+    orvplat::XmlParseError why;
+    loaded.doc.reset(orvplat::ParseXmlFile(path, orvplat::XmlParseOptions{}, &why).release());
+    if (!loaded.doc) {
+        loaded.failure = "the schema file " + path + " is damaged (" + why.Text() + ")";
+        return loaded;
+    }
+    xmlSchemaParserCtxtPtr pc = xmlSchemaNewDocParserCtxt(loaded.doc.get());
     if (!pc) {
         loaded.failure = "out of memory";
         return loaded;
@@ -264,8 +209,9 @@ std::string DefaultSchemaFolder()
 {
     if (const char* env = std::getenv("ORVFDT_SCHEMA_DIR"); env && *env)
         return env;
-    // The schemas stay beside the sources the framework was built from.
-    return (std::filesystem::path(__FILE__).parent_path() / "schemas").string();
+    // Product data installed beside the framework module, wherever the installation is.
+    const HINSTANCE framework = orvplat::ModuleFromAddress(reinterpret_cast<const void*>(&DefaultSchemaFolder));
+    return orvplat::ModuleFolder(framework) + "/" + kSchemaFolderName;
 }
 
 std::shared_ptr<SchemaSet> SchemasOf(const std::string& folder)

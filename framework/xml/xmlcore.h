@@ -38,8 +38,8 @@ struct Status {
 // declaration says; the bytes of a file are what their declaration (or byte-order mark) says.
 enum class Encoding { utf8, declared };
 
-// Parses a document: no network, no DTD (a document type declaration stops the parser before
-// anything in it is read), no entity substitution, at most limits.maxBytes and limits.maxDepth.
+// Parses a document with the platform's hardened set-up (platform/xml/xmlparse.h): no network,
+// no DTD, no entity substitution, no XInclude, at most limits.maxBytes and limits.maxDepth.
 DocPtr Parse(std::string_view text, const XmlLimits& limits, Status& status, Encoding encoding = Encoding::utf8);
 // The text of a parsed document as UTF-8: the bytes themselves when they are UTF-8.
 std::string Utf8Text(xmlDoc* doc, std::string_view bytes);
@@ -65,6 +65,7 @@ public:
 
 private:
     struct Loaded {
+        DocPtr doc;  // the schema's document, which the parsed schema refers to
         _xmlSchema* schema = nullptr;
         std::string failure;
     };
@@ -75,7 +76,9 @@ private:
     std::map<std::string, Loaded> m_schemas;
 };
 
-// The schema folder the framework was built with, unless ORVFDT_SCHEMA_DIR names another.
+// The folder of the FDT schemas beside an installed framework module.
+inline constexpr const char* kSchemaFolderName = "schemas";
+// <folder of the framework module>/schemas, unless ORVFDT_SCHEMA_DIR names another folder.
 std::string DefaultSchemaFolder();
 // One set per folder for the whole process.
 std::shared_ptr<SchemaSet> SchemasOf(const std::string& folder);

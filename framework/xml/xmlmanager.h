@@ -55,7 +55,7 @@ struct XMLManagerOptions {
     // LoadFromXMLFile) are always validated.
     bool validateOutput = DefaultValidateOutput();
     XmlLimits limits;
-    // Schema folder; empty: $ORVFDT_SCHEMA_DIR, else the framework's own schema folder.
+    // Schema folder; empty: $ORVFDT_SCHEMA_DIR, else the schemas folder beside the framework module.
     std::string schemaFolder;
 };
 

@@ -9,6 +9,7 @@
 #include "platform/com/comvariant.h"
 #include "platform/com/dispatch.h"
 #include "platform/com/dispatchimpl.h"
+#include "platform/com/errorinfo.h"
 #include "platform/com/guid.h"
 #include "platform/com/hresult.h"
 #include "platform/com/moduledata.h"

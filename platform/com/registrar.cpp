@@ -247,6 +247,10 @@ private:
 
     std::vector<Node> Keys()
     {
+        // Below the root block's own level.
+        if (++m_depth > kMaxRegistryKeyDepth)
+            throw ScriptError(m_tok.line,
+                              "keys are nested deeper than " + std::to_string(kMaxRegistryKeyDepth) + " levels");
         std::vector<Node> keys;
         while (m_tok.kind == Token::Word || m_tok.kind == Token::Quoted) {
             Node n;
@@ -282,11 +286,13 @@ private:
             }
             keys.push_back(std::move(n));
         }
+        --m_depth;
         return keys;
     }
 
     Lexer m_lex;
     Token m_tok;
+    size_t m_depth = 0;
 };
 
 class Applier {

@@ -153,9 +153,11 @@ void AppendValue(std::string& out, const Value& v)
     }
 }
 
-void WriteKey(std::string& out, const std::string& name, const Key& key)
+void WriteValues(std::string& out, const std::string& path, const Key& key)
 {
-    out += "\n[" + name + "]\n";
+    out += "\n[";
+    out += path;
+    out += "]\n";
     for (const auto& [vname, value] : key.values) {
         if (vname.empty())
             out += '@';
@@ -165,8 +167,34 @@ void WriteKey(std::string& out, const std::string& name, const Key& key)
         AppendValue(out, value);
         out += '\n';
     }
-    for (const auto& [sub, child] : key.subkeys)
-        WriteKey(out, name + "\\" + sub, *child);
+}
+
+// Depth first with one path that grows and shrinks: no recursion, and each key costs what its
+// own lines take.
+void WriteKey(std::string& out, const std::string& rootName, const Key& root)
+{
+    struct Level {
+        const Key* key;
+        std::map<std::string, std::unique_ptr<Key>, CaseLess>::const_iterator next;
+        size_t pathLength;
+    };
+    std::string path = rootName;
+    std::vector<Level> levels;
+    WriteValues(out, path, root);
+    levels.push_back({&root, root.subkeys.begin(), path.size()});
+    while (!levels.empty()) {
+        Level& l = levels.back();
+        if (l.next == l.key->subkeys.end()) {
+            levels.pop_back();
+            continue;
+        }
+        const auto& [name, child] = *l.next++;
+        path.resize(l.pathLength);
+        path += '\\';
+        path += name;
+        WriteValues(out, path, *child);
+        levels.push_back({child.get(), child->subkeys.begin(), path.size()});
+    }
 }
 
 std::string Serialize(const Hives& h)
@@ -207,9 +235,13 @@ public:
             if (line[0] == '[') {
                 if (line.back() != ']')
                     return Error(error, lineNo, "a key line must end with ']'");
-                current = OpenSection(out, line.substr(1, line.size() - 2));
+                const std::string_view name = line.substr(1, line.size() - 2);
+                if (static_cast<size_t>(std::count(name.begin(), name.end(), '\\')) > kMaxRegistryKeyDepth)
+                    return Error(error, lineNo,
+                                 "the key is nested deeper than " + std::to_string(kMaxRegistryKeyDepth) + " levels");
+                current = OpenSection(out, name);
                 if (!current)
-                    return Error(error, lineNo, "bad key name \"" + std::string(line.substr(1, line.size() - 2)) + "\"");
+                    return Error(error, lineNo, "bad key name \"" + std::string(name.substr(0, 200)) + "\"");
                 continue;
             }
             if (!current)
@@ -821,6 +853,8 @@ LSTATUS RegCreateKeyEx(HKEY hKey, LPCSTR lpSubKey, DWORD, LPSTR, DWORD, REGSAM, 
     if (base.root != Root::Classes && !base.path.empty() && !Walk(st.Hive(base.root), base.path))
         return ERROR_KEY_DELETED;
     auto [hive, path] = WriteTarget(st, k);
+    if (path.size() > kMaxRegistryKeyDepth)
+        return ERROR_INVALID_PARAMETER;
     const bool existed = Walk(hive, path) != nullptr;
     if (!existed) {
         LSTATUS s = st.Mutate([&, hive = hive, path = path] {

@@ -75,6 +75,11 @@ HRESULT AtlGetPerUserRegistration(bool* pbEnabled);
 
 namespace orvplat {
 
+// Keys nest at most this deep below a hive, as on the original platform: a registry file or a
+// registry script with a deeper key is refused with its line, and RegCreateKeyEx refuses to make
+// one (ERROR_INVALID_PARAMETER).
+inline constexpr size_t kMaxRegistryKeyDepth = 512;
+
 // The registry file in use (the setting, else the per-user default).
 std::string RegistryFilePath();
 

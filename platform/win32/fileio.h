@@ -15,6 +15,10 @@ std::string MapPath(std::string_view path);
 // the target holds either its old content or all of the new. On failure the target is
 // untouched, *error (when given) says why and false is returned.
 bool WriteFileAtomic(const std::string& path, std::string_view data, std::string* error = nullptr);
+// Removes the temporaries WriteFileAtomic left beside path when their writer ended before it
+// renamed them (killed): those whose writer's process is gone and that nobody holds locked.
+// A temporary that is being written is never touched. Answers how many were removed.
+int RemoveStaleTemporaries(const std::string& path);
 
 // Reads a whole file; false and *error when it cannot be read or exceeds maxBytes.
 bool ReadFile(const std::string& path, std::string& data, std::string* error = nullptr,

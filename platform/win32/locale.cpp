@@ -56,50 +56,77 @@ void SetLocaleSettings(const LocaleSettings& settings)
     Settings() = settings;
 }
 
+ShortDateFormat GetShortDateFormat()
+{
+    ShortDateFormat f;
+    char order[8] = {};
+    char separator[8] = {};
+    if (GetLocaleInfo(LOCALE_USER_DEFAULT, LOCALE_IDATE, order, sizeof order) > 1)
+        f.order = order[0];
+    if (GetLocaleInfo(LOCALE_USER_DEFAULT, LOCALE_SDATE, separator, sizeof separator) > 1)
+        f.separator = separator[0];
+    return f;
+}
+
 std::string FormatShortDate(WORD year, WORD month, WORD day)
 {
-    const LocaleSettings s = GetLocaleSettings();
+    const ShortDateFormat f = GetShortDateFormat();
     char buf[64];
-    const char* sep = s.dateSeparator.c_str();
-    if (s.dateOrder == '1')
-        std::snprintf(buf, sizeof buf, "%02u%s%02u%s%04u", day, sep, month, sep, year);
-    else if (s.dateOrder == '2')
-        std::snprintf(buf, sizeof buf, "%04u%s%02u%s%02u", year, sep, month, sep, day);
+    const char sep = f.separator;
+    if (f.order == '0')
+        std::snprintf(buf, sizeof buf, "%02u%c%02u%c%04u", month, sep, day, sep, year);
+    else if (f.order == '1')
+        std::snprintf(buf, sizeof buf, "%02u%c%02u%c%04u", day, sep, month, sep, year);
+    else if (f.order == '2')
+        std::snprintf(buf, sizeof buf, "%04u%c%02u%c%02u", year, sep, month, sep, day);
     else
-        std::snprintf(buf, sizeof buf, "%02u%s%02u%s%04u", month, sep, day, sep, year);
+        return {};
     return buf;
 }
 
-bool ParseShortDate(const std::string& text, WORD& year, WORD& month, WORD& day)
+bool ParseShortDate(std::string_view text, WORD& year, WORD& month, WORD& day)
 {
-    const LocaleSettings s = GetLocaleSettings();
-    int parts[3];
+    const ShortDateFormat f = GetShortDateFormat();
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
     size_t pos = 0;
+    int n[3] = {};
     for (int i = 0; i < 3; ++i) {
         if (i > 0) {
-            if (text.compare(pos, s.dateSeparator.size(), s.dateSeparator) != 0 || s.dateSeparator.empty())
+            // A blank separator stands for any run of blanks, as in a scanf format.
+            if (blank(f.separator)) {
+                while (pos < text.size() && blank(text[pos]))
+                    ++pos;
+            } else if (pos < text.size() && text[pos] == f.separator) {
+                ++pos;
+            } else {
                 return false;
-            pos += s.dateSeparator.size();
+            }
         }
+        while (pos < text.size() && blank(text[pos]))
+            ++pos;
+        if (pos < text.size() && text[pos] == '+')
+            ++pos;
         const size_t start = pos;
-        int v = 0;
-        while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9' && pos - start < 4)
+        long v = 0;
+        while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9' && v <= 99999)
             v = v * 10 + (text[pos++] - '0');
-        if (pos == start)
+        if (pos == start || v > 99999)
             return false;
-        parts[i] = v;
+        n[i] = static_cast<int>(v);
     }
-    if (pos != text.size())
-        return false;
     int y, m, d;
-    if (s.dateOrder == '1') {
-        d = parts[0]; m = parts[1]; y = parts[2];
-    } else if (s.dateOrder == '2') {
-        y = parts[0]; m = parts[1]; d = parts[2];
+    if (f.order == '1') {
+        d = n[0]; m = n[1]; y = n[2];
+    } else if (f.order == '2') {
+        y = n[0]; m = n[1]; d = n[2];
     } else {
-        m = parts[0]; d = parts[1]; y = parts[2];
+        m = n[0]; d = n[1]; y = n[2];
     }
-    if (y < 1601 || y > 9999 || m < 1 || m > 12 || d < 1 || d > DaysIn(y, m))
+    if (y < 86)
+        y += 2000;
+    else if (y <= 99)
+        y += 1900;
+    if (y < 1986 || y > 2035 || m < 1 || m > 12 || d < 1 || d > DaysIn(y, m))
         return false;
     year = static_cast<WORD>(y);
     month = static_cast<WORD>(m);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/win32/types.h"
 
@@ -93,10 +94,25 @@ struct LocaleSettings {
 const LocaleSettings& GetLocaleSettings();
 void SetLocaleSettings(const LocaleSettings& settings);
 
-// Short-date text of a date in the locale's order and separator (two-digit day and month,
-// four-digit year); the form the date-and-time picker shows.
+// The one short date of the system: the date-and-time picker, the framework's dates and the
+// pages' date exchange all write and read dates so.
+//
+// The order is the first character of LOCALE_IDATE ('0' month-day-year, '1' day-month-year,
+// '2' year-month-day), the separator the first character of LOCALE_SDATE; when the locale gives
+// none, '0' and '/'.
+struct ShortDateFormat {
+    char order = '0';
+    char separator = '/';
+};
+ShortDateFormat GetShortDateFormat();
+
+// Two-digit day and month and four-digit year, joined with the separator in the locale's
+// order; "" for an order other than '0', '1' and '2'.
 std::string FormatShortDate(WORD year, WORD month, WORD day);
-// Parses that form back; false for anything else or an impossible date.
-bool ParseShortDate(const std::string& text, WORD& year, WORD& month, WORD& day);
+// Three numbers in the locale's order, each after optional blanks, joined with the separator
+// (what follows the third is ignored; any other order reads month-day-year). A two-digit year
+// below 86 is 20xx, 86 to 99 is 19xx. False for fewer than three numbers, a negative one, or a
+// date outside 1986 to 2035 or that does not exist (29 February only in leap years).
+bool ParseShortDate(std::string_view text, WORD& year, WORD& month, WORD& day);
 
 }  // namespace orvplat

@@ -13,6 +13,7 @@
 #include "platform/win32/platlog.h"
 #include "platform/win32/resources_internal.h"
 #include "platform/win32/text.h"
+#include "platform/xml/xmlparse.h"
 
 namespace orvplat::res {
 
@@ -664,39 +665,24 @@ bool ParseStyle(const std::string& text, DWORD& value, std::string& badToken)
 bool ParseResourceXml(std::string_view xml, const std::string& sourceName, const std::string& folder, Holder& out,
                       std::string& error)
 {
-    xmlInitParser();
-    xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
-    if (!ctxt) {
-        error = sourceName + ": out of memory";
-        return false;
-    }
-    // No network, no DTD loading, no entity substitution: a resource file is data only.
-    const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
-    xmlDocPtr doc = xmlCtxtReadMemory(ctxt, xml.data(), static_cast<int>(xml.size()), sourceName.c_str(), "UTF-8",
-                                      options);
+    // A resource file is data only: the one hardened parse set-up, as UTF-8 whatever it declares.
+    XmlParseOptions options;
+    options.maxBytes = kMaxResourceFileBytes;
+    options.maxDepth = kMaxResourceFileDepth;
+    options.declaredEncoding = false;
+    XmlParseError why;
+    XmlDocPtr doc = ParseXml(xml, options, &why);
     if (!doc) {
-        const xmlError* e = xmlCtxtGetLastError(ctxt);
-        std::string msg = e && e->message ? e->message : "not well-formed XML";
-        while (!msg.empty() && (msg.back() == '\n' || msg.back() == ' '))
-            msg.pop_back();
-        error = sourceName + ":" + std::to_string(e ? e->line : 0) + ": " + msg;
-        xmlFreeParserCtxt(ctxt);
+        const char* message = why.refusal == XmlRefusal::dtd
+                                  ? "document type declarations are not allowed in resource files"
+                                  : why.message.c_str();
+        error = sourceName + ":" + std::to_string(why.line > 0 ? why.line : 1) + ": " + message;
         return false;
     }
-    bool ok;
-    if (doc->intSubset || doc->extSubset) {
-        const int line = doc->intSubset ? static_cast<int>(xmlGetLineNo(reinterpret_cast<xmlNodePtr>(doc->intSubset))) : 0;
-        error = sourceName + ":" + std::to_string(line > 0 ? line : 1) +
-                ": document type declarations are not allowed in resource files";
-        ok = false;
-    } else {
-        Parser p(sourceName, folder, out);
-        ok = p.Run(doc);
-        if (!ok)
-            error = p.Error();
-    }
-    xmlFreeDoc(doc);
-    xmlFreeParserCtxt(ctxt);
+    Parser p(sourceName, folder, out);
+    const bool ok = p.Run(doc.get());
+    if (!ok)
+        error = p.Error();
     return ok;
 }
 

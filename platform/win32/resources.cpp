@@ -103,7 +103,7 @@ bool ReadResourceFile(const std::string& path, std::string& data, std::string* e
         return false;
     }
     std::string err;
-    if (!ReadFile(path, data, &err, 64u << 20)) {
+    if (!ReadFile(path, data, &err, kMaxResourceFileBytes)) {
         if (error)
             *error = path + ": cannot read the resource file: " + err;
         return false;

@@ -40,6 +40,9 @@ struct Holder {
 std::string TypeKey(LPCSTR type);
 std::string NameKey(LPCSTR name);
 
+inline constexpr size_t kMaxResourceFileBytes = 64u << 20;
+inline constexpr unsigned kMaxResourceFileDepth = 64;
+
 // Parses a resource file's text into 'out'; false and an error "source:line: what" when
 // it is malformed. Files it names are resolved against 'folder'.
 bool ParseResourceXml(std::string_view xml, const std::string& sourceName, const std::string& folder, Holder& out,

@@ -160,6 +160,40 @@ TEST_P(Buses, DownloadOfChangedValuesRoundTrips)
 
 // Values written while the cyclic reading is paused are read back once when it resumes; those
 // written outside a pause are not.
+// Device texts are code page 1252 bytes: "m³/h abcd" fills the 9-byte unit text on every bus
+// and comes back in the document's buffers as the device holds it, one byte a character.
+TEST_P(Buses, ADeviceTextTakesOneByteACharacterOnTheDeviceAndInTheBuffers)
+{
+    Connected c(GetParam());
+    ASSERT_TRUE(c.connected);
+    const std::string text = "m\xC2\xB3/h abcd";  // UTF-8: 10 bytes, 9 characters
+    ASSERT_TRUE(c.doc.SetVariable("EGUDESC", CString(text.c_str()))) << c.comm().LastMessage().GetString();
+    CStringArray names;
+    names.Add("EGUDESC");
+    ASSERT_TRUE(c.doc.SaveDeviceParameters(names)) << c.comm().LastMessage().GetString();
+    EXPECT_EQ(c.sim->Get("EGUDESC"), devsim::Value(text));
+    ASSERT_TRUE(c.sim->Set("EGUDESC", devsim::Value(std::string("\xE2\x82\xAC\xC2\xB3/h abcd"))));  // the euro sign: 0x80
+    ASSERT_TRUE(c.doc.LoadDeviceParameters(names)) << c.comm().LastMessage().GetString();
+
+    BYTE field[9];
+    int len = sizeof field;
+    ASSERT_TRUE(c.doc.GetVariableBuffer("EGUDESC", field, &len));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(field), static_cast<size_t>(len)), "\x80\xB3/h abcd");
+    char terminated[10];
+    ASSERT_TRUE(c.doc.GetStringVariable("EGUDESC", terminated, sizeof terminated));
+    EXPECT_STREQ(terminated, "\x80\xB3/h abcd");
+    EXPECT_FALSE(c.doc.GetStringVariable("EGUDESC", terminated, 9));  // no room for the zero
+    CString utf8;
+    ASSERT_TRUE(c.doc.GetStringVariable("EGUDESC", utf8));
+    EXPECT_EQ(utf8, "\xE2\x82\xAC\xC2\xB3/h abcd");
+
+    // Bytes handed in are taken as the device's too.
+    const BYTE unit[] = {'m', 0xB3, '/', 'h'};
+    ASSERT_TRUE(c.doc.SetVariableBuffer("EGUDESC", unit, sizeof unit));
+    ASSERT_TRUE(c.doc.GetStringVariable("EGUDESC", utf8));
+    EXPECT_EQ(utf8, "m\xC2\xB3/h");
+}
+
 TEST_P(Buses, ResumingRereadsOnlyWhatWasWrittenWhilePaused)
 {
     Connected c(GetParam());

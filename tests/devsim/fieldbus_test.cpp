@@ -26,6 +26,21 @@ protected:
 
 constexpr int64_t OOS = 0x80, Man = 0x10, Auto = 0x08, Cas = 0x04, RCas = 0x02, ROut = 0x01;
 
+TEST_F(FieldbusTest, DiagnosisAndFieldDiagnosticsValuesAreSetByName)
+{
+    std::string why;
+    ASSERT_TRUE(sim->ApplyStatusSetting("DIAGNOSIS=08,00,00,00,00,08,00,00", &why)) << why;
+    ASSERT_TRUE(sim->ApplyStatusSetting("FD_CHECK_ACTIVE=0x80000000", &why)) << why;
+    ASSERT_TRUE(sim->ApplyStatusSetting("FD_MAINT_MAP=2", &why)) << why;
+    const FFResult diagnosis = sim->ReadFF(2, "DIAGNOSIS");
+    ASSERT_EQ(diagnosis.status, FFStatus::Ok);
+    EXPECT_EQ(std::get<Bytes>(diagnosis.value), (Bytes{8, 0, 0, 0, 0, 8, 0, 0}));
+    EXPECT_EQ(ReadInt(1, "FD_CHECK_ACTIVE"), 0x80000000);
+    EXPECT_EQ(ReadInt(1, "FD_MAINT_MAP"), 2);
+    EXPECT_FALSE(sim->ApplyStatusSetting("DIAGER=1", &why));
+    EXPECT_NE(why.find("no DIAGER"), std::string::npos) << why;
+}
+
 TEST_F(FieldbusTest, EveryParameterReadsByBlockAndPath)
 {
     int read = 0;
@@ -228,6 +243,15 @@ TEST_F(FieldbusTest, FactoryMemoryThroughTheTransducerParameters)
     setup(0x7000, 4, 128);
     EXPECT_EQ(sim->ReadFF(2, "FAC_MEM_DATA").status, FFStatus::OutOfRange);
     EXPECT_EQ(sim->WriteFF(2, "FAC_MEM_LEN", int64_t(201)), FFStatus::OutOfRange);
+
+    // A corrupt-memory fault for the window's block spoils the next data write, not the window.
+    sim->InjectFault({FaultKind::CorruptMemory, 2, 1, 0});
+    setup(0x0200, 4, 128);
+    ASSERT_EQ(sim->WriteFF(2, "FAC_MEM_DATA", Bytes{1, 2, 3, 4}), FFStatus::Ok);
+    EXPECT_EQ(sim->PeekMemory(0x0200, 4), (Bytes{0xFE, 2, 3, 4}));
+    ASSERT_EQ(sim->WriteFF(2, "FAC_MEM_DATA", Bytes{1, 2, 3, 4}), FFStatus::Ok);
+    EXPECT_EQ(sim->PeekMemory(0x0200, 4), (Bytes{1, 2, 3, 4}));
+    EXPECT_EQ(sim->Faults().corruptMemory, 1u);
 }
 
 TEST_F(FieldbusTest, FaultsOnFieldbusAccesses)

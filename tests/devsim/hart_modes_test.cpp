@@ -286,5 +286,24 @@ TEST_F(HartModesTest, FactoryMemoryReadsAndWritesByRegionAndMode)
     EXPECT_EQ(sim->PeekMemory(0xFF02, 2), (Bytes{0x02, 0x00}));
 }
 
+TEST_F(HartModesTest, ACorruptMemoryFaultSpoilsTheWritesItIsFor)
+{
+    ASSERT_EQ(SetMode(kModeOfflineFactory), 0);
+    sim->InjectFault({FaultKind::CorruptMemory, 208, 1, 0});  // not the write command
+    sim->InjectFault({FaultKind::CorruptMemory, 209, 1, 0});
+    const Bytes image = {1, 2, 3, 4};
+    ASSERT_EQ(WriteMemory(0x0200, image, 16)->code, 0) << "answered as done";
+    EXPECT_EQ(sim->PeekMemory(0x0200, 4), (Bytes{0xFE, 2, 3, 4}));
+    ASSERT_EQ(WriteMemory(0x0200, image, 16)->code, 0);
+    EXPECT_EQ(sim->PeekMemory(0x0200, 4), image) << "one write only";
+    EXPECT_EQ(sim->Faults().corruptMemory, 1u);
+    // A refused write does not use the fault up.
+    sim->ClearFaults();
+    sim->InjectFault({FaultKind::CorruptMemory, kAnyCommand, 1, 0});
+    EXPECT_EQ(WriteMemory(0xFF02, {0, 0}, 16)->code, kRcAccessRestricted);
+    ASSERT_EQ(WriteMemory(0xB629, image, 20)->code, 0);
+    EXPECT_EQ(sim->PeekMemory(0xB629, 4), (Bytes{0xFE, 2, 3, 4}));
+}
+
 }  // namespace
 }  // namespace devsim::testing

@@ -351,6 +351,47 @@ TEST(FpDebugReport, ReaderWritesBesideTheFingerprintFile)
     EXPECT_FALSE(std::filesystem::exists(dir.Path().parent_path() / "escape.txt"));
 }
 
+// Other fingerprint files of the folder are as safe from the report as the file read.
+TEST(FpDebugReport, NeverReplacesAnotherFingerprintFile)
+{
+    const struct {
+        const char* name;
+        const char* debugName;
+        int result;
+        const char* created;  // the report's file, or nullptr
+    } cases[] = {
+        {"another fingerprint file", "other.cal", 0x8040, nullptr},
+        {"another fingerprint file in other case", "OTHER.CAL", 0x8040, nullptr},
+        {"a fingerprint file of upper-case name", "Upper.cal", 0x8040, nullptr},
+        {"a new name with the extension", "new.cal", FP_OK, "new.cal"},
+        {"a name beside it", "other.cal.txt", FP_OK, "other.cal.txt"},
+    };
+    for (const auto& c : cases) {
+        TempFolder dir;
+        const std::string other = dir.WriteRaw("other.cal", "# kept\n");
+        const std::string upper = dir.WriteRaw("UPPER.CAL", "# kept too\n");
+        const std::string cal = dir.Write("d.cal", Block(Concat({TwoTemps(), {std::string("DEBUG ") + c.debugName}})));
+        unsigned char* image = nullptr;
+        int line = -1;
+        EXPECT_EQ(fp_read_fingerprint(cal.c_str(), nullptr, &image, FP_TYPE_FLOAT_2, &line), c.result) << c.name;
+        EXPECT_NE(image, nullptr) << c.name;
+        std::string text;
+        ASSERT_TRUE(orvplat::ReadFile(other, text));
+        EXPECT_EQ(text, "# kept\n") << c.name;
+        ASSERT_TRUE(orvplat::ReadFile(upper, text));
+        EXPECT_EQ(text, "# kept too\n") << c.name;
+        size_t files = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+            (void)entry;
+            ++files;
+        }
+        EXPECT_EQ(files, c.created ? 4u : 3u) << c.name;
+        if (c.created) {
+            EXPECT_TRUE(std::filesystem::exists(dir.Path() / c.created)) << c.name;
+        }
+    }
+}
+
 TEST(FpDebugReport, ReportFailureLeavesTheResultAlone)
 {
     TempFolder dir;

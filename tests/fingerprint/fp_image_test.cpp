@@ -2,6 +2,7 @@
 // and the EEPROM scales.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -252,6 +253,53 @@ TEST(FpImages, EepromValuesThatAreNotNumbers)
     data = EepromData();
     data.temp[0] = 327.68;
     EXPECT_EQ(set_eeprom_image(&data, &image), FP_ERR_TEMP_RANGE);
+}
+
+// A value that overflows single precision never makes an image: the builder answers as a
+// failed fit does.
+TEST(FpImages, FieldsBeyondSinglePrecisionFailTheBuild)
+{
+    FpNewData nd{};
+    nd.count = 2;
+    nd.temp[0] = 25.0;
+    nd.temp[1] = 85.0;
+    nd.ni100R = 100.0;
+    alignas(8) FpFloatImage fi{};
+    EXPECT_EQ(set_float_image(&nd, &fi), 0);
+    const struct {
+        const char* name;
+        void (*spoil)(FpNewData&);
+        int result;
+    } floatCases[] = {
+        {"temperature", [](FpNewData& d) { d.temp[1] = 1e39; }, FP_ERR_FIT},
+        {"coefficient", [](FpNewData& d) { d.coeff[1][6] = -1e39; }, FP_ERR_FIT},
+        {"Ni100 resistance", [](FpNewData& d) { d.ni100R = 1e308; }, FP_ERR_FIT},
+        {"beyond the count, never written", [](FpNewData& d) { d.coeff[2][0] = 1e39; }, 0},
+    };
+    for (const auto& c : floatCases) {
+        FpNewData d = nd;
+        c.spoil(d);
+        EXPECT_EQ(set_float_image(&d, &fi), c.result) << c.name;
+    }
+
+    const struct {
+        const char* name;
+        void (*spoil)(FpOldData&);
+        int param;
+        int eeprom;
+    } cases[] = {
+        {"coefficient", [](FpOldData& d) { d.kP[1] = 1e39; }, FP_ERR_FIT, FP_ERR_FIT},
+        {"tiny Ni100 multiplier", [](FpOldData& d) { d.ni100Mult = 1e-40; }, FP_ERR_FIT, FP_ERR_FIT},
+        {"tiny offsets", [](FpOldData& d) { std::fill(d.offset, d.offset + 5, 1e-300); }, 0, FP_ERR_FIT},
+    };
+    for (const auto& c : cases) {
+        FpOldData d = ParamData();
+        c.spoil(d);
+        alignas(8) FpParamImage pi{};
+        alignas(8) FpEepromImage ei{};
+        EXPECT_EQ(set_param_image(&d, &pi), c.param) << c.name;
+        EXPECT_EQ(set_eeprom_image(&d, &ei), c.eeprom) << c.name;
+    }
 }
 
 TEST(FpImages, SwapBytes)

@@ -63,8 +63,8 @@ TEST(FpReadLine, ChecksumCases)
         {"identification taken as checksum", "SENSOR_IDENT AB12\n", FP_ERR_CHECKSUM},
         {"digits of an identification", "SENSOR_IDENT 12\n", FP_ERR_CHECKSUM},
         {"single keyword has no checksum", "BEGIN\n", FP_OK},
-        {"field wider than 32 bits wraps", "LIN 50 49.8 " + std::to_string(3366ull + (1ull << 32)) + "\n",
-         FP_OK},
+        {"field beyond 32 bits does not wrap onto the sum", "LIN 50 49.8 4294970662\n", FP_ERR_CHECKSUM},
+        {"field with leading zeros", "LIN 50 49.8 0000000000003366\n", FP_OK},
         {"end of file", "", FP_ERR_EOF},
         {"only comments", "# one\n\n   \n", FP_ERR_EOF},
     };

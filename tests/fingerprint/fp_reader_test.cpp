@@ -144,14 +144,11 @@ TEST(FpReadFingerprint, PlausibilityWarnings)
         {"plausible", TwoTemps(), FP_OK},
         {"low positive ratio", {"TEMP 25 114.129 1.0 -0.0021 0.0 0.0014", Temp(85, 151.573)}, 0x8004},
         {"small positive span", {"TEMP 25 114.129 1.0 -0.0021 0.0004 0.0017", Temp(85, 151.573)}, 0x8002},
-        {"equal outputs at +100 % and 0 %", {"TEMP 25 114.129 1.0 -0.0021 0.0002 0.0002", Temp(85, 151.573)},
-         0x8006},
         {"high negative ratio", {"TEMP 25 114.129 1.0 -0.0014 0.0 0.0023", Temp(85, 151.573)}, 0x8010},
         {"small negative span", {"TEMP 25 114.129 1.0 -0.0017 -0.0004 0.0023", Temp(85, 151.573)}, 0x8008},
         {"large offset", {"TEMP 25 114.129 1.0 -0.0021 0.0006 0.0023", Temp(85, 151.573)}, 0x8020},
         {"limits themselves pass", {"TEMP 25 114.129 1.0 -0.00145 0.0005 0.00195", Temp(85, 151.573)}, FP_OK},
         {"ratios over the reference", {"TEMP 25 114.129 2.0 -0.0042 0.0002 0.0046", Temp(85, 151.573)}, FP_OK},
-        {"zero reference", {"TEMP 25 114.129 0 0 0 0", Temp(85, 151.573)}, 0x803E},
         {"base resistances 100 and 107", {Temp(0, 100.0), Temp(100, 173.10)}, 0x8001},
         {"base resistances 3.0 from the mean", {Temp(0, 100.0), Temp(0, 106.0)}, FP_OK},
         {"base resistances 3.05 from the mean", {Temp(0, 100.0), Temp(0, 106.1)}, 0x8001},
@@ -163,6 +160,44 @@ TEST(FpReadFingerprint, PlausibilityWarnings)
         EXPECT_EQ(r.result, c.result) << c.name;
         EXPECT_EQ(r.line, 0) << c.name;
         EXPECT_NE(r.image, nullptr) << c.name;
+    }
+}
+
+// Records that would put infinities or numbers that are not numbers into an image: the
+// read fails as a fit does, for every data type, and the last images stay as they were.
+TEST(FpReadFingerprint, RecordsThatDoNotScaleOrOverflowGiveNoImage)
+{
+    const struct {
+        const char* name;
+        std::string temp;
+    } cases[] = {
+        {"zero positive span", "TEMP 25 114.129 1.0 -0.0021 0.0002 0.0002"},
+        {"zero negative span", "TEMP 25 114.129 1.0 0.0002 0.0002 0.0023"},
+        {"zero reference", "TEMP 25 114.129 0 -0.0021 0.0001 0.0023"},
+        {"zero reference and outputs", "TEMP 25 114.129 0 0 0 0"},
+        {"temperature beyond double", "TEMP 1e400 114.129 1.0 -0.0021 0.0001 0.0023"},
+        {"temperature beyond single precision", "TEMP 1e39 114.129 1.0 -0.0021 0.0001 0.0023"},
+        {"Ni100 resistance of 1e308", "TEMP 25 1e308 1.0 -0.0021 0.0001 0.0023"},
+        {"output beyond double", "TEMP 25 114.129 1.0 -0.0021 0.0001 1e400"},
+        {"negative output beyond double", "TEMP 25 114.129 1.0 -1e400 0.0001 0.0023"},
+    };
+    TempFolder dir;
+    const std::string good = dir.Write("good.cal", Block(Concat({TwoTemps(), kPos, kNeg})));
+    for (const auto& c : cases) {
+        const std::string bad = dir.Write("bad.cal", Block(Concat({{c.temp, Temp(85, 151.573)}, kPos, kNeg})));
+        for (const int type : {FP_TYPE_FLOAT_1, FP_TYPE_FLOAT_2, FP_TYPE_PARAM, FP_TYPE_EEPROM, FP_TYPE_FLOAT_HOST}) {
+            const Read before = ReadCal(good, type);
+            ASSERT_EQ(before.result, FP_OK) << c.name;
+            const size_t size = type == FP_TYPE_PARAM    ? sizeof(FpParamImage)
+                                : type == FP_TYPE_EEPROM ? sizeof(FpEepromImage)
+                                                         : sizeof(FpFloatImage);
+            const auto kept = Bytes(before.image, size);
+            const Read r = ReadCal(bad, type);
+            EXPECT_EQ(r.result, FP_ERR_FIT) << c.name << ", type " << type;
+            EXPECT_EQ(r.line, 0) << c.name;
+            EXPECT_EQ(r.image, nullptr) << c.name << ", type " << type;
+            EXPECT_EQ(Bytes(before.image, size), kept) << c.name << ", type " << type;
+        }
     }
 }
 

@@ -17,6 +17,7 @@
 #include "frame/host/session.h"
 #include "platform/com/cocreate.h"
 #include "platform/win32/fileio.h"
+#include "platform/xml/xmlparse.h"
 #include "tests/support/modulecall.h"
 
 namespace frametest {
@@ -25,9 +26,12 @@ namespace frametest {
 // framework's schemas, parameter documents against the product's. "" when it is valid.
 inline std::string SchemaProblem(const std::string& xml)
 {
-    xmlDoc* doc = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "document", nullptr, XML_PARSE_NONET);
-    if (!doc)
+    orvplat::XmlParseOptions options;
+    options.declaredEncoding = false;
+    orvplat::XmlDocPtr parsed = orvplat::ParseXml(xml, options);
+    if (!parsed)
         return "not well-formed";
+    xmlDoc* doc = parsed.get();
     const xmlNode* root = xmlDocGetRootElement(doc);
     const std::string ns = root && root->ns ? reinterpret_cast<const char*>(root->ns->href) : "";
     std::string schema;
@@ -53,7 +57,6 @@ inline std::string SchemaProblem(const std::string& xml)
             xmlSchemaFree(s);
         xmlSchemaFreeParserCtxt(pc);
     }
-    xmlFreeDoc(doc);
     return problem;
 }
 
@@ -97,8 +100,10 @@ protected:
     RunResult Frame(const std::string& args)
     {
         const std::string errFile = m_dir + "/stderr";
-        const std::string cmd = "cd '" + m_dir + "' && ORVPLAT_REGISTRY='" + m_registry + "' '" + FDTFRAME_PROGRAM +
-                                "' " + args + " 2>'" + errFile + "'";
+        // The settings of whoever runs the tests do not reach the program.
+        const std::string cmd = "cd '" + m_dir + "' && env -u FDTFRAME_PROJECT -u FDTFRAME_PRODUCT -u ORVFDT_SCHEMA_DIR " +
+                                "ORVPLAT_REGISTRY='" + m_registry + "' '" + FDTFRAME_PROGRAM + "' " + args + " 2>'" +
+                                errFile + "'";
         RunResult r;
         r.code = orvtest::RunCommand(cmd, &r.out);
         orvplat::ReadFile(errFile, r.err);

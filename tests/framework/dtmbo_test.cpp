@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "framework/bo/dtmbostream.h"
@@ -104,12 +105,18 @@ private:
 // A business object of no module finds the product folder beside the test program.
 class DTMBOTest : public ::testing::Test {
 protected:
+    // A frame's container for the tests that look at no frame.
+    static IFdtContainer* AnyFrame()
+    {
+        static const CComPtr<testframe::Frame> frame = testframe::Frame::New();
+        return frame->Container();
+    }
     static void Configure(DTMBO& bo, IFdtContainer* container = nullptr)
     {
         ASSERT_EQ(bo.OnFinalConstruct(), S_OK);
         ASSERT_EQ(bo.IPersist_InitNew(), S_OK) << bo.GetLastErrorText().GetString();
         VARIANT_BOOL ok = VARIANT_FALSE;
-        ASSERT_EQ(bo.IDtm_Environment(CComBSTR("TT-101"), container, &ok), S_OK);
+        ASSERT_EQ(bo.IDtm_Environment(CComBSTR("TT-101"), container ? container : AnyFrame(), &ok), S_OK);
         ASSERT_EQ(ok, VARIANT_TRUE);
     }
     static std::string Save(DTMBO& bo)
@@ -147,6 +154,13 @@ protected:
         SysFreeString(why);
     }
 };
+
+// The handles of the fieldbus operations are 32 bits wide on every platform: a device class
+// overrides them with LONG, never with the C type long.
+static_assert(std::is_same_v<decltype(&DTMBO::GetSystemMgmDir), bool (DTMBO::*)(LONG, const char*)>);
+static_assert(std::is_same_v<decltype(&DTMBO::GetNetworkMgmDir), bool (DTMBO::*)(LONG, const char*)>);
+static_assert(
+    std::is_same_v<decltype(&DTMBO::GetVfdTagFromProtocolID), bool (DTMBO::*)(LONG, CString, CString&)>);
 
 TEST_F(DTMBOTest, FrameworkDefaultsOfTheFieldbusAndInheritanceOperations)
 {
@@ -215,7 +229,7 @@ TEST_F(DTMBOTest, InitNewLoadsTheDescriptionAndTheDefaultsThroughTheHooks)
     EXPECT_EQ(bo.hooks, expected);
     EXPECT_EQ(Text(bo, "TAGNMB"), "SDRX730");
     EXPECT_EQ(bo.IPersist_IsDirty(), S_FALSE);
-    long manufacturer = 0, type = 0, sub = 0;
+    LONG manufacturer = 0, type = 0, sub = 0;
     int count = 0;
     ASSERT_TRUE(bo.GetDtmDeviceTypeIDs(manufacturer, type, sub, count));
     EXPECT_EQ(count, 3);
@@ -246,9 +260,9 @@ TEST_F(DTMBOTest, CallsInAWrongStateAreRefusedWithTheFdtErrorAndChangeNothing)
     EXPECT_EQ(bo.IPersist_Load(stream), FDT_E_WRONGSTATE);
     EXPECT_EQ(bo.IDtmParameter_SetParameters(nullptr, CComBSTR("<x/>"), &ok, false, false, true), FDT_E_WRONGSTATE);
     EXPECT_EQ(bo.IDtmOnlineParameter_UploadRequest(CComBSTR("1"), nullptr, &ok), FDT_E_WRONGSTATE);
-    ASSERT_EQ(bo.IDtm_Environment(CComBSTR("TT-101"), nullptr, &ok), S_OK);
+    ASSERT_EQ(bo.IDtm_Environment(CComBSTR("TT-101"), AnyFrame(), &ok), S_OK);
     // Configured: online requests need the frame's channel; Environment comes once.
-    EXPECT_EQ(bo.IDtm_Environment(CComBSTR("T2"), nullptr, &ok), FDT_E_WRONGSTATE);
+    EXPECT_EQ(bo.IDtm_Environment(CComBSTR("T2"), AnyFrame(), &ok), FDT_E_WRONGSTATE);
     EXPECT_EQ(bo.GetSystemTag(), "TT-101");
     EXPECT_EQ(bo.IDtmOnlineParameter_DownloadRequest(CComBSTR("1"), nullptr, &ok), FDT_E_WRONGSTATE);
     EXPECT_EQ(bo.IDtm_ReleaseCommunication(&ok), FDT_E_WRONGSTATE);
@@ -303,7 +317,7 @@ TEST_F(DTMBOTest, TheDataSetGoesThroughAStreamIntoANewInstanceWithEqualParameter
     EXPECT_EQ(step, 2);
     // The same data set saves to the same bytes.
     VARIANT_BOOL ok2 = VARIANT_FALSE;
-    ASSERT_EQ(second.IDtm_Environment(CComBSTR("TT-101"), nullptr, &ok2), S_OK);
+    ASSERT_EQ(second.IDtm_Environment(CComBSTR("TT-101"), AnyFrame(), &ok2), S_OK);
     EXPECT_EQ(Save(second), bytes);
 }
 
@@ -327,11 +341,11 @@ TEST_F(DTMBOTest, ADamagedOrForeignStreamIsRefusedAndTheInstanceStaysAsItWas)
     TestBO otherClass("sdrx730\\qlm730hartDtmInformation.xml", kClassB);
     otherClass.IPersist_InitNew();
     VARIANT_BOOL ok = VARIANT_FALSE;
-    otherClass.IDtm_Environment(CComBSTR("X"), nullptr, &ok);
+    otherClass.IDtm_Environment(CComBSTR("X"), AnyFrame(), &ok);
     const std::string foreign = Save(otherClass);
     TestBO beamlink("sdrx730\\qlm730beamlink2DtmInformation.xml");
     beamlink.IPersist_InitNew();
-    beamlink.IDtm_Environment(CComBSTR("X"), nullptr, &ok);
+    beamlink.IDtm_Environment(CComBSTR("X"), AnyFrame(), &ok);
     const std::string otherBus = Save(beamlink);
 
     struct Case {
@@ -954,6 +968,95 @@ TEST_F(DTMBOTest, ASensorMismatchAtConnectAsksTheUserWithTheHooksMessage)
         // Either way the connection the device made is closed again.
         EXPECT_EQ(device.channel->OpenConnections(), 0u);
     }
+}
+
+// A document that counts the refreshes the framework gives it.
+class CountingDocument : public FDTXmtrDoc {
+public:
+    CountingDocument() = default;
+    CountingDocument(const CountingDocument& other) : FDTXmtrDoc(other) {}
+    bool InitializeDocument() override
+    {
+        ++initialized;
+        return true;
+    }
+    int initialized = 0;
+};
+
+// A business object whose connection queues two uploads, as a device's set-up does.
+class ConnectUploadBO : public TestBO {
+public:
+    bool OnDTMBOCommunicationSet() override
+    {
+        for (const char* name : {"TAGNMB", "SERNO"}) {
+            CStringList names;
+            names.AddTail(name);
+            UploadParameterList(&names, new DevCommRequestInfoUserfunction(1, "Reading", true), false, nullptr);
+        }
+        return TestBO::OnDTMBOCommunicationSet();
+    }
+};
+
+TEST_F(DTMBOTest, OpenDocumentsAreInitializedOnceTheConnectUploadsAreInAndAfterTheDataSetUpload)
+{
+    orvplat::VirtualClock clock;
+    orvplat::ScopedClock scoped(clock);
+    const testframe::Device device = testframe::Device::Open(devsim::Bus::Hart, ORV_PRODUCT_DIR);
+    ASSERT_TRUE(device.channel);
+    CComPtr<testframe::Frame> frame = testframe::Frame::New();
+    ConnectUploadBO bo;
+    Configure(bo, frame->Container());
+    CComPtr<Sink> sink = SinkOf(bo);
+    VARIANT_BOOL ok = VARIANT_FALSE;
+    ASSERT_EQ(bo.IDtm_SetCommunication(device.Channel(), sink, &ok), S_OK);
+    CountingDocument onBo, other;
+    onBo.AttachCmdSet(&bo);
+    fwtest::LoadDoc(other, fwtest::kHart);
+    BOOL handled = TRUE;
+
+    for (int connection = 1; connection <= 2; ++connection) {
+        SCOPED_TRACE(connection);
+        const int before = onBo.initialized;
+        ASSERT_EQ(bo.Connect(), S_OK) << bo.GetLastErrorText().GetString();
+        ASSERT_EQ(bo.PendingUploads().size(), 2u);
+        EXPECT_EQ(onBo.initialized, before) << "the connect uploads are still queued";
+        // A user function's upload queued behind them is no connect upload.
+        CStringList names;
+        names.AddTail("SENPLT");
+        bo.UploadParameterList(&names, nullptr, false, nullptr);
+        bo.OnDTMBOExchangeDone(kDTMBOMsgExchangeDone, 0, 0, handled);
+        EXPECT_TRUE(bo.PendingUploads().empty());
+        EXPECT_EQ(onBo.initialized, before + 1);
+        EXPECT_EQ(other.initialized, 0) << "a document on another command set";
+        bo.UploadParameterList(&names, nullptr, false, nullptr);
+        bo.OnDTMBOExchangeDone(kDTMBOMsgExchangeDone, 0, 0, handled);
+        EXPECT_EQ(onBo.initialized, before + 1);
+        ASSERT_EQ(bo.Disconnect(), S_OK);
+    }
+
+    // The upload of the whole data set after a connect refreshes every document on the set,
+    // copies included.
+    ASSERT_EQ(bo.Connect(), S_OK);
+    bo.OnDTMBOExchangeDone(kDTMBOMsgExchangeDone, 0, 0, handled);
+    const int before = onBo.initialized;
+    {
+        CountingDocument copy(onBo);
+        bo.OnDTMBOUploadAll(kDTMBOMsgUploadAll, 0, 0, handled);
+        EXPECT_EQ(onBo.initialized, before + 1);
+        EXPECT_EQ(copy.initialized, 1);
+    }
+    bo.OnDTMBOUploadAll(kDTMBOMsgUploadAll, 0, 0, handled);
+    EXPECT_EQ(onBo.initialized, before + 2);
+    bo.Disconnect();
+
+    // A document that outlives its business object is left without a model.
+    CountingDocument orphan;
+    {
+        TestBO gone;
+        orphan.AttachCmdSet(&gone);
+    }
+    EXPECT_EQ(orphan.GetCmdSet(), nullptr);
+    EXPECT_FALSE(orphan.ConnectedToXmtr());
 }
 
 }  // namespace

@@ -193,7 +193,7 @@ const Refusal kRefusals[] = {
     {fwtest::kHart, "URV", Access::Text, "12.5"},           // a text into a number
     {fwtest::kHart, "TAGNMB", Access::Text, "TOO LONG TAG"},
     {fwtest::kHart, "TAGNMB", Access::Text, "TAG{1}"},      // not packed ASCII
-    {fwtest::kHart, "TAGNMBL", Access::Text, "\xE2\x82\xAC 10"},  // the euro sign is no ISO 8859-1
+    {fwtest::kHart, "TAGNMBL", Access::Text, "\xCE\xA9 10"},  // omega has no code page 1252 byte
     {fwtest::kHart, "TAGDATE", Access::Date, "2/30/2021"},
     {fwtest::kHart, "TAGDATE", Access::Date, "16.05.2018"},  // not the locale's order
     {fwtest::kHart, "ALMLEVEL", Access::Text, "level"},

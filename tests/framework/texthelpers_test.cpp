@@ -316,8 +316,8 @@ TEST(SmallHelpersTest, CurrentDateInTheLocalesOrderReadsBack)
         orvplat::SetLocaleSettings(locale);
         const CString today = OrvFDT::FormatCurrentDate();
         EXPECT_EQ(today, c.text) << c.order;
-        int y = 0, m = 0, d = 0;
-        ASSERT_TRUE(OrvFDT::ParseLocaleDate(today, y, m, d)) << today.GetString();
+        WORD y = 0, m = 0, d = 0;
+        ASSERT_TRUE(orvplat::ParseShortDate(today.View(), y, m, d)) << today.GetString();
         EXPECT_EQ(y * 10000 + m * 100 + d, 20260302);
     }
 }

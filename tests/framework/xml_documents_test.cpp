@@ -352,7 +352,9 @@ TEST_F(XmlSchemaFolders, MissingOrDamagedSchemasRefuseEveryDocument)
     CComPtr<IXMLHartCommunication> doc;
     ASSERT_EQ(missing->newXMLHartCommunication(CommError, &doc), S_OK);
     EXPECT_EQ(Load(doc, text), OrvFDT::XML_E_NOSCHEMA);
-    EXPECT_NE(ErrorOf(doc).find("hart-communication.xsd is missing"), std::string::npos) << ErrorOf(doc);
+    EXPECT_NE(ErrorOf(doc).find("hart-communication.xsd is missing: it is not in the schema folder " + m_dir),
+              std::string::npos)
+        << ErrorOf(doc);
 
     const std::string damaged = m_dir + "/damaged";
     std::filesystem::create_directory(damaged);

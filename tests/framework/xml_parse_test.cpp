@@ -60,7 +60,7 @@ std::vector<Refusal> Refusals()
         {"XInclude of a local file",
          W(std::string("<FDT xmlns=\"") + kHart + "\" xmlns:xi=\"http://www.w3.org/2001/XInclude\">"
            "<xi:include href=\"/etc/passwd\" parse=\"text\"/></FDT>"),
-         OrvFDT::XML_E_WRONGDOCUMENT, "found <include>"},
+         OrvFDT::XML_E_MALFORMED, "XInclude"},
         {"wrong root", u"<Root/>", OrvFDT::XML_E_WRONGDOCUMENT, "expected the root element <FDT>"},
         {"wrong namespace", u"<FDT xmlns=\"urn:other\"><Abort communicationReference=\"r\"/></FDT>",
          OrvFDT::XML_E_WRONGDOCUMENT, "urn:orvfdt:fdt:hart-communication:1"},

@@ -27,7 +27,9 @@ import os
 import re
 import sys
 import tempfile
-import xml.etree.ElementTree as ET
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from check_product import parse_file  # noqa: E402  (the one reader that refuses a DOCTYPE)
 
 DD = '{urn:orvfdt:devicedescription:1}'
 DESCRIPTION_FILE = {'hart': 'qlm730hartdevparameter.xml', 'bl2': 'qlm730beamlink2devparameter.xml',
@@ -422,7 +424,7 @@ class Walker:
 def description_names(folder):
     names = {}
     for bus, f in DESCRIPTION_FILE.items():
-        root = ET.parse(os.path.join(folder, f)).getroot()
+        root = parse_file(os.path.join(folder, f))
         names[bus] = {p.get('name') for p in root.iter(DD + 'Parameter')} | \
                      {a.get('name') for a in root.iter(DD + 'Alias')}
     return names

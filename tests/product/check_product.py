@@ -14,12 +14,38 @@ import re
 import struct
 import sys
 import xml.etree.ElementTree as ET
+import xml.parsers.expat
 
 DD = '{urn:orvfdt:devicedescription:1}'
 PF = '{urn:orvfdt:dtmparameter:1}'
 DI = '{urn:orvfdt:dtminformation:1}'
 NV = '{urn:orvfdt:dtmnavigation:1}'
 DC = '{urn:orvfdt:dtmdocumentation:1}'
+
+
+def parse_xml(data):
+    """The root element of a document. A document type declaration is refused by the parser itself,
+    in whatever encoding the bytes come, before ElementTree (which would expand internal entities)
+    sees the document."""
+    if isinstance(data, str):
+        data = data.encode('utf-8')
+    probe = xml.parsers.expat.ParserCreate()
+
+    def doctype(*_):
+        raise ET.ParseError('a document type declaration is not allowed: line %d' % probe.CurrentLineNumber)
+    probe.StartDoctypeDeclHandler = doctype
+    probe.SetParamEntityParsing(xml.parsers.expat.XML_PARAM_ENTITY_PARSING_NEVER)
+    try:
+        probe.Parse(data, True)
+    except xml.parsers.expat.ExpatError as e:
+        raise ET.ParseError(str(e)) from None
+    return ET.fromstring(data)
+
+
+def parse_file(path):
+    with open(path, 'rb') as fh:
+        return parse_xml(fh.read())
+
 
 # eDataStorageType: fixed device size (None: given by the size attribute)
 SIZES = {
@@ -567,7 +593,7 @@ def check_parameter_file(name, text, d, sensor, err, dtm=False):
     if '<!--' in text:
         err('%s: comments are not allowed' % name)
     try:
-        root = ET.fromstring(text)
+        root = parse_xml(text)
     except ET.ParseError as e:
         err('%s: %s' % (name, e))
         return
@@ -648,7 +674,7 @@ def check_parameter_file(name, text, d, sensor, err, dtm=False):
 def satellite_strings(name, text, err):
     """id -> text of every string, in file order; faults for ids out of order or twice."""
     try:
-        root = ET.fromstring(text)
+        root = parse_xml(text)
     except ET.ParseError as e:
         err('%s: %s' % (name, e))
         return {}
@@ -736,7 +762,7 @@ def check_satellite(name, text, descs, defaults, err):
 
 
 def load_descriptions(folder):
-    return {bus: Description(bus, ET.parse(os.path.join(folder, f)).getroot()) for bus, f in DESCRIPTION_FILE.items()}
+    return {bus: Description(bus, parse_file(os.path.join(folder, f))) for bus, f in DESCRIPTION_FILE.items()}
 
 
 def check_folder(folder, descs=None, texts=None):
@@ -785,7 +811,7 @@ def check_folder(folder, descs=None, texts=None):
 
     for f, bus, cls in (('qlm730hartDtmInformation.xml', 'hart', 'QLM730'),
                         ('qlm730beamlink2DtmInformation.xml', 'bl2', 'QLM730I')):
-        r = ET.parse(os.path.join(folder, f)).getroot()
+        r = parse_file(os.path.join(folder, f))
         d = descs[bus]
         if r.find(DI + 'Dtm').get('businessObjectClass') != cls:
             err('%s: business-object class' % f)
@@ -805,12 +831,12 @@ def check_folder(folder, descs=None, texts=None):
         if files.get('deviceDescription') != 'sdrx730\\' + DESCRIPTION_FILE[bus]:
             err('%s: names another description' % f)
 
-    doc = ET.parse(os.path.join(folder, 'qlm730hartdocumentation.xml')).getroot()
+    doc = parse_file(os.path.join(folder, 'qlm730hartdocumentation.xml'))
     for v in doc.iter(DC + 'Variable'):
         for bus in ('hart', 'bl2'):
             if descs[bus].resolve(v.get('name')) is None:
                 err('documentation: %s is not in the %s description' % (v.get('name'), bus))
-    nav = ET.parse(os.path.join(folder, 'qlm730navigation.xml')).getroot()
+    nav = parse_file(os.path.join(folder, 'qlm730navigation.xml'))
     entries = [(e.get('progId'), int(e.get('functionId'))) for e in nav.iter(NV + 'Entry')]
     if entries != [('Orvfdtqlm730_3l.QLM730POOCX', 2), ('Orvfdtqlm730_3l.QLM730PO2OCX', 3)]:
         err('navigation: entries %s' % entries)
@@ -890,7 +916,11 @@ def self_test(folder):
         assert old in t, (f, old)
         return {f: t.replace(old, new, 1)}
 
+    doctype = '<!DOCTYPE fdt:DtmParameter [<!ENTITY x SYSTEM "file:///etc/passwd">]>\n<fdt:DtmParameter'
     file_cases = [
+        (edit('def734SA_h', '<fdt:DtmParameter', doctype), 'document type declaration is not allowed'),
+        (edit(SATELLITE, '<resources', '<!DOCTYPE resources [<!ENTITY a "b">]>\n<resources'),
+         'document type declaration is not allowed'),
         (edit('def734sa_h', '    <fdt:DeviceRevision deviceRevision="1"   version="8"/>',
               '<fdt:DeviceRevision version="8" deviceRevision="1"/>'), 'before character 30'),
         (edit('def734SB_h', 'version="8"', 'version="5"'), 'would be refused'),

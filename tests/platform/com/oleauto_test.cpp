@@ -2,10 +2,29 @@
 
 #include "platform/com/combstr.h"
 #include "platform/com/comvariant.h"
+#include "platform/com/errorinfo.h"
 #include "platform/com/guid.h"
 #include "platform/com/stream.h"
 
 namespace {
+
+TEST(ErrorInfoTest, TheThreadsErrorObjectIsTakenOnceAndASuccessClearsIt)
+{
+    orvplat::SetErrorDescription("the schema x.xsd is missing: \u00b3");
+    IErrorInfo* info = nullptr;
+    ASSERT_EQ(GetErrorInfo(0, &info), S_OK);
+    BSTR d = nullptr;
+    EXPECT_EQ(info->GetDescription(&d), S_OK);
+    EXPECT_EQ(orvplat::Utf8FromBstr(d), "the schema x.xsd is missing: \u00b3");
+    SysFreeString(d);
+    info->Release();
+    EXPECT_EQ(GetErrorInfo(0, &info), S_FALSE);  // taken
+    EXPECT_EQ(info, nullptr);
+
+    orvplat::SetErrorDescription("stale");
+    SetErrorInfo(0, nullptr);
+    EXPECT_EQ(orvplat::TakeErrorDescription(), "");
+}
 
 TEST(GuidTest, RegistryFormIsUpperCaseAndParsingIgnoresCase)
 {

@@ -119,6 +119,22 @@ TEST_F(RegistrarTest, AMalformedScriptChangesNothingAndNamesItsLine)
     }
 }
 
+TEST_F(RegistrarTest, KeysNestedDeeperThanTheLimitAreRefusedWithTheirLine)
+{
+    const std::string before = reg.Text();
+    std::string script = "HKCR\n{\n";
+    for (int i = 0; i < 100000; ++i)
+        script += "k {\n";
+    for (int i = 0; i < 100000; ++i)
+        script += "}\n";
+    script += "}\n";
+    EXPECT_EQ(orvplat::RunRegistryScript(script, true, kRepl, "deep.rgs"), DISP_E_EXCEPTION);
+    const std::string& msg = orvplat::ErrorMessage();
+    // The 513th level opens on line 515.
+    EXPECT_NE(msg.find("deep.rgs line 515: keys are nested deeper than 512 levels"), std::string::npos) << msg;
+    EXPECT_EQ(reg.Text(), before);
+}
+
 TEST_F(RegistrarTest, ADamagedRegistryFailsTheScriptAndStaysAsItIs)
 {
     ASSERT_TRUE(orvplat::WriteFileAtomic(reg.File(), "not a registry\n"));

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "platform/com/registry.h"
 #include "temp_registry.h"
 
@@ -171,6 +173,36 @@ TEST_F(RegistryTest, ADamagedFileIsReportedWithItsLineAndNeverReplaced)
     std::string v;
     EXPECT_EQ(RegReadString(HKEY_CURRENT_USER, "X", nullptr, v), ERROR_SUCCESS);
     EXPECT_EQ(v, "ok");
+}
+
+// A key nested far deeper than the limit is refused with its line instead of exhausting the
+// stack, and the limit holds for keys made through the interface too.
+TEST_F(RegistryTest, KeysDeeperThanTheLimitAreRefusedInTheFileAndWhenMade)
+{
+    std::string deep;
+    for (int i = 0; i < 100000; ++i)
+        deep += "\\k";
+    const std::string text = "ORVPLAT REGISTRY 1\n\n[HKEY_CURRENT_USER" + deep + "]\n@=\"x\"\n";
+    ASSERT_TRUE(orvplat::WriteFileAtomic(reg.File(), text));
+    HKEY k = nullptr;
+    EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "k", 0, KEY_READ, &k), ERROR_REGISTRY_CORRUPT);
+    const std::string& msg = orvplat::ErrorMessage();
+    EXPECT_NE(msg.find(reg.File() + " line 3: the key is nested deeper than 512 levels"), std::string::npos) << msg;
+    EXPECT_EQ(reg.Text(), text);
+
+    // At the limit the key is made, kept and read back; one level more is refused.
+    std::filesystem::remove(reg.File());
+    std::string path = "k";
+    for (size_t i = 1; i < orvplat::kMaxRegistryKeyDepth; ++i)
+        path += "\\k";
+    ASSERT_EQ(RegWriteString(HKEY_CURRENT_USER, path.c_str(), nullptr, "deepest"), ERROR_SUCCESS);
+    EXPECT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, (path + "\\k").c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k,
+                             nullptr),
+              ERROR_INVALID_PARAMETER);
+    ASSERT_TRUE(orvplat::WriteFileAtomic(reg.File(), reg.Text()));  // read again from the file
+    std::string v;
+    EXPECT_EQ(RegReadString(HKEY_CURRENT_USER, path.c_str(), nullptr, v), ERROR_SUCCESS);
+    EXPECT_EQ(v, "deepest");
 }
 
 }  // namespace
