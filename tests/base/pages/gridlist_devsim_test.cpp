@@ -1,6 +1,6 @@
 // The status and parameter lists of the product's HART DTM on the simulated transmitter: their
-// pictures, the status list refreshed by the cyclic reading, an upload's change in its row, and
-// the printed parameter list with the screen widths back however the print job ends.
+// pictures, the status list following the device by the cyclic reading, an upload's change in
+// its row, and the printed parameter list with the screen widths back however the print ends.
 #include <algorithm>
 #include <string>
 
@@ -36,7 +36,7 @@ public:
 
 class GridListDevsimTest : public RegisteredTest {};
 
-TEST_F(GridListDevsimTest, TheStatusListIsRefreshedByTheCyclicReadingAndBothListsArePictured)
+TEST_F(GridListDevsimTest, TheStatusListFollowsTheDeviceByTheCyclicReadingAndBothListsArePictured)
 {
     Open();
     ASSERT_FALSE(HasFatalFailure());
@@ -46,14 +46,15 @@ TEST_F(GridListDevsimTest, TheStatusListIsRefreshedByTheCyclicReadingAndBothList
     GridState s = Grid(status);
     EXPECT_EQ(Cell(s, 1, 4), "No Error");
 
-    // Each cyclic read brings the device-status parameters (command 48) and refreshes the list.
+    // The device reports a failed calibration: the next cyclic read of the device-status
+    // parameters (command 48) brings it into the list.
+    device.sim->ForceStatus(0, 0x01, {0, 0, 0});
     commands.clear();
-    const int refreshed = s.finishLayouts;
     orvplat::PumpFor(2500);
     s = Grid(status);
     EXPECT_NE(std::find(commands.begin(), commands.end(), 48), commands.end());
-    EXPECT_GT(s.finishLayouts, refreshed);
-    EXPECT_EQ(Cell(s, 1, 4), "No Error");
+    EXPECT_EQ(Cell(s, 1, 0), "Internal calibration failed");
+    EXPECT_EQ(Cell(s, 1, 1), "(8) Failure");
     EXPECT_FALSE(s.updateSwitch);
     EXPECT_TRUE(orvplat::RenderWindowPng(host->ControlWindow(), gridtest::PicturePath("gridlist_status.png")));
 
