@@ -43,8 +43,8 @@ struct PresentationAction {
 // The options of the commands that show the DTM's presentation object (tree, page) and of
 // the simulated transmitter.
 struct PresentationOptions {
-    std::string item;    // page ITEM: the tree item shown first
-    std::string png;     // the picture of the presentation object's window
+    std::string item;    // page, view, report ITEM: the tree item shown first
+    std::string png;     // the picture of the presentation object's window (view: of the view)
     std::string progId;  // --po: this presentation object in place of the DTM's own
     std::vector<PresentationAction> actions;
     bool offline = false;  // no connection: the project's data
@@ -53,6 +53,8 @@ struct PresentationOptions {
     bool factoryMode = false;  // the simulated transmitter starts in off-line factory mode
     int cycles = 0;            // page: cyclic reads of the device after the steps
     bool print = false;        // page: the shown page printed (the toolbar's Print)
+    bool text = false;         // view --text: what the view shows, one item a line
+    std::string pdf;           // report --pdf: the file the printed report goes to
 };
 
 struct Options {

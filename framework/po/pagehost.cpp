@@ -931,6 +931,9 @@ void PageHost::Command(int command)
         } else if (DTMPOPropertyPage* page = ShownPage()) {
             page->PrintWnd(nullptr, SIZE{0, 0});
         }
+        // A shown view prints itself (a report its pages).
+        if (DTMPOScrollView* view = ShownView())
+            view->PrintReport();
         break;
     case cmdFactory:
         SetFactoryOpen(!m_factoryOpen);
