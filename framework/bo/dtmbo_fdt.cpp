@@ -241,7 +241,7 @@ HRESULT DTMBO::IDtm_PrepareToRelease(VARIANT_BOOL* result)
     if (Comm().Busy()) {
         Comm().Cancel();
         if (!Comm().ExchangeRunning())
-            Comm().Wait(Comm().Options().answerTimeoutMs, [this] { return !Comm().Busy(); });
+            Comm().Wait(Comm().Options().answerTimeoutMs, [this] { return !Comm().Busy(); }, true);
         if (Comm().Busy()) {
             m_releasePending = true;
             Comm().WhenIdle([this] { FinishRelease(); });
@@ -813,6 +813,8 @@ HRESULT DTMBO::Connect()
         return hr;
     CComBSTR id = NextInvokeId("connect", m_invokeCounter);
     CComBSTR doc(request.GetString());
+    // The device may still be busy with the last command of the previous connection.
+    Comm().WaitQuiet();
     m_connectPending = true;
     // Keep the channel alive: the frame may answer, or drop the channel, inside the call.
     CComPtr<IFdtCommunication> channel(m_channel);

@@ -405,7 +405,7 @@ DevComm::Outcome DevComm::Send(RequestKind kind, const CComBSTR& request, CComBS
     return outcome;
 }
 
-bool DevComm::Wait(uint32_t timeoutMs, const std::function<bool()>& done)
+bool DevComm::Wait(uint32_t timeoutMs, const std::function<bool()>& done, bool all)
 {
     std::shared_ptr<bool> alive = m_alive;
     const uint64_t deadline = NowMs() + timeoutMs;
@@ -417,7 +417,7 @@ bool DevComm::Wait(uint32_t timeoutMs, const std::function<bool()>& done)
         MSG msg;
         // While blocking, timers and paints stay queued: a cyclic read must not run inside
         // an exchange the user waits for. Background work serves everything.
-        const bool blocking = m_blocking && !(!m_running.empty() && m_running.back()->background);
+        const bool blocking = m_blocking && !all && !(!m_running.empty() && m_running.back()->background);
         const BOOL got = blocking ? (PeekMessage(&msg, nullptr, WM_TIMER + 1, 0xFFFFFFFF, PM_REMOVE) ||
                                        PeekMessage(&msg, nullptr, WM_PAINT + 1, WM_TIMER - 1, PM_REMOVE) ||
                                        PeekMessage(&msg, nullptr, 1, WM_PAINT - 1, PM_REMOVE))

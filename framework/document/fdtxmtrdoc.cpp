@@ -671,7 +671,7 @@ void FDTXmtrDoc::IODone(bool ok)
     }
     // Each transaction has its own time-out, so the reads end; the bound only guards the wait.
     constexpr uint32_t kLongestWait = 3600 * 1000;
-    comm.Wait(kLongestWait, [&] { return !IOWaiting(); });
+    comm.Wait(kLongestWait, [&] { return !IOWaiting(); }, true);
 }
 
 bool FDTXmtrDoc::LoadDeviceParameters(const char* name, bool refresh, bool wait)

@@ -8,16 +8,9 @@
 
 namespace {
 
+using commtest::AllNames;
 using commtest::Connected;
 using OrvFDT::DevTransferRule;
-
-std::vector<CString> AllNames(OrvFDT::DevCmdSet& set)
-{
-    std::vector<CString> names;
-    for (int i = 0; i < set.GetParameterCount(); ++i)
-        names.push_back(set.GetParameterAt(i)->name());
-    return names;
-}
 
 // Whether the cached value is the transmitter's, whatever its type: integers exactly, floats to
 // single precision, texts, byte strings and dates.
@@ -199,13 +192,7 @@ TEST_P(Buses, ResumingRereadsOnlyWhatWasWrittenWhilePaused)
     Connected c(GetParam());
     ASSERT_TRUE(c.connected);
     ASSERT_TRUE(c.comm().UploadAll()) << c.comm().LastMessage().GetString();
-    CString text;
-    for (int i = 0; i < c.set().GetParameterCount() && text.IsEmpty(); ++i) {
-        OrvFDT::DevParam* p = c.set().GetParameterAt(i);
-        if (p->iswritable() && p->isreadable() && p->variantvalue().vt == VT_BSTR && p->maxlength() >= 4 &&
-            (!p->writecommand() || !p->writecommand()->info().issecure))
-            text = p->name();
-    }
+    const CString text = commtest::WritableText(c.set());
     ASSERT_FALSE(text.IsEmpty());
     auto writeAndResume = [&](bool paused, const char* value) {
         EXPECT_TRUE(c.doc.SetVariable(text.GetString(), CString(value)));
