@@ -1173,7 +1173,12 @@ bool DevComm::FieldbusAccess(const DevParam& param, bool write, std::vector<BYTE
                 continue;
             return Fail(TransportOf(e.code), what + ": " + e.text + ".");
         }
-        if (content == FmsServiceError) {
+        // A transaction's answer names its service inside: a refusal is a service error.
+        CommunicationContent service = content;
+        VARIANT_BOOL typed = VARIANT_FALSE;
+        if (FAILED(in->GetTransactionType(&service, &typed)) || typed != VARIANT_TRUE)
+            service = content;
+        if (service == FmsServiceError) {
             BSTR r = nullptr, d = nullptr;
             VARIANT_BOOL plain = VARIANT_FALSE;
             BYTE cls = 0, code = 0;

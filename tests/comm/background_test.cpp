@@ -326,6 +326,10 @@ TEST(Comm, EachExchangeIsRecordedWithItsFlags)
     c.doc.SaveDeviceParameters(names, false);
     c.doc.LoadDeviceParameters(names, true, true);
     c.doc.LoadDeviceParameters("URV", false);
+    const uint64_t before = c.BusTransactions();
+    EXPECT_TRUE(c.doc.LoadDeviceParameters("URV", true, false));  // the name form waits all the same
+    EXPECT_GT(c.BusTransactions(), before);
+    EXPECT_FALSE(c.doc.IOWaiting());
     c.doc.SendCommand(CMDcalibrateMode, 0, 1e-10f, true);
     c.doc.DeviceOffLine(true, false, false, true);
     c.doc.DeviceOnLine(false, true, true, false, true, true);
@@ -337,6 +341,7 @@ TEST(Comm, EachExchangeIsRecordedWithItsFlags)
         {"SaveDeviceParameters", {"TAGNMB"}, {false}},
         {"LoadDeviceParameters", {"TAGNMB"}, {true, true}},
         {"LoadDeviceParameters", {"URV"}, {false, true}},
+        {"LoadDeviceParameters", {"URV"}, {true, false}},
         {"SendCommand 4 0x00 1e-10", {}, {true}},
         {"DeviceOffLine", {}, {true, false, false, true}},
         {"DeviceOnLine", {}, {false, true, true, false, true, true}},
