@@ -235,6 +235,9 @@ HRESULT DTMBO::IDtm_PrepareToRelease(VARIANT_BOOL* result)
     *result = VARIANT_TRUE;
     if (m_releasePending)
         return Succeed();
+    // No cyclic read starts any more.
+    if (GetMsgWindow())
+        ::KillTimer(GetMsgWindow(), kDTMBOCyclicTimer);
     // A device exchange still running is cancelled before its next transaction, and the release
     // is done and told only once it has ended: at once when it was only queued, else from the
     // queue after the exchange further up the stack has returned.
