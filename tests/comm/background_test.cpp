@@ -378,7 +378,7 @@ TEST(Comm, ASpecialParameterIsDecodedWithTheDevicesHookToo)
     static std::vector<std::string> calls;
     calls.clear();
     {
-        Connected c(devsim::Bus::Hart, folder.string());
+        Connected c(devsim::Bus::Hart, {}, folder.string());
         ASSERT_TRUE(c.connected);
         c.set().OnUploadSpecialParam([](OrvFDT::DevCmdSet*, OrvFDT::DevParam* p, BYTE*, int requestLength, BYTE*,
                                         int replyLength) {

@@ -37,12 +37,16 @@ inline std::string DescriptionIn(const std::string& folder, devsim::Bus bus)
 template <class Doc = OrvFDT::FDTXmtrDoc>
 class ConnectedDoc {
 public:
-    // The product's description, or the one of that bus in 'folder' for both sides.
-    explicit ConnectedDoc(devsim::Bus bus, const std::string& folder = ORV_PRODUCT_DIR)
+    // 'prepare' runs on the device before the connection (values such as DEVID that change how
+    // the device is reached); 'folder' holds the description of both sides (the product's).
+    explicit ConnectedDoc(devsim::Bus bus, const std::function<void(devsim::Devsim&)>& prepare = {},
+                          const std::string& folder = ORV_PRODUCT_DIR)
     {
         std::string error;
         sim = devsim::Devsim::Create(bus, folder, &error);
         EXPECT_TRUE(sim) << error;
+        if (sim && prepare)
+            prepare(*sim);
         CString why;
         EXPECT_TRUE(doc.LoadDeviceDescription(DescriptionIn(folder, bus).c_str(), &why)) << why.GetString();
         set().SetBusCategory(static_cast<BusCategory>(bus));
