@@ -23,7 +23,7 @@ struct LinkOptions {
     bool factoryMode = false;  // it starts in off-line factory mode
     std::vector<std::string> statusValues;  // "NAME=VALUE" (devsim::Devsim::ApplyStatusSetting)
     bool trace = false;     // one line per frame to err
-    bool progress = false;  // "transaction k ..." lines to err
+    bool progress = false;  // "transaction k ..." lines to err, with the DTM's progress text
     FILE* err = stderr;
 };
 
@@ -41,6 +41,9 @@ public:
     virtual uint64_t Transactions() const = 0;
     // The parameters the device took from write requests, in their order.
     virtual std::vector<std::string> WrittenParameters() const = 0;
+    // The progress the DTM shows ("Reading parameters from the device: 3 of 40"), which the
+    // progress lines of the transactions carry from now on; "" for none.
+    virtual void SetProgress(const std::string& text) = 0;
 };
 
 }  // namespace orvframe
