@@ -103,6 +103,7 @@ EXCEPTIONS = [
     ('dtm/core/QLM730Migration.cpp', 'ALMLIMIT', 'variable of HART 5 parameter files'),
     ('base/pages/FBCyclicLists.cpp', 'BLOCK_ERR', 'fieldbus parameter named behind a block prefix'),
     ('base/pages/FBCyclicLists.cpp', 'BLK_ERR_DESC', 'fieldbus parameter named behind a block prefix'),
+    ('base/pages/LinkObject.cpp', 'UNDEFINED', 'text of an index cell'),
     ('base/fbviews/*', 'BLOCK_ERR', 'fieldbus parameter named behind a block prefix, and its box caption'),
     ('base/fbviews/*', 'BLK_ERR_DESC', 'fieldbus parameter named behind a block prefix, and its box caption'),
     ('base/fbviews/*', 'BKCAL_OUT_D', 'caption in a function-block diagram'),

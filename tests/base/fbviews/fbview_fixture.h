@@ -30,7 +30,7 @@ using OrvFDT::DTMPODrawnItem;
 inline constexpr COLORREF kNoStatus = RGB(200, 255, 200);
 
 // The items of the tests' presentation object.
-enum BlockItem { kTD = 41, kAI = 42, kAI2 = 43, kMAI = 44, kDI = 45, kDO = 46 };
+enum BlockItem { kTD = 47, kAI = 48, kAI2 = 49, kMAI = 61, kDI = 62, kDO = 63 };
 
 // Block prefixes as the transmitter's document gives them.
 class FieldbusDoc : public OrvFDT::FDTXmtrDoc {

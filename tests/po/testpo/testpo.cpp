@@ -11,6 +11,10 @@
 
 #include <string>
 
+#include "base/pages/LinkObject.h"
+#include "base/pages/ParameterList.h"
+#include "base/pages/StatusList.h"
+
 #include "platform/com/atlmodule.h"
 #include "platform/com/cocreate.h"
 #include "platform/mfc/modulestate.h"
@@ -88,13 +92,14 @@ OrvFDT::DTMPOBasicView* NewView(OrvFDT::FDTXmtrDoc* doc, int block)
 {
     return new View(doc, block);
 }
+// The device's item ids where it has the block, others beside them.
 constexpr BlockItem kBlockItems[] = {
-    {41, "TD Block", "transducer", 1, NewView<CFFQLMTDBlockView>},
-    {42, "AI Block", "analogInput", 1, NewView<CFFAIBlockView>},
-    {43, "AI2 Block", "analogInput", 2, NewView<CFFAIBlockView>},
-    {44, "MAI Block", "multipleAnalogInput", 1, NewView<CFFMAIBlockView>},
-    {45, "DI Block", "discreteInput", 1, NewView<CFFDIBlockView>},
-    {46, "DO Block", "discreteOutput", 1, NewView<CFFDOBlockView>},
+    {47, "TD Block", "transducer", 1, NewView<CFFQLMTDBlockView>},
+    {48, "AI Block", "analogInput", 1, NewView<CFFAIBlockView>},
+    {49, "AI2 Block", "analogInput", 2, NewView<CFFAIBlockView>},
+    {61, "MAI Block", "multipleAnalogInput", 1, NewView<CFFMAIBlockView>},
+    {62, "DI Block", "discreteInput", 1, NewView<CFFDIBlockView>},
+    {63, "DO Block", "discreteOutput", 1, NewView<CFFDOBlockView>},
 };
 
 OrvFDT::FDTXmtrDoc* g_fieldbusDoc = nullptr;
@@ -222,6 +227,11 @@ void TestPO::BuildDeviceGroup(OrvFDT::DTMPOTreeGroupMap& groups)
     OnInsertTreeItem("Trend", group, 4, nullptr);
     OnInsertTreeItem("Drawing", group, 5, nullptr);
     OnInsertTreeItem("Report", group, 6, nullptr);
+    // The base library's grid list pages, under the item ids the device module gives them.
+    OnInsertTreeItem("Device Status", group, 55, nullptr);
+    OnInsertTreeItem("Parameter List", group, 132, nullptr);
+    if (GetXmtrDoc()->IsRunningWithFFh1())
+        OnInsertTreeItem("Link Objects", group, 46, nullptr);
     groups.SetAt(kDeviceGroup, group);
 }
 
@@ -310,6 +320,15 @@ bool TestPO::OnDTMPOCreateView(int id)
         break;
     case 6:
         OnCreateScrollView(new potest::CTwoPageReport(GetXmtrDoc()), 6000, 9, id);
+        break;
+    case 46:
+        OnCreatePropertyPage(new CLinkObject(GetXmtrDoc()), 288, 3, id, false, false);
+        break;
+    case 55:
+        OnCreatePropertyPage(new CStatusList(GetXmtrDoc()), 287, 3, id, false, false);
+        break;
+    case 132:
+        OnCreatePropertyPage(new CParameterList(GetXmtrDoc()), 286, 9, id, false, false);
         break;
     default:
         for (const BlockItem& item : kBlockItems)

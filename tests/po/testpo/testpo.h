@@ -5,11 +5,12 @@
 //
 // Tree: 1 "Test Device" (group; default item 2) with the item page 2 "Values" and the tree
 // items 3 "Live", 4 "Trend", 5 "Drawing" (the drawing view of testviews.h) and 6 "Report"
-// (its two-page report). With the factory tree open, group 1 gives way to 170 "Factory"
-// with the item page 171 "Factory Values". When the tests hand over a fieldbus document
-// (orvtestpo_fieldbus) before the tree is built, 40 "Function Blocks" holds the block views
-// on it: 41 "TD Block", 42 "AI Block", 43 "AI2 Block", 44 "MAI Block", 45 "DI Block" and
-// 46 "DO Block", each where the document's description has such a block.
+// (its two-page report), and the base library's list pages 55 "Device Status", 132 "Parameter
+// List" and, under FOUNDATION Fieldbus H1, 46 "Link Objects". With the factory tree open, group
+// 1 gives way to 170 "Factory" with the item page 171 "Factory Values". When the tests hand over
+// a fieldbus document (orvtestpo_fieldbus) before the tree is built, 40 "Function Blocks" holds
+// the block views on it: 47 "TD Block", 48 "AI Block", 49 "AI2 Block", 61 "MAI Block", 62 "DI
+// Block" and 63 "DO Block", each where the document's description has such a block.
 #pragma once
 
 #include <string>
