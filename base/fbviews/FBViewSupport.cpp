@@ -4,8 +4,19 @@
 
 // ---------------------------------------------------------------- reads
 
+namespace {
+
+const CString& BlockPrefix(OrvFDT::FDTXmtrDoc& doc, int blockIndex, CString& prefix)
+{
+    if (prefix.IsEmpty())
+        prefix = doc.GetFBlockName(blockIndex);
+    return prefix;
+}
+
+}  // namespace
+
 CFBViewReads::CFBViewReads(OrvFDT::DTMPOBasicView& view, OrvFDT::FDTXmtrDoc& doc, int blockIndex, CString& prefix)
-    : m_view(view), m_doc(doc), m_prefix(prefix.IsEmpty() ? (prefix = doc.GetFBlockName(blockIndex)) : prefix)
+    : m_view(view), m_doc(doc), m_prefix(BlockPrefix(doc, blockIndex, prefix))
 {
 }
 
