@@ -73,11 +73,11 @@ public:
         VariantInit(&unused);
         if (id == kDataGetXData)
             InvokeHelper(id, DISPATCH_METHOD, VT_EMPTY, nullptr,
-                         reinterpret_cast<const BYTE*>(VTS_I4 VTS_PVARIANT VTS_I4), 0L, &out, count);
+                         reinterpret_cast<const BYTE*>(VTS_I4 VTS_PVARIANT VTS_I4), LONG(0), &out, count);
         else
             InvokeHelper(id, DISPATCH_METHOD, VT_EMPTY, nullptr,
-                         reinterpret_cast<const BYTE*>(VTS_I4 VTS_PVARIANT VTS_PVARIANT VTS_I4 VTS_I4), 0L, &out,
-                         &unused, 0L, count);
+                         reinterpret_cast<const BYTE*>(VTS_I4 VTS_PVARIANT VTS_PVARIANT VTS_I4 VTS_I4), LONG(0), &out,
+                         &unused, LONG(0), count);
         std::vector<double> v;
         if (out.vt == (VT_ARRAY | VT_R8)) {
             double* data = nullptr;
