@@ -595,6 +595,11 @@ private:
     bool m_confirmationUpdate = false;
     bool m_progressEvents = true;
     bool m_cancel = false;
+    // Uploads queued and served since construction; the number of the last connect upload
+    // (0: none waits).
+    uint64_t m_uploadsQueued = 0;
+    uint64_t m_uploadsServed = 0;
+    uint64_t m_connectUploadsEnd = 0;
     int m_onlineDelay = 1000;
     int m_upDownloadState = 0;
     int m_instDataState = 0;
