@@ -93,6 +93,7 @@ private:
     struct Column {
         int curve;
         int right;  // x of the scale's axis line
+        int width;
     };
 
     int TextWidth(const std::string& s) const
@@ -108,6 +109,7 @@ private:
         TextOut(m_dc, x, y, s.c_str(), static_cast<int>(s.size()));
     }
     void Layout();
+    std::string Fit(const std::string& text, int width) const;
     void DrawTimeAxis();
     void DrawTimeTicks(const Range& r, double step);
     void DrawScale(const Column& c);
@@ -141,26 +143,48 @@ private:
 void Painter::Layout()
 {
     Selected font(m_dc, m_font);
-    // One column a shown scale, as wide as its label or its widest tick text; the scales that
-    // do not fit into half the width are left out.
+    // One column a shown scale, as wide as its tick texts and as much of its label as a fair
+    // share of half the chart's width allows; scales beyond that half are left out.
+    std::vector<int> shown;
+    for (int i = 0; i < kCurveCount; ++i)
+        if (m.Shown(i))
+            shown.push_back(i);
+    const int half = (m_bounds.right - m_bounds.left) / 2;
+    const int share = shown.empty() ? half : std::max(40, half / static_cast<int>(shown.size()) - kGap);
     int x = m_bounds.left + kGap;
-    const int limit = m_bounds.left + (m_bounds.right - m_bounds.left) / 2;
-    for (int i = 0; i < kCurveCount; ++i) {
-        if (!m.Shown(i))
-            continue;
+    for (int i : shown) {
         const Range& r = m.scales[i].range;
-        int width = TextWidth(m.scales[i].text);
+        int ticks = 0;
         for (double v : {r.actualMin, r.actualMax, (r.actualMin + r.actualMax) / 2})
-            width = std::max(width, TextWidth(Number(v)) + kTickLength + 2);
-        if (x + width + kGap > limit)
+            ticks = std::max(ticks, TextWidth(Number(v)) + kTickLength + 2);
+        const int width = std::max(ticks, std::min(TextWidth(m.scales[i].text), share));
+        if (x + width + kGap > m_bounds.left + half)
             break;
         x += width;
-        m_columns.push_back(Column{i, x});
+        m_columns.push_back(Column{i, x, width});
         x += kGap;
     }
     m_plot = RECT{x, m_bounds.top + m_line + 2 * kGap, m_bounds.right - kGap, m_bounds.bottom - 2 * m_line - 2 * kGap};
     if (m_plot.right - m_plot.left < 20 || m_plot.bottom - m_plot.top < 20)
         m_plot = RECT{0, 0, 0, 0};
+}
+
+// As much of a text as fits the width, "..." marking what is left out.
+std::string Painter::Fit(const std::string& text, int width) const
+{
+    if (TextWidth(text) <= width)
+        return text;
+    std::string s = text;
+    while (!s.empty()) {
+        // Drop one character, not one byte of it.
+        size_t end = s.size() - 1;
+        while (end > 0 && (static_cast<unsigned char>(s[end]) & 0xC0) == 0x80)
+            --end;
+        s.erase(end);
+        if (TextWidth(s + "...") <= width)
+            return s + "...";
+    }
+    return s;
 }
 
 void Painter::Draw()
@@ -246,7 +270,7 @@ void Painter::DrawScale(const Column& c)
 {
     const ValueScale& scale = m.scales[c.curve];
     const COLORREF colour = scale.foreColor & 0xFFFFFF;
-    Text(c.right, m_bounds.top + kGap, scale.text, TA_RIGHT | TA_TOP, colour);
+    Text(c.right, m_bounds.top + kGap, Fit(scale.text, c.width), TA_RIGHT | TA_TOP, colour);
     HPEN pen = CreatePen(PS_SOLID, 1, colour);
     {
         Selected selected(m_dc, pen);
