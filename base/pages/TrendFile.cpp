@@ -97,11 +97,27 @@ CString FormatResource(UINT id, const char* kinds, ...)
     return text;
 }
 
-void WriteText(CFile& file, const CString& text)
-{
-    const std::string bytes = text.ToCp1252();
-    file.Write(bytes.data(), static_cast<UINT>(bytes.size()));
-}
+// Single-byte text into a file, written in blocks rather than line by line.
+class TextWriter {
+public:
+    explicit TextWriter(CFile& file) : m_file(file) {}
+    void Add(const CString& text)
+    {
+        m_buffer += text.ToCp1252();
+        if (m_buffer.size() >= kBlock)
+            Flush();
+    }
+    void Flush()
+    {
+        m_file.Write(m_buffer.data(), static_cast<UINT>(m_buffer.size()));
+        m_buffer.clear();
+    }
+
+private:
+    static constexpr size_t kBlock = 1 << 16;
+    CFile& m_file;
+    std::string m_buffer;
+};
 
 // The doubles of an array a chart answered, at most 'count'.
 std::vector<double> DoublesOf(const VARIANT& v, size_t count)
@@ -329,14 +345,15 @@ UINT CTrendViewPage::LoadTrendFile(CFile& file)
 
 void CTrendViewPage::ExportTrendFile(CFile& file)
 {
-    WriteText(file, FormatResource(117, "ii", static_cast<int>(kFormatWord), static_cast<int>(kFormatVersion)));
-    WriteText(file, FormatResource(110, "s", m_strFileName.GetString()));
-    WriteText(file, FormatResource(111, "s", m_strDevType.GetString()));
-    WriteText(file, FormatResource(112, "i", m_nCurves));
+    TextWriter out(file);
+    out.Add(FormatResource(117, "ii", static_cast<int>(kFormatWord), static_cast<int>(kFormatVersion)));
+    out.Add(FormatResource(110, "s", m_strFileName.GetString()));
+    out.Add(FormatResource(111, "s", m_strDevType.GetString()));
+    out.Add(FormatResource(112, "i", m_nCurves));
     CTrendXScale axis(XScale(0));
     CTrendRange time(axis.GetRange());
-    WriteText(file, FormatResource(113, "f", time.GetActualMin()));
-    WriteText(file, FormatResource(114, "f", time.GetActualMax()));
+    out.Add(FormatResource(113, "f", time.GetActualMin()));
+    out.Add(FormatResource(114, "f", time.GetActualMax()));
     std::vector<CString> labels;
     for (int i = 0; i < m_nCurves; ++i) {
         CTrendYScale scale(YScale(i));
@@ -345,29 +362,32 @@ void CTrendViewPage::ExportTrendFile(CFile& file)
         const double shownMin = range.GetActualMin();
         const double shownMax = range.GetActualMax();
         CTrendCurve curve(Curve(i));
-        WriteText(file, FormatResource(115, "isffi", i, labels.back().GetString(), shownMin, shownMax,
-                                       static_cast<int>(curve.GetVisible())));
+        out.Add(FormatResource(115, "isffi", i, labels.back().GetString(), shownMin, shownMax,
+                               static_cast<int>(curve.GetVisible())));
     }
     CString line;
     line.LoadString(116);
     for (const CString& label : labels)
         line.AppendFormat("\t%s", label.GetString());
     line += "\r\n";
-    WriteText(file, line);
+    out.Add(line);
 
     std::vector<double> stamps;
     std::vector<std::vector<double>> values;
     ReadSamples(stamps, values);
     for (size_t k = 0; k < stamps.size(); ++k) {
         // An invalid date gives -1 in every field.
-        const COleDateTime t(stamps[k]);
-        line.Format("%4d\t%02d/%02d/%04d\t%02d:%02d:%02d", static_cast<int>(k), t.GetMonth(), t.GetDay(), t.GetYear(),
-                    t.GetHour(), t.GetMinute(), t.GetSecond());
+        SYSTEMTIME t{};
+        const bool valid = COleDateTime(stamps[k]).GetAsSystemTime(t);
+        const auto field = [valid](WORD v) { return valid ? static_cast<int>(v) : -1; };
+        line.Format("%4d\t%02d/%02d/%04d\t%02d:%02d:%02d", static_cast<int>(k), field(t.wMonth), field(t.wDay),
+                    field(t.wYear), field(t.wHour), field(t.wMinute), field(t.wSecond));
         for (const std::vector<double>& curve : values)
             line.AppendFormat("\t%12.2f", curve[k]);
         line += "\r\n";
-        WriteText(file, line);
+        out.Add(line);
     }
+    out.Flush();
 }
 
 // ---- the buttons --------------------------------------------------------------------------------

@@ -234,6 +234,14 @@ TEST_F(TrendFileTest, TheExportIsTheGoldenText)
                                  "   1\t01/01/2026\t00:00:01\t       11.50\t       12.00\r\n"
                                  "   2\t01/01/2026\t00:00:02\t         nan\t       20.00\r\n";
     EXPECT_EQ(Read("out.txt"), expected);
+
+    // A stamp that is no date gives -1 in every field of its line.
+    CTrendCurve curve(page.GetTrendViewer()->GetCurve(0));
+    CTrendData data(curve.GetData());
+    data.SetXValue(1e10);
+    Export("out.txt");
+    const std::string text = Read("out.txt");
+    EXPECT_EQ(text.substr(text.rfind("   3\t")), "   3\t-1/-1/-001\t-1:-1:-1\t         nan\t         nan\r\n");
 }
 
 TEST_F(TrendFileTest, ARefusedFormatLeavesTheChartClearedAndTheRecordingOff)
