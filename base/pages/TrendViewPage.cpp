@@ -52,6 +52,12 @@ bool Limit(const VARIANT& v, double& out)
     return true;
 }
 
+// Both limits, spanning something: equal limits leave nothing to draw in and count as none.
+bool Limits(const VARIANT& minimum, const VARIANT& maximum, double& low, double& high)
+{
+    return Limit(minimum, low) && Limit(maximum, high) && high != low;
+}
+
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CTrendViewPage, OrvFDT::DTMPOStatusDlg)
@@ -231,7 +237,7 @@ void CTrendViewPage::InitEnvrionment()
 
         double low = 0, high = 0;
         double lowest = -10, highest = 100, shownLow = -10, shownHigh = 100;
-        if (Limit(minimum, low) && Limit(maximum, high)) {
+        if (Limits(minimum, maximum, low, high)) {
             const double margin = 0.5 * (high - low);
             lowest = low - margin;
             highest = high + margin;

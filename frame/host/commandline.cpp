@@ -461,6 +461,8 @@ const char* UsageText()
            "    --select CONTROL=INDEX     pick an entry of a combo box, list or tab\n"
            "    --goto ITEM                show another item (the steps act in their order)\n"
            "    --apply                    click Apply (the project keeps the values; on line the device too)\n"
+           "    --cycles N                 let N cyclic reads of the page happen (at once, not waiting)\n"
+           "    --file PATH                the file the next DTM file dialog chooses (none: cancelled)\n"
            "    --png FILE                 a picture of the presentation object's window\n"
            "  (tree and page) --factory    open the factory tree first\n"
            "  (tree and page) --po PROGID  this presentation object in place of the DTM's own\n"

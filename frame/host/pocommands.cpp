@@ -1,10 +1,13 @@
 #include "frame/host/pocommands.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 #include "frame/host/fdtxml.h"
 #include "frame/host/pohost.h"
 #include "frame/host/poview.h"
+#include "platform/win32/clock.h"
 #include "platform/win32/useractions.h"
 #include "platform/win32/window.h"
 
@@ -29,6 +32,22 @@ bool IsIndex(const std::string& s)
 {
     return !s.empty() && s.size() <= 6 && s.find_first_not_of("0123456789") == std::string::npos;
 }
+
+// The machine's clock, moved on at once over every wait, so that the DTM's timed work (its
+// cyclic reads) comes without the frame waiting for it; while it is installed time never goes
+// back.
+class FastClock : public orvplat::Clock {
+public:
+    explicit FastClock(orvplat::Clock& base) : m_base(base) {}
+    uint64_t MonotonicMs() override { return m_base.MonotonicMs() + m_skipped; }
+    int64_t UtcMs() override { return m_base.UtcMs() + static_cast<int64_t>(m_skipped); }
+    int32_t UtcOffsetSeconds(int64_t utcMs) override { return m_base.UtcOffsetSeconds(utcMs); }
+    void Sleep(uint32_t ms) override { m_skipped += ms; }
+
+private:
+    orvplat::Clock& m_base;
+    uint64_t m_skipped = 0;
+};
 
 // Drives one presentation object from opening to release.
 class PresentationRun {
@@ -173,6 +192,20 @@ bool PresentationRun::Act(const PresentationAction& a)
     bool done = false;
     if (a.kind == "goto")
         return Goto(a.control);
+    if (a.kind == "cycles") {
+        // Each due timer of the DTM is one cyclic read of what the shown page names.
+        for (int n = std::atoi(a.value.c_str()); n > 0; --n) {
+            uint64_t due = 0;
+            if (!orvplat::NextTimerDue(due)) {
+                m_failure = "--cycles: the presentation object reads nothing cyclically (off line, or a page without "
+                            "cyclic values)";
+                return false;
+            }
+            const uint64_t now = orvplat::GetClock().MonotonicMs();
+            orvplat::PumpFor(static_cast<uint32_t>(due > now ? due - now : 0));
+        }
+        return true;
+    }
     if (a.kind == "apply") {
         const size_t before = m_agent.Errors().size();
         HWND apply = Control("Apply");
@@ -243,6 +276,14 @@ int PresentationRun::Run(bool& applied, std::string& failure)
 {
     applied = false;
     int rc = kExitOk;
+    // Cyclic reads come at once: the clock runs on over the waits for them from the start.
+    std::optional<FastClock> fast;
+    std::optional<orvplat::ScopedClock> fastScope;
+    const auto cycles = [](const PresentationAction& a) { return a.kind == "cycles"; };
+    if (std::any_of(m_p.actions.begin(), m_p.actions.end(), cycles)) {
+        fast.emplace(orvplat::GetClock());
+        fastScope.emplace(*fast);
+    }
     if (!Open())
         rc = kExitFailure;
     if (rc == kExitOk && m_p.factory) {
@@ -327,6 +368,26 @@ int ParsePresentationOption(const std::vector<std::string>& args, size_t& i, Opt
             action.control = v;
         }
         p.actions.push_back(action);
+        return 1;
+    }
+    if (a == "--cycles") {
+        PresentationAction action;
+        action.kind = "cycles";
+        if (!value(action.value))
+            return -1;
+        if (!IsIndex(action.value) || std::atoi(action.value.c_str()) < 1) {
+            error = "--cycles " + action.value + ": the number of cyclic reads must be a number from 1";
+            return -1;
+        }
+        p.actions.push_back(action);
+        return 1;
+    }
+    if (a == "--file") {
+        // The same as --answer file:PATH: the next file dialog chooses it.
+        std::string path;
+        if (!value(path))
+            return -1;
+        o.answers.push_back("file:" + path);
         return 1;
     }
     if (a == "--png")

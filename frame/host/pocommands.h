@@ -12,6 +12,10 @@
 //     --select CONTROL=INDEX  picks the entry of a combo box, list or tab
 //     --goto ITEM           selects another tree item
 //     --apply               clicks Apply; refused (an error box) ends the command with 1
+//     --cycles N            lets N cyclic reads of the shown page happen (the DTM's next N
+//                           timer events; the frame's clock runs on at once over the waits)
+//   --file PATH         the next file dialog of the DTM chooses PATH (--answer file:PATH);
+//                       without one a file dialog is cancelled
 //   --png FILE          afterwards, a picture of the whole presentation object's window
 //   --factory           the factory tree opened first (the toolbar's Factory button)
 //   --po PROGID         that presentation object in place of the DTM's own

@@ -19,6 +19,8 @@ typedef unsigned short VARTYPE;
 typedef OLECHAR* BSTR;
 typedef LONG DISPID;
 
+struct AFX_MODULE_STATE;
+
 class CWnd : public CCmdTarget {
     DECLARE_DYNAMIC(CWnd)
 public:
@@ -223,6 +225,9 @@ private:
     friend LRESULT AfxWndProc(HWND, UINT, WPARAM, LPARAM);
     friend struct CWndAccess;
     bool m_temporary = false;
+    // The module state current when the window was bound: its messages run in it, as those of
+    // a window a module created do, so its handlers find that module's resources.
+    AFX_MODULE_STATE* m_pWndModuleState = nullptr;
 };
 
 // The window procedure of every window with an attached CWnd.

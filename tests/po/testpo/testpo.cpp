@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "base/pages/TrendViewPage.h"
 #include "platform/com/atlmodule.h"
 #include "platform/com/cocreate.h"
 #include "platform/mfc/modulestate.h"
@@ -161,12 +162,26 @@ void TestPO::OnDTMPOCreatePage(int id, CPropertyPage*& page, int& dlgId)
     }
 }
 
+void TestPO::OnTrendParameterHandling()
+{
+    // As the device module's main presentation object does: the trend channels with their limits.
+    CComPtr<IDtmOrvBO> bo;
+    bo.Attach(GetDtm());
+    if (!bo)
+        return;
+    const CComBSTR ocx(GetOCXId().GetString());
+    bo->SetTrendParameter(ocx, VARIANT_TRUE, CComVariant(4.0f), CComVariant(20.0f), CComBSTR("mA"), CComBSTR("PV_MA"));
+    bo->SetTrendParameter(ocx, VARIANT_TRUE, CComVariant(0.0f), CComVariant(100.0f), CComBSTR(""), CComBSTR("MEAS1"));
+}
+
 void TestPO::BuildDeviceGroup(OrvFDT::DTMPOTreeGroupMap& groups)
 {
     HTREEITEM group = OnInsertTreeItem("Test Device", TVI_ROOT, kDeviceGroup, TVI_FIRST);
     OnInsertItemPage("Values", group, 2, nullptr);
     OnInsertTreeItem("Live", group, 3, nullptr);
     OnInsertTreeItem("Trend", group, 4, nullptr);
+    // The base library's trend view, under the item id the device module gives it.
+    OnInsertTreeItem("Trend View", group, 54, nullptr);
     groups.SetAt(kDeviceGroup, group);
 }
 
@@ -241,6 +256,9 @@ bool TestPO::OnDTMPOCreateView(int id)
         break;
     case 4:
         OnCreateScrollView(new TestView(GetXmtrDoc()), 4000, 1, id);
+        break;
+    case 54:
+        OnCreatePropertyPage(new CTrendViewPage(GetXmtrDoc()), CTrendViewPage::kDialogId, 8, id, false, true);
         break;
     default:
         break;

@@ -4,8 +4,8 @@
 // gauge control itself.
 //
 // Tree: 1 "Test Device" (group; default item 2) with the item page 2 "Values" and the tree
-// items 3 "Live" and 4 "Trend". With the factory tree open, group 1 gives way to 170 "Factory"
-// with the item page 171 "Factory Values".
+// items 3 "Live", 4 "Trend" and 54 "Trend View" (the base library's trend view). With the
+// factory tree open, group 1 gives way to 170 "Factory" with the item page 171 "Factory Values".
 #pragma once
 
 #include <string>
@@ -90,6 +90,7 @@ public:
         return TestUpdateRegistry(101, CLSID_TestPO, "OrvTestPO.TestPO.1", "OrvTestPO.TestPO", bRegister);
     }
 
+    void OnTrendParameterHandling() override;
     bool OnDTMPOGetHeader(HBITMAP& bitmap, CString& title, CString& model, CString& tag) override;
     bool OnDTMPOGetGroupRanges(OrvFDT::DTMPOItemMap& ranges) override;
     bool OnDTMPOGetGroupDefaults(OrvFDT::DTMPOItemMap& defaults) override;
