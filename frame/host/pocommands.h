@@ -16,6 +16,12 @@
 //                           timer events; the frame's clock runs on at once over the waits)
 //   --file PATH         the next file dialog of the DTM chooses PATH (--answer file:PATH);
 //                       without one a file dialog is cancelled
+//   view ITEM           the item selected, then the view it shows:
+//     --png FILE            a picture of all of the view (its whole scroll extent)
+//     --text                what the view shows, one drawn item with its texts a line
+//   report [ITEM]       the item (default 130, the device report) selected and its report
+//                       printed with the toolbar's Print, the print dialog answered with
+//     --pdf FILE            the PDF printer writing FILE
 //   --png FILE          afterwards, a picture of the whole presentation object's window
 //   --factory           the factory tree opened first (the toolbar's Factory button)
 //   --po PROGID         that presentation object in place of the DTM's own

@@ -43,6 +43,8 @@ TEST_F(PresentationCommands, TreeShowsIdsCaptionsAndIconsIndentedAndTheFactoryTr
               "*   2 Values [level 4]\n"
               "    3 Live [level 4]\n"
               "    4 Trend [item]\n"
+              "    5 Drawing [item]\n"
+              "    6 Report [item]\n"
               "    54 Trend View [item]\n");
     r = Po("tree --factory --offline");
     ASSERT_EQ(r.code, 0) << r.err;
