@@ -254,18 +254,7 @@ void CTrendViewPage::SaveTrendFile(CFile& file)
 
 UINT CTrendViewPage::LoadTrendFile(CFile& file)
 {
-    for (int i = 0; i < m_nCurves; ++i) {
-        CTrendData data(Data(i));
-        data.DeleteData();
-    }
-    m_bRecording = false;
-    CComPtr<IDtmOrvBO> bo;
-    bo.Attach(BusinessObject());
-    if (bo) {
-        VARIANT_BOOL paused = VARIANT_FALSE;
-        bo->PauseMeasurement(CComBSTR(m_strOCXId.GetString()), &paused);
-    }
-
+    ClearCurves(false);
     CArchive ar(&file, CArchive::load);
     WORD format = 0, version = 0;
     ar >> format;
@@ -392,6 +381,22 @@ void CTrendViewPage::ExportTrendFile(CFile& file)
 
 // ---- the buttons --------------------------------------------------------------------------------
 
+void CTrendViewPage::WriteChosenFile(const CString& path, void (CTrendViewPage::*write)(CFile&))
+{
+    CFile file;
+    if (!file.Open(path, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive | CFile::typeBinary)) {
+        ShowMessage(106);
+        return;
+    }
+    try {
+        (this->*write)(file);
+        file.Close();
+    } catch (CException* e) {
+        file.Abort();  // the file keeps what it held before
+        Report(e);
+    }
+}
+
 void CTrendViewPage::OnClickedSave()
 {
     if (!m_pTrendViewer || !MayOpenDialogs())
@@ -402,18 +407,7 @@ void CTrendViewPage::OnClickedSave()
     if (!ChooseFile(FALSE, "TRD", defaultPath, OFN_HIDEREADONLY | OFN_PATHMUSTEXIST, kTrendFilter, CString(),
                     m_strFileName, path))
         return;
-    CFile file;
-    if (!file.Open(path, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive | CFile::typeBinary)) {
-        ShowMessage(106);
-        return;
-    }
-    try {
-        SaveTrendFile(file);
-        file.Close();
-    } catch (CException* e) {
-        file.Abort();  // the file keeps what it held before
-        Report(e);
-    }
+    WriteChosenFile(path, &CTrendViewPage::SaveTrendFile);
 }
 
 void CTrendViewPage::OnClickedLoad()
@@ -457,16 +451,5 @@ void CTrendViewPage::OnClickedExport()
     CString path;
     if (!ChooseFile(FALSE, nullptr, defaultPath, OFN_HIDEREADONLY, filter, title, defaultPath, path))
         return;
-    CFile file;
-    if (!file.Open(path, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive | CFile::typeBinary)) {
-        ShowMessage(106);
-        return;
-    }
-    try {
-        ExportTrendFile(file);
-        file.Close();
-    } catch (CException* e) {
-        file.Abort();
-        Report(e);
-    }
+    WriteChosenFile(path, &CTrendViewPage::ExportTrendFile);
 }

@@ -298,21 +298,29 @@ void CTrendViewPage::SetValues()
         UpdateData(FALSE);
 }
 
-void CTrendViewPage::OnClickedClear()
+void CTrendViewPage::ClearCurves(bool record)
 {
-    if (!m_pTrendViewer)
-        return;
     for (int i = 0; i < m_nCurves; ++i) {
         CTrendData data(Data(i));
         data.DeleteData();
     }
-    m_bRecording = true;
+    m_bRecording = record;
     CComPtr<IDtmOrvBO> bo;
     bo.Attach(BusinessObject());
     if (bo) {
+        const CComBSTR ocx(m_strOCXId.GetString());
         VARIANT_BOOL done = VARIANT_FALSE;
-        bo->ResumeMeasurement(CComBSTR(m_strOCXId.GetString()), &done);
+        if (record)
+            bo->ResumeMeasurement(ocx, &done);
+        else
+            bo->PauseMeasurement(ocx, &done);
     }
+}
+
+void CTrendViewPage::OnClickedClear()
+{
+    if (m_pTrendViewer)
+        ClearCurves(true);
 }
 
 void CTrendViewPage::OnClickedUnzoom()

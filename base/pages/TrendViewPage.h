@@ -98,6 +98,12 @@ private:
     // cancelled (message 105 with 'invalidArgument' for an invalid name).
     bool ChooseFile(BOOL open, LPCTSTR defExt, const CString& initialName, DWORD flags, const CString& filter,
                     const CString& title, const CString& invalidArgument, CString& path);
+    // Empties the curves and starts the recording again (the measurement resumed) or stops it
+    // (paused).
+    void ClearCurves(bool record);
+    // Creates the chosen file and writes it with SaveTrendFile or ExportTrendFile (message 106
+    // when it cannot be created; a file that cannot be written keeps what it held).
+    void WriteChosenFile(const CString& path, void (CTrendViewPage::*write)(CFile&));
     // The chart's samples: N stamps of curve 0 and each curve's N values, padded with gaps.
     void ReadSamples(std::vector<double>& stamps, std::vector<std::vector<double>>& values);
 
