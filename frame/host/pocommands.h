@@ -12,8 +12,14 @@
 //     --select CONTROL=INDEX  picks the entry of a combo box, list or tab
 //     --goto ITEM           selects another tree item
 //     --apply               clicks Apply; refused (an error box) ends the command with 1
-//     --cycles N            lets N cyclic reads of the shown page happen (the DTM's next N
-//                           timer events; the frame's clock runs on at once over the waits)
+//     --cycles N            time passes until N cyclic reads of the device went over the
+//                           link (a tick of the cyclic reading after which the link carried
+//                           transactions counts), in its place among the steps; the page
+//                           shown follows them. The frame's clock runs on over the waits at
+//                           once, so the reads take no real time
+//     --print               then the toolbar's Print: the page shown prints itself (the
+//                           platform printer writes the PDF at $ORV_PRINTER_OUTPUT); nothing
+//                           printed is a failure
 //   --file PATH         the next file dialog of the DTM chooses PATH (--answer file:PATH);
 //                       without one a file dialog is cancelled
 //   view ITEM           the item selected, then the view it shows:
@@ -33,7 +39,9 @@
 // prepared to release, closed and released at the end.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -54,8 +62,10 @@ bool CheckPresentationOptions(const Options& options, std::string& error);
 
 // Runs tree or page on a configured (and, on line, connected and uploaded) instance. Output
 // to out; notes to err unless quiet. *applied tells whether an Apply went through, so the
-// caller keeps the instance in the project. Answers the exit code; failure lines in *failure.
+// caller keeps the instance in the project. transactions counts those of the device link
+// (on line; --cycles needs it). Answers the exit code; failure lines in *failure.
 int RunPresentation(DtmSession& session, FrameContainer& frame, FrameAgent& agent, const Options& options, FILE* out,
-                    FILE* err, bool& applied, std::string& failure);
+                    FILE* err, bool& applied, std::string& failure,
+                    const std::function<uint64_t()>& transactions = {});
 
 }  // namespace orvframe

@@ -248,15 +248,13 @@ TEST_F(TrendViewCommands, ALoadedFileIsShownAndExportedAsItWasSaved)
     EXPECT_NE(none.err.find("DTM file dialog: Save As -> cancelled"), std::string::npos) << none.err;
 }
 
-TEST_F(TrendViewCommands, CyclesNeedANumberAndAPageThatReadsCyclically)
+TEST_F(TrendViewCommands, CyclesAreAStepInTheirPlace)
 {
-    for (const char* args : {"page 54 --cycles 0", "page 54 --cycles x", "tree --cycles 3"}) {
-        const frametest::RunResult r = Frame(args);
-        EXPECT_EQ(r.code, orvframe::kExitUsage) << args << ": " << r.err;
-    }
-    const frametest::RunResult offline = Trend("--offline --cycles 2");
-    EXPECT_EQ(offline.code, orvframe::kExitFailure);
-    EXPECT_NE(offline.err.find("reads nothing cyclically"), std::string::npos) << offline.err;
+    // Saved before the reads: the sample of the first show alone.
+    ASSERT_EQ(Trend("--click 2253 --file before.trd --cycles 2").code, 0);
+    EXPECT_EQ(ReadTrend("before.trd").stamps.size(), 1u);
+    ASSERT_EQ(Trend("--cycles 2 --click 2253 --file after.trd").code, 0);
+    EXPECT_EQ(ReadTrend("after.trd").stamps.size(), 3u);
 }
 
 }  // namespace
