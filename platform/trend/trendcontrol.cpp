@@ -4,10 +4,10 @@
 #include <atomic>
 #include <cmath>
 #include <limits>
-#include <map>
 
 #include "platform/com/atlctl.h"
 #include "platform/com/atlobject.h"
+#include "platform/com/builtincontrol.h"
 #include "platform/com/comptr.h"
 #include "platform/com/oleauto.h"
 #include "platform/gdi/wingdi.h"
@@ -154,25 +154,6 @@ HRESULT Property(const Args& args, Access access, T& field, VARIANT* result, boo
     return S_OK;
 }
 
-// A dispatch object without type information.
-class PlainDispatch : public IDispatch {
-public:
-    STDMETHOD(GetTypeInfoCount)(UINT* pctinfo) override
-    {
-        if (!pctinfo)
-            return E_POINTER;
-        *pctinfo = 0;
-        return S_OK;
-    }
-    STDMETHOD(GetTypeInfo)(UINT, LCID, ITypeInfo** pp) override
-    {
-        if (pp)
-            *pp = nullptr;
-        return E_NOTIMPL;
-    }
-    STDMETHOD(GetIDsOfNames)(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
-};
-
 enum class PartKind { curve, timeAxis, scale, data, axisRange, scaleRange, lineStyle };
 
 class TrendControl;
@@ -210,12 +191,6 @@ private:
     PartKind m_kind = PartKind::curve;
     int m_index = 0;
 };
-
-std::map<HWND, TrendControl*>& Windows()
-{
-    static auto* windows = new std::map<HWND, TrendControl*>();
-    return *windows;
-}
 
 class TrendControl : public CComControl<TrendControl>,
                      public PlainDispatch,
@@ -307,14 +282,14 @@ private:
 
     LRESULT OnCreate(UINT, WPARAM, LPARAM, BOOL& bHandled)
     {
-        Windows()[m_hWnd] = this;
+        ControlWindows<TrendControl>()[m_hWnd] = this;
         m_dirty = true;
         bHandled = FALSE;
         return 0;
     }
     LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL& bHandled)
     {
-        Windows().erase(m_hWnd);
+        ControlWindows<TrendControl>().erase(m_hWnd);
         DropCache();
         bHandled = FALSE;
         return 0;
@@ -610,13 +585,7 @@ HRESULT TrendControl::RangeCall(Range& range, DISPID dispid, WORD flags, const A
     return hr;
 }
 
-TrendControl* ChartOfWindow(HWND window)
-{
-    auto it = Windows().find(window);
-    if (it == Windows().end() && window)
-        it = Windows().find(::GetWindow(window, GW_CHILD));
-    return it == Windows().end() ? nullptr : it->second;
-}
+TrendControl* ChartOfWindow(HWND window) { return ControlOfWindow<TrendControl>(window); }
 
 }  // namespace
 
@@ -636,13 +605,7 @@ HRESULT TrendChartClassObject(REFIID riid, void** ppv)
     *ppv = nullptr;
     if (g_withdrawn)
         return CLASS_E_CLASSNOTAVAILABLE;
-    static CComObjectNoLock<CComClassFactory>* factory = [] {
-        auto* f = new CComObjectNoLock<CComClassFactory>();
-        f->SetVoid(reinterpret_cast<void*>(&TrendControl::_CreatorClass::CreateInstance));
-        f->InternalAddRef();  // the platform's, for the process
-        return f;
-    }();
-    return factory->QueryInterface(riid, ppv);
+    return BuiltInClassObject<TrendControl>(riid, ppv);
 }
 
 void WithdrawTrendChart(bool withdrawn) { g_withdrawn = withdrawn; }
