@@ -93,36 +93,40 @@ int CWriteProtectDlg::NextStep(int step)
 int CWriteProtectDlg::UploadParameters()
 {
     OrvFDT::FDTXmtrDoc* doc = GetXmtrDoc();
-    bool ok = doc && doc->LoadDeviceParameters(kParam, false);
-    if (ok) {
-        switch (CurrentEncoding()) {
-        case Encoding::profibus: {
-            unsigned short value = 0;
-            ok = doc->GetVariable(kParam, &value);
-            m_nProtectionState = value == kProfibusProtect ? 1 : 0;
-            break;
-        }
-        case Encoding::fieldbus: {
-            BYTE value = 0;
-            ok = doc->GetVariable(kParam, &value);
-            m_nProtectionState = value == kFieldbusProtect ? 1 : 0;
-            break;
-        }
-        case Encoding::other: {
-            BYTE value = 0;
-            ok = doc->GetVariable(kParam, &value);
-            m_nProtectionState = value == kOtherProtect ? 1 : 0;
-            break;
-        }
-        }
-        if (!ok)
-            m_nProtectionState = 0;
-    }
-    if (!ok) {
+    if (!doc || !doc->LoadDeviceParameters(kParam, false) || !ReadProtectionState()) {
         SetErrorMessage();
         return stepError;
     }
     return stepNext;
+}
+
+bool CWriteProtectDlg::ReadProtectionState()
+{
+    OrvFDT::FDTXmtrDoc* doc = GetXmtrDoc();
+    if (!doc)
+        return false;
+    bool ok = false;
+    switch (CurrentEncoding()) {
+    case Encoding::profibus: {
+        unsigned short value = 0;
+        ok = doc->GetVariable(kParam, &value);
+        m_nProtectionState = ok && value == kProfibusProtect ? 1 : 0;
+        break;
+    }
+    case Encoding::fieldbus: {
+        BYTE value = 0;
+        ok = doc->GetVariable(kParam, &value);
+        m_nProtectionState = ok && value == kFieldbusProtect ? 1 : 0;
+        break;
+    }
+    case Encoding::other: {
+        BYTE value = 0;
+        ok = doc->GetVariable(kParam, &value);
+        m_nProtectionState = ok && value == kOtherProtect ? 1 : 0;
+        break;
+    }
+    }
+    return ok;
 }
 
 int CWriteProtectDlg::RestoreParameters() { return stepNext; }
@@ -140,32 +144,31 @@ int CWriteProtectDlg::SetTestPrompt(int show)
 
 int CWriteProtectDlg::SetWriteProtection()
 {
-    OrvFDT::FDTXmtrDoc* doc = GetXmtrDoc();
-    const bool protect = m_nProtectionState == 0;
-    bool stored = false;
-    if (doc) {
-        switch (CurrentEncoding()) {
-        case Encoding::profibus:
-            stored = doc->SetVariable(kParam, protect ? kProfibusProtect : kProfibusUnprotect);
-            break;
-        case Encoding::fieldbus:
-            stored = doc->SetVariable(kParam, protect ? kFieldbusProtect : kFieldbusUnprotect);
-            break;
-        case Encoding::other:
-            stored = doc->SetVariable(kParam, protect ? kOtherProtect : kOtherUnprotect);
-            break;
-        }
-    }
-    if (!stored) {
+    if (!StoreOppositeState()) {
         SetErrorMessage();
         return stepError;
     }
+    OrvFDT::FDTXmtrDoc* doc = GetXmtrDoc();
     if (!OrvFDTBase::SaveWizardParameter(doc, kParam)) {
         SetErrorMessage(idsSaveFailed);
         return stepError;
     }
-    doc->SetWriteProtection(protect ? 1 : 0);
+    doc->SetWriteProtection(m_nProtectionState == 0 ? 1 : 0);
     return stepNext;
+}
+
+bool CWriteProtectDlg::StoreOppositeState()
+{
+    OrvFDT::FDTXmtrDoc* doc = GetXmtrDoc();
+    if (!doc)
+        return false;
+    const bool protect = m_nProtectionState == 0;
+    switch (CurrentEncoding()) {
+    case Encoding::profibus: return doc->SetVariable(kParam, protect ? kProfibusProtect : kProfibusUnprotect);
+    case Encoding::fieldbus: return doc->SetVariable(kParam, protect ? kFieldbusProtect : kFieldbusUnprotect);
+    case Encoding::other: return doc->SetVariable(kParam, protect ? kOtherProtect : kOtherUnprotect);
+    }
+    return false;
 }
 
 int CWriteProtectDlg::WriteProtectDonePrompt()

@@ -29,6 +29,11 @@ public:
     // The state as read from the device (1 protected); the write does not change it.
     int GetWriteProtection() const { return m_nProtectionState; }
 
+    // The two halves of the device exchanges that depend on the bus's encoding, on the
+    // document's cache: the state from the cached value, and the opposite state into it.
+    bool ReadProtectionState();
+    bool StoreOppositeState();
+
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
 
