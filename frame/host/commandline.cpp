@@ -462,6 +462,8 @@ const char* UsageText()
            "    --goto ITEM                show another item (the steps act in their order)\n"
            "    --apply                    click Apply (the project keeps the values; on line the device too)\n"
            "    --png FILE                 a picture of the presentation object's window\n"
+           "    a wizard shown prints each step's message and presses Continue, Cancel or Help as\n"
+           "    the answers say (button:Continue), until no answer is left\n"
            "  (tree and page) --factory    open the factory tree first\n"
            "  (tree and page) --po PROGID  this presentation object in place of the DTM's own\n"
            "  (tree and page) --offline    no connection: the project's data\n"

@@ -1,6 +1,7 @@
 // The test module: its module-wide objects and start, the object map with the registration of
 // its two classes, and the presentation object's device-specific hooks.
 #include "testpo.h"
+#include "testwizards.h"
 
 #include <string>
 
@@ -21,6 +22,7 @@ namespace {
 BEGIN_OBJECT_MAP(s_objects)
 OBJECT_ENTRY(CLSID_TestPO, TestPO)
 OBJECT_ENTRY(CLSID_TestSettingsPO, TestSettingsPO)
+OBJECT_ENTRY(CLSID_TestWizardPO, TestWizardPO)
 OBJECT_ENTRY(CLSID_Gauge, Gauge)
 END_OBJECT_MAP()
 
