@@ -294,7 +294,9 @@ bool PresentationRun::RunWizard()
         if (presses >= kWizardPresses || !m_frame.script.TakeButton(WindowText(page), caption))
             return true;
         HWND button = FindControl(page, caption);
-        if (!button && (caption == "Cancel" || caption == "cancel") && ::GetDlgItem(page, IDCANCEL)) {
+        HWND cancel = ::GetDlgItem(page, IDCANCEL);
+        if (!button && (caption == "Cancel" || caption == "cancel") && cancel && !::IsWindowVisible(cancel) &&
+            ::IsWindowEnabled(cancel)) {
             // A wizard that hides Cancel still takes Escape.
             Note("wizard: Cancel by Escape");
             ::SendMessage(page, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
