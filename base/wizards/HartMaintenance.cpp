@@ -32,6 +32,16 @@ void StartWizard(COrvWizard& wizard, UINT caption, bool hideCancelAndHelp)
     wizard.OnContinue();
 }
 
+// Saves the one-name list of an action; Cancel is disabled afterwards whatever the result.
+int SaveAction(COrvWizard& wizard, const char* name)
+{
+    const bool ok = OrvFDTBase::SaveWizardParameter(wizard.GetXmtrDoc(), name);
+    if (!ok)
+        wizard.SetErrorMessage(idsActionFailed);
+    wizard.EnableCancel(FALSE);
+    return ok ? COrvWizard::stepNext : COrvWizard::stepError;
+}
+
 bool Hart(const COrvWizard& wizard) { return wizard.GetXmtrDoc() && wizard.GetXmtrDoc()->IsRunningWithHART(); }
 
 }  // namespace
@@ -69,14 +79,7 @@ int CHartReset::NextStep(int step)
     }
 }
 
-int CHartReset::DoReset()
-{
-    const bool ok = OrvFDTBase::SaveWizardParameter(GetXmtrDoc(), "RESET");
-    if (!ok)
-        SetErrorMessage(idsActionFailed);
-    EnableCancel(FALSE);
-    return ok ? stepNext : stepError;
-}
+int CHartReset::DoReset() { return SaveAction(*this, "RESET"); }
 
 void CHartReset::Abort() { COrvWizard::Abort(); }
 
@@ -112,14 +115,7 @@ int CHartTestSelf::NextStep(int step)
     }
 }
 
-int CHartTestSelf::DoSelfTest()
-{
-    const bool ok = OrvFDTBase::SaveWizardParameter(GetXmtrDoc(), "SLFTEST");
-    if (!ok)
-        SetErrorMessage(idsActionFailed);
-    EnableCancel(FALSE);
-    return ok ? stepNext : stepError;
-}
+int CHartTestSelf::DoSelfTest() { return SaveAction(*this, "SLFTEST"); }
 
 void CHartTestSelf::Abort() { COrvWizard::Abort(); }
 

@@ -91,14 +91,14 @@ int COrvOperationWizard::PutOnline(int showMessage, bool lastFlag)
     return stepNext;
 }
 
-int COrvOperationWizard::PutOffline(int showMessage, bool lastFlag)
+int COrvOperationWizard::ChangeMode(int showMessage, UINT message, const std::function<bool(OrvFDT::FDTXmtrDoc&)>& change)
 {
     if (showMessage)
-        SetMainMessage(idsOffline);
+        SetMainMessage(message);
     bool ok;
     {
         CWaitCursor wait;
-        ok = GetXmtrDoc() && GetXmtrDoc()->DeviceOffLine(false, false, true, lastFlag);
+        ok = GetXmtrDoc() && change(*GetXmtrDoc());
     }
     if (!ok) {
         SetErrorMessage();
@@ -106,40 +106,26 @@ int COrvOperationWizard::PutOffline(int showMessage, bool lastFlag)
     }
     m_bModeChanged = true;
     return stepNext;
+}
+
+int COrvOperationWizard::PutOffline(int showMessage, bool lastFlag)
+{
+    return ChangeMode(showMessage, idsOffline,
+                      [lastFlag](OrvFDT::FDTXmtrDoc& doc) { return doc.DeviceOffLine(false, false, true, lastFlag); });
 }
 
 int COrvOperationWizard::PutInCalibrateMode(int showMessage)
 {
-    if (showMessage)
-        SetMainMessage(idsCalibrateMode);
-    bool ok;
-    {
-        CWaitCursor wait;
-        ok = GetXmtrDoc() && GetXmtrDoc()->SendCommand(CMDcalibrateMode, 0, kNoValue, true);
-    }
-    if (!ok) {
-        SetErrorMessage();
-        return stepError;
-    }
-    m_bModeChanged = true;
-    return stepNext;
+    return ChangeMode(showMessage, idsCalibrateMode, [](OrvFDT::FDTXmtrDoc& doc) {
+        return doc.SendCommand(CMDcalibrateMode, 0, kNoValue, true);
+    });
 }
 
 int COrvOperationWizard::GoIntoLocalMode(int showMessage)
 {
-    if (showMessage)
-        SetMainMessage(idsLocalMode);
-    bool ok;
-    {
-        CWaitCursor wait;
-        ok = GetXmtrDoc() && GetXmtrDoc()->SendCommand(CMDlocalMode, 0xFF, kNoValue, true);
-    }
-    if (!ok) {
-        SetErrorMessage();
-        return stepError;
-    }
-    m_bModeChanged = true;
-    return stepNext;
+    return ChangeMode(showMessage, idsLocalMode, [](OrvFDT::FDTXmtrDoc& doc) {
+        return doc.SendCommand(CMDlocalMode, 0xFF, kNoValue, true);
+    });
 }
 
 int COrvOperationWizard::WriteDateAndInitials(const char* dateName, const char* initialsName, const CString& initials)

@@ -6,6 +6,8 @@
 // line again only when needed.
 #pragma once
 
+#include <functional>
+
 #include "base/wizards/OrvWizard.h"
 
 class COrvOperationWizard : public COrvWizard {
@@ -38,5 +40,8 @@ protected:
     bool m_bParametersWritten = false;
 
 private:
+    // A mode change under a wait cursor: on success the mode counts as changed, on failure the
+    // communication text is shown.
+    int ChangeMode(int showMessage, UINT message, const std::function<bool(OrvFDT::FDTXmtrDoc&)>& change);
     int WriteDateList(const char* dateName, const char* initialsName, const CString* initials);
 };

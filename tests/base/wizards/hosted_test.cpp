@@ -33,17 +33,12 @@ protected:
     void SetUp() override
     {
         potest::HostedPO::SetUp();
-        com.m_hInst = module;
-        OrvFDT::SetProductFolder(module, ORV_PRODUCT_DIR);
-        ASSERT_TRUE(OrvFDT::Init(module));
-        ASSERT_TRUE(satellites.Add("orvfdtqlm730", &com, true, true));
-        ASSERT_TRUE(satellites.Load(LANG_ENGLISH));
+        satellite.Load();
     }
     void TearDown() override
     {
         potest::HostedPO::TearDown();
-        satellites.Unload();
-        OrvFDT::SetProductFolder(module, "");
+        satellite.Unload();
     }
 
     void OpenWizards()
@@ -69,10 +64,7 @@ protected:
             out.push_back(s.Str());
         return out;
     }
-    AFX_MAINTAIN_STATE2 moduleState{AfxGetStaticModuleState()};
-    HINSTANCE module = ORV_THIS_MODULE();
-    CAtlModule com;
-    OrvFDT::DTMResourceDLLList satellites;
+    basetest::ProgramSatellite satellite;
 
     std::vector<std::string> Trace() const
     {
