@@ -598,6 +598,7 @@ private:
     bool m_progressEvents = true;
     bool m_cancel = false;
     int m_onlineDelay = 1000;
+    bool m_cyclicFailing = false;  // the last cyclic read failed: reported once per run of failures
     int m_upDownloadState = 0;
     int m_instDataState = 0;
     int m_dataSourceState = 0;

@@ -124,9 +124,11 @@ void PageHost::CreateFrameWindows()
     m_tree = make(WC_TREEVIEW, WS_BORDER | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS,
                   kDTMPOTreeId, 4, m_pageArea.top, std::max(40, m_pageArea.left - 8), m_pageArea.Height());
     m_toolbar = make(TOOLBARCLASSNAME, TBSTYLE_FLAT | CCS_NODIVIDER | CCS_NORESIZE | CCS_NOPARENTALIGN, kDTMPOToolbarId, 4,
-                     m_pageArea.bottom + 4, std::max(100, m_pageArea.left + m_pageArea.Width() / 2), 24);
+                     m_pageArea.bottom + 4, std::max(100, m_pageArea.right - 4), 24);
     if (m_toolbar) {
         ::SendMessage(m_toolbar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
+        // Text buttons: wide enough for the longest caption.
+        ::SendMessage(m_toolbar, TB_SETBUTTONSIZE, 0, MAKELPARAM(72, 22));
         std::string strings;
         for (const ToolbarButton& b : kToolbar)
             strings.append(b.text).push_back('\0');
@@ -982,7 +984,8 @@ void PageHost::RefreshIcons()
                 holds = holds || (item >= group && item <= last);
             }
             int item = 0;
-            if (holds && defaults.Lookup(group, item) && !levels.Lookup(item, item))
+            int level = 0;
+            if (holds && defaults.Lookup(group, item) && !levels.Lookup(item, level))
                 levels.SetAt(item, overview.value);
         }
     }

@@ -27,14 +27,22 @@ public:
 
 HRESULT TestUpdateRegistry(UINT script, REFCLSID clsid, const char* progId, const char* viProgId, BOOL bRegister);
 
+// What the framework called on the values pages, one "<item>:<call>" line each (read by the
+// tests through the module's export orvtestpo_calls).
+void TestTrace(const std::string& line);
+
 // Item page 2 (and 171): the tag, the damping, the output decimals (a composed value checked
 // with its negated id) and the characterization.
 class TestValuesPage : public OrvFDT::DTMPOPropertyPage {
 public:
     explicit TestValuesPage(OrvFDT::FDTXmtrDoc* doc);
+    ~TestValuesPage() override;
     void SetValues() override;
     void UpdateDocument() override;
     void ResetPageParamIcon() override;
+    BOOL OnInitDialog() override;
+    BOOL OnSetActive() override;
+    BOOL Verify() override;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;

@@ -59,7 +59,39 @@ std::u16string RegistryForm(REFGUID guid)
 constexpr int kDeviceGroup = 1;
 constexpr int kFactoryGroup = 170;
 
+std::string& Calls()
+{
+    static std::string calls;
+    return calls;
+}
+
 }  // namespace
+
+void TestTrace(const std::string& line) { Calls() += line + "\n"; }
+
+// The calls traced since the last clearing; clear != 0 empties the trace after reading it.
+extern "C" __attribute__((visibility("default"))) const char* orvtestpo_calls(int clear)
+{
+    static std::string read;
+    read = Calls();
+    if (clear)
+        Calls().clear();
+    return read.c_str();
+}
+
+// ---- the exports
+
+STDAPI DllCanUnloadNow()
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    return _Module.GetLockCount() == 0 ? S_OK : S_FALSE;
+}
+
+STDAPI DllGetClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv) { return _Module.DllGetClassObject(rclsid, riid, ppv); }
+
+STDAPI DllRegisterServer() { return _Module.RegisterServer(TRUE); }
+
+STDAPI DllUnregisterServer() { return _Module.UnregisterServer(TRUE); }
 
 TestDLLList::TestDLLList() { Add("orvfdtqlm730", &_Module, true, true); }
 
