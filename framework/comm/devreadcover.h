@@ -20,7 +20,7 @@ struct ReadCover {
     bool exact = true;        // false when the bound on the search ended it first
 };
 
-inline constexpr size_t kReadCoverNodeBound = 200000;
+inline constexpr size_t kReadCoverNodeBound = 20000;
 
 // Covers every element that some candidate carries; the others stay uncovered.
 ReadCover CoverElements(int elements, const std::vector<ReadCoverCandidate>& candidates,

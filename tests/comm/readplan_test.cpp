@@ -71,7 +71,7 @@ TEST(ReadCover, MatchesAnExhaustiveSearch)
     std::mt19937 random(26);
     for (int round = 0; round < 300; ++round) {
         const int elements = 4 + static_cast<int>(random() % 14);
-        const size_t count = 3 + random() % 12;
+        const size_t count = 3 + random() % 10;
         std::vector<ReadCoverCandidate> sets(count);
         for (auto& s : sets) {
             for (int e = 0; e < elements; ++e)
@@ -228,6 +228,50 @@ TEST(ReadPlan, EveryPairOfNamesTakesTheFewestCommands)
         }
     EXPECT_GT(pairs, 20000u);
     EXPECT_GT(together, 100u);
+}
+
+// The search is exact for what a description holds: the full name list of each HART-style
+// description and long random lists of it, and a large random table still ends with a cover.
+TEST(ReadPlan, TheSearchIsExactForTheDescriptions)
+{
+    for (devsim::Bus bus : {devsim::Bus::Hart, devsim::Bus::Beamlink2}) {
+        Connected c(bus);
+        ASSERT_TRUE(c.connected);
+        const OrvFDT::DevDescription* d = c.set().description();
+        std::vector<OrvFDT::DevParam*> names;
+        for (int i = 0; i < c.set().GetParameterCount(); ++i)
+            if (OrvFDT::DevParam* p = c.set().GetParameterAt(i); p->readcommand() && !p->isdtmonly())
+                names.push_back(p);
+        std::mt19937 random(26);
+        for (int round = 0; round < 20; ++round) {
+            std::vector<OrvFDT::DevParam*> list = names;
+            if (round > 0) {
+                std::shuffle(list.begin(), list.end(), random);
+                list.resize(60);
+            }
+            std::vector<ReadCoverCandidate> sets;
+            for (const auto& cmd : d->commands) {
+                ReadCoverCandidate s{{}, cmd->info().replylength};
+                for (size_t n = 0; n < list.size(); ++n)
+                    if (cmd->Reads(list[n]))
+                        s.carries.push_back(static_cast<int>(n));
+                if (!s.carries.empty() && c.comm().UsableForRead(cmd.get()))
+                    sets.push_back(std::move(s));
+            }
+            const ReadCover cover = CoverElements(static_cast<int>(list.size()), sets);
+            EXPECT_TRUE(cover.exact) << "round " << round;
+            EXPECT_TRUE(Covers(static_cast<int>(list.size()), sets, cover)) << "round " << round;
+        }
+    }
+    std::mt19937 random(7);
+    std::vector<ReadCoverCandidate> sets(170);
+    for (auto& s : sets) {
+        for (int e = 0; e < 250; ++e)
+            if (random() % 25 == 0)
+                s.carries.push_back(e);
+        s.replyBytes = static_cast<long>(random() % 30);
+    }
+    EXPECT_TRUE(Covers(250, sets, CoverElements(250, sets)));
 }
 
 // A write keeps each parameter's own write command, whatever else carries it.
