@@ -305,6 +305,11 @@ int Runner::Device()
         Note("new " + std::string(bus->label) + " instance " + tag + " (" + cls->progId + ")");
 
     std::unique_ptr<DeviceLink> channel;
+    // The DTM's progress goes to the link's lines only while the link exists.
+    struct Unhook {
+        FrameContainer& frame;
+        ~Unhook() { frame.progress = nullptr; }
+    } unhook{*frame};
     if (online) {
         LinkOptions lo;
         lo.bus = bus;
@@ -316,6 +321,7 @@ int Runner::Device()
         channel = DeviceLink::Open(lo, why);
         if (!channel)
             return Fail(m_o.command + " needs the device: " + why);
+        frame->progress = [link = channel.get()](const std::string& text) { link->SetProgress(text); };
         if (FAILED(session.Communicate(channel->Communication())))
             return failed(tag);
     }

@@ -39,6 +39,9 @@ public:
     std::function<void(const std::string&)> note;
     // The schema folder the DTM may ask for ("" for its own).
     std::string schemaPath;
+    // Receives the progress text the DTM shows ("" once it removes it); progress is no event.
+    std::function<void(const std::string&)> progress;
+    const std::string& Progress() const { return m_progress; }
 
     struct Event {
         std::string what;  // "online", "upload finished", ...
@@ -84,6 +87,7 @@ private:
     std::vector<std::string> m_defaults;
     std::vector<std::string> m_locked;
     std::vector<std::pair<std::string, bool>> m_completions;
+    std::string m_progress;
 };
 
 }  // namespace orvframe

@@ -19,7 +19,7 @@ struct LinkOptions {
     std::string productFolder;  // holds the device descriptions (…/sdrx730)
     std::vector<FaultRequest> faults;
     bool trace = false;     // one line per frame to err
-    bool progress = false;  // "transaction k ..." lines to err
+    bool progress = false;  // "transaction k ..." lines to err, with the DTM's progress text
     FILE* err = stderr;
 };
 
@@ -35,6 +35,9 @@ public:
     virtual std::string Explain() const = 0;
     // The parameters the device took from write requests, in their order.
     virtual std::vector<std::string> WrittenParameters() const = 0;
+    // The progress the DTM shows ("Reading parameters from the device: 3 of 40"), which the
+    // progress lines of the transactions carry from now on; "" for none.
+    virtual void SetProgress(const std::string& text) = 0;
 };
 
 }  // namespace orvframe

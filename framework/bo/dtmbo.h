@@ -59,6 +59,8 @@
 
 namespace OrvFDT {
 
+struct DevProgress;
+
 enum DTMBOState {
     dtmboCreated,
     dtmboInitialised,
@@ -467,6 +469,9 @@ public:
     // then hook 25 for a request record that asks for it.
     bool UploadParameterList(const CStringList* names, DevCommRequestInfo* request, bool flag,
                              DevCommRequestResult* result) override;
+    // The class's CheckCommand (commands without an index) or CheckCommandIndex with 'writes'
+    // as its flag.
+    bool ClassCommandInUse(DevCmd& command, bool writes) override;
 
 private:
     struct AttachedPO {
@@ -521,6 +526,11 @@ private:
     std::vector<DevParam*> SelectParameters(BSTR path, CString& why);
     void FinishConnect(bool success);
     void FinishDisconnect();
+    // What the frame and the presentation objects hear of the device exchanges.
+    void OnExchangeProgress(const DevProgress& progress);
+    void OnExchangeCancelled(bool upload);
+    // The rest of PrepareToRelease, once no device exchange runs any more.
+    void FinishRelease();
     void StartCyclicTimer();
     // The navigation file that hook 15 names (read on first use); null when it cannot be read.
     const NavigationFile* GetNavigation();
@@ -596,7 +606,9 @@ private:
     bool m_nextDevice = false;
     bool m_confirmationUpdate = false;
     bool m_progressEvents = true;
-    bool m_cancel = false;
+    bool m_cyclicReading = false;  // the timer's reads tell no progress
+    bool m_releasePending = false; // PrepareToRelease waits for a device exchange to end
+    CString m_progressTitle;       // the text of the request whose upload runs, if it has one
     int m_onlineDelay = 1000;
     bool m_cyclicFailing = false;  // the last cyclic read failed: reported once per run of failures
     int m_upDownloadState = 0;
