@@ -1,5 +1,7 @@
 #include "devsim/devsim.h"
 
+#include <algorithm>
+
 #include "devsim/device.h"
 
 namespace devsim {
@@ -143,6 +145,57 @@ void Devsim::ForceNamurStatus(std::optional<uint8_t> value)
 {
     m_device->forcedNamur = value;
     m_device->Update();
+}
+
+bool Devsim::ApplyStatusSetting(const std::string& setting, std::string* error)
+{
+    auto fail = [&](const std::string& why) {
+        if (error)
+            *error = "status value '" + setting + "': " + why;
+        return false;
+    };
+    static const char* const kNames[] = {
+        "STAT2",          "DIAGER",          "DIAGER1",           "DIAGER_EXT",      "NAMURSTATUS",
+        "ALMLEVEL",       "DIAGNOSIS",       "FD_FAIL_MAP",       "FD_CHECK_MAP",    "FD_OFFSPEC_MAP",
+        "FD_MAINT_MAP",   "FD_FAIL_ACTIVE",  "FD_CHECK_ACTIVE",   "FD_OFFSPEC_ACTIVE", "FD_MAINT_ACTIVE"};
+    const size_t eq = setting.find('=');
+    if (eq == std::string::npos || eq == 0)
+        return fail("NAME=VALUE expected");
+    const std::string name = setting.substr(0, eq);
+    if (std::find(std::begin(kNames), std::end(kNames), name) == std::end(kNames))
+        return fail("not a status value (STAT2, DIAGER, DIAGER1, DIAGER_EXT, NAMURSTATUS, ALMLEVEL, DIAGNOSIS, "
+                    "FD_*_MAP, FD_*_ACTIVE)");
+    Device& d = *m_device;
+    const int index = d.desc().ParamIndex(name);
+    if (index < 0)
+        return fail("this bus has no " + name);
+    const ParamDesc& p = d.desc().params[static_cast<size_t>(index)];
+    std::string text = setting.substr(eq + 1);
+    std::replace(text.begin(), text.end(), ',', ' ');
+    std::optional<Value> v = ParseValueText(p.kind, p.storage, text);
+    // A byte array takes all its bytes, so no part of it is left to chance.
+    const bool wholeArray = p.kind != ValueKind::Bytes || (v && std::get<Bytes>(*v).size() == static_cast<size_t>(p.size));
+    if (!v || !wholeArray || CheckValue(p.storage, p.size, p.maxLength, *v) != ValueFault::None)
+        return fail(p.kind == ValueKind::Bytes ? std::to_string(p.size) + " hexadecimal bytes expected"
+                                               : "a number that fits " + std::to_string(p.size) + " bytes expected");
+    const int64_t number = AsInteger(*v).value_or(0);
+    if (name == "STAT2") {
+        d.forcedStatus = static_cast<uint8_t>(number);
+    } else if (name == "DIAGER") {
+        d.forcedDiager = static_cast<uint8_t>(number);
+    } else if (name == "NAMURSTATUS") {
+        d.forcedNamur = static_cast<uint8_t>(number);
+    } else {
+        if (name == "DIAGER_EXT") {
+            const Bytes& b = std::get<Bytes>(*v);
+            for (size_t i = 0; i < d.forcedDiagerExt.size() && 2 * i < b.size(); ++i)
+                d.forcedDiagerExt[i] = b[2 * i];
+        }
+        if (!d.Set(index, *v))
+            return fail("the value is refused");
+    }
+    d.Update();
+    return true;
 }
 
 std::optional<Bytes> Devsim::PeekMemory(uint32_t address, size_t length) const

@@ -174,6 +174,15 @@ public:
     // --- Status bits that tests set: or-ed into the device's own (current) bits.
     void ForceStatus(uint8_t deviceStatus, uint8_t diager, std::array<uint8_t, 3> diagerExt);
     void ForceNamurStatus(std::optional<uint8_t> value);
+    // One status value as a person gives it, "NAME=VALUE": STAT2, DIAGER, DIAGER1, DIAGER_EXT,
+    // NAMURSTATUS and ALMLEVEL (HART, Beamlink2), DIAGNOSIS and the FD_*_MAP and FD_*_ACTIVE
+    // values (fieldbus). VALUE is written as the description writes the parameter's values: a
+    // number (decimal or 0x hexadecimal), or hexadecimal bytes apart by blanks or commas. STAT2,
+    // DIAGER, the current bytes of DIAGER_EXT (0, 2, 4) and NAMURSTATUS are forced (see
+    // ForceStatus): the device's own bits join them. The other values are stored, and the
+    // history bytes keep what the device adds to them. False, with *error, for a name or value
+    // that does not suit this bus.
+    bool ApplyStatusSetting(const std::string& setting, std::string* error = nullptr);
 
     // --- Factory memory as stored (no access rules).
     std::optional<Bytes> PeekMemory(uint32_t address, size_t length) const;

@@ -177,6 +177,10 @@ public:
         return true;
     }
 
+    // ---- the device status (QLM730DeviceStatus.cpp)
+    eStatusFlag OnDTMBOGetDeviceStatus(std::list<OrvFDT::DTMErrorDescription>& entries, CString unused) override;
+    int GetAlarmLevel(int index);
+
     // ---- IDtm
     STDMETHODIMP Environment(BSTR systemTag, IFdtContainer* container, VARIANT_BOOL* result) override
     {

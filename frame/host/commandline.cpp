@@ -115,7 +115,8 @@ private:
     // Each prints a document of the DTM; false, with the reason, when it is refused.
     bool PrintParameters(const std::string& xml, std::string& why);
     bool PrintDocumentation(const std::string& xml, std::string& why);
-    bool PrintStatus(const std::string& xml, std::string& why);
+    // With the DTM's own entries also their levels and actions.
+    bool PrintStatus(const std::string& xml, const std::vector<DeviceStatusEntry>* entries, std::string& why);
     int PrintFunctions(DtmSession& session);
 
     const Options& m_o;
@@ -208,16 +209,41 @@ bool Runner::PrintDocumentation(const std::string& xml, std::string& why)
     return true;
 }
 
-bool Runner::PrintStatus(const std::string& xml, std::string& why)
+// An NE 107 level as a person reads it.
+std::string LevelText(int level)
+{
+    switch (level) {
+    case 4: return "none";
+    case 5: return "maintenance required";
+    case 6: return "out of specification";
+    case 7: return "function check";
+    case 8: return "failure";
+    default: return "level " + std::to_string(level);
+    }
+}
+
+bool Runner::PrintStatus(const std::string& xml, const std::vector<DeviceStatusEntry>* entries, std::string& why)
 {
     DeviceStatus status;
     if (!ParseDeviceStatus(xml, status, why))
         return false;
     const std::string s = status.status.rfind("fdtStatus", 0) == 0 ? status.status.substr(9) : status.status;
     std::fprintf(m_out, "Device status: %s\n", s.c_str());
-    for (const DeviceStatus::Entry& e : status.entries)
-        std::fprintf(m_out, "  %5d  %s%s%s\n", e.number, e.name.c_str(), e.description.empty() ? "" : ": ",
-                     e.description.c_str());
+    if (!entries || entries->size() != status.entries.size()) {
+        for (const DeviceStatus::Entry& e : status.entries)
+            std::fprintf(m_out, "  %5d  %s%s%s\n", e.number, e.name.c_str(), e.description.empty() ? "" : ": ",
+                         e.description.c_str());
+        return true;
+    }
+    for (const DeviceStatusEntry& e : *entries) {
+        std::fprintf(m_out, "  %5d  %s\n", e.number, e.name.c_str());
+        std::fprintf(m_out, "         current: %s, historical: %s\n", LevelText(e.currentLevel).c_str(),
+                     LevelText(e.historicalLevel).c_str());
+        if (!e.description.empty())
+            std::fprintf(m_out, "         description: %s\n", e.description.c_str());
+        if (!e.action.empty())
+            std::fprintf(m_out, "         action: %s\n", e.action.c_str());
+    }
     return true;
 }
 
@@ -315,6 +341,7 @@ int Runner::Device()
         lo.bus = bus;
         lo.productFolder = (std::filesystem::path(ProductFolder(m_o)) / "sdrx730").string();
         lo.faults = m_o.faults;
+        lo.statusValues = m_o.deviceStatus;
         lo.trace = m_o.trace;
         lo.progress = !m_o.quiet;
         lo.err = m_err;
@@ -328,8 +355,13 @@ int Runner::Device()
 
     std::string xml;
     if (m_o.command == "upload" || m_o.command == "status") {
-        if (FAILED(session.Upload()))
-            return Fail(session.Error() + (channel ? channel->Explain() : std::string()));
+        // The status still answers when the device stopped answering or never did.
+        if (FAILED(session.Upload())) {
+            const std::string why = session.Error() + (channel ? channel->Explain() : std::string());
+            if (m_o.command == "upload")
+                return Fail(why);
+            Note(why);
+        }
     } else if (m_o.command == "download") {
         if (FAILED(session.Download()))
             return Fail(session.Error() + (channel ? channel->Explain() : std::string()) + "; " +
@@ -340,6 +372,8 @@ int Runner::Device()
     const bool haveStatus = online && SUCCEEDED(session.DeviceStatus(status));
     if (m_o.command == "status" && !haveStatus)
         return Fail(session.Error());
+    std::vector<DeviceStatusEntry> entries;
+    const bool haveEntries = haveStatus && !m_o.xml && SUCCEEDED(session.DeviceStatusEntries(entries));
     if (online)
         session.EndCommunication();
 
@@ -350,13 +384,13 @@ int Runner::Device()
             shownFailure = session.Error();
         else if (!PrintDocumentation(xml, why))
             shownFailure = "the DTM's documentation is refused: " + why;
-        if (haveStatus && !PrintStatus(status, why) && shownFailure.empty())
+        if (haveStatus && !PrintStatus(status, haveEntries ? &entries : nullptr, why) && shownFailure.empty())
             shownFailure = "the DTM's device status is refused: " + why;
     } else if (m_o.command == "status") {
         xml = status;
         if (m_o.xml)
             std::fprintf(m_out, "%s", xml.c_str());
-        else if (!PrintStatus(xml, why))
+        else if (!PrintStatus(xml, haveEntries ? &entries : nullptr, why))
             shownFailure = "the DTM's device status is refused: " + why;
     } else if (m_o.command == "params") {
         if (FAILED(session.Parameters(xml)))
@@ -408,7 +442,8 @@ const char* UsageText()
            "  upload                       read the device into the project's instance\n"
            "  download                     write the instance's changed parameters to the device\n"
            "  params [--xml]               the instance's parameters (table, or the parameter document)\n"
-           "  status [--xml]               the device status\n"
+           "  status [--xml]               the device status: its entries with their levels and remedies\n"
+           "                               (or the FDT device-status document)\n"
            "  functions                    the instance's functions with their presentation objects\n"
            "  load FILE                    load a parameter file into the instance (HART 5 files are converted)\n"
            "options:\n"
@@ -420,6 +455,9 @@ const char* UsageText()
            "  --user-level LEVEL           observer, operator, maintenance, planning-engineer (default)\n"
            "  --fault KIND[@N]             the simulated device fails transaction N (default 1):\n"
            "                               timeout, busy, delayed, garbled, wrongcount, disconnect\n"
+           "  --device-status NAME=VALUE   a status value of the simulated device (repeatable): STAT2,\n"
+           "                               DIAGER, DIAGER1, DIAGER_EXT, NAMURSTATUS, ALMLEVEL (numbers,\n"
+           "                               0x hex, or hex bytes apart by commas), fieldbus DIAGNOSIS, FD_*\n"
            "  --trace                      every frame on the link to standard error\n"
            "  --answer [TEXT=]yes|no       answer for a DTM question (repeatable)\n"
            "  --answers FILE               answers, one a line\n"
@@ -485,6 +523,16 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& o, std::str
             if (!value(f) || !ParseFault(f, r, error))
                 return false;
             o.faults.push_back(r);
+        } else if (a == "--device-status") {
+            std::string v;
+            if (!value(v))
+                return false;
+            const auto eq = v.find('=');
+            if (eq == std::string::npos || eq == 0 || eq + 1 == v.size()) {
+                error = "--device-status takes NAME=VALUE";
+                return false;
+            }
+            o.deviceStatus.push_back(v);
         } else if (a == "--answer") {
             std::string v;
             if (!value(v))
@@ -525,8 +573,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& o, std::str
         error = "unknown command '" + o.command + "'";
         return false;
     }
-    const bool deviceOptions = !o.faults.empty() || o.trace || !o.project.empty() || !o.tag.empty() ||
-                               o.userLevel != Options().userLevel ||
+    const bool deviceOptions = !o.faults.empty() || !o.deviceStatus.empty() || o.trace || !o.project.empty() ||
+                               !o.tag.empty() || o.userLevel != Options().userLevel ||
                                !o.answers.empty() || !o.answerFiles.empty();
     if (!IsDeviceCommand(o.command) && deviceOptions) {
         error = o.command + " takes no instance or device options";
@@ -540,8 +588,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& o, std::str
         error = "--xml belongs to params and status";
         return false;
     }
-    if (IsOfflineCommand(o.command) && (!o.faults.empty() || o.trace)) {
-        error = o.command + " works offline and takes no --fault or --trace";
+    if (IsOfflineCommand(o.command) && (!o.faults.empty() || !o.deviceStatus.empty() || o.trace)) {
+        error = o.command + " works offline and takes no --fault, --device-status or --trace";
         return false;
     }
     if (o.command == "load" && o.file.empty()) {

@@ -3,7 +3,8 @@
 //   fdtframe register|unregister [--product DIR]
 //   fdtframe list
 //   fdtframe upload|download|params|status [--bus hart|beamlink2|ff] [--project FILE]
-//            [--fault KIND@N] [--trace] [--xml] [--tag TAG] [--answer A]... [--answers FILE]
+//            [--fault KIND@N] [--device-status NAME=VALUE]... [--trace] [--xml] [--tag TAG]
+//            [--answer A]... [--answers FILE]
 //   fdtframe functions [--user-level LEVEL] | load FILE   (with the instance options)
 //   common: --registry FILE, --quiet, --help, --version
 //
@@ -38,6 +39,7 @@ struct Options {
     std::string file;                              // load's parameter file
     std::string userLevel = "fdtPlanningEngineer";  // as the type library names it
     std::vector<FaultRequest> faults;
+    std::vector<std::string> deviceStatus;  // NAME=VALUE status values of the simulated device
     std::vector<std::string> answers;
     std::vector<std::string> answerFiles;
     bool trace = false;

@@ -107,6 +107,11 @@ std::unique_ptr<DeviceLink> DeviceLink::Open(const LinkOptions& options, std::st
         error = "the simulated transmitter cannot start: " + why;
         return nullptr;
     }
+    for (const std::string& setting : options.statusValues)
+        if (!device->ApplyStatusSetting(setting, &why)) {
+            error = "the simulated transmitter refuses the " + why;
+            return nullptr;
+        }
     if (bus == devsim::Bus::FFH1)
         for (const FaultRequest& f : options.faults) {
             devsim::Fault fault;

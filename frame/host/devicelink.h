@@ -18,6 +18,7 @@ struct LinkOptions {
     const Bus* bus = nullptr;
     std::string productFolder;  // holds the device descriptions (…/sdrx730)
     std::vector<FaultRequest> faults;
+    std::vector<std::string> statusValues;  // "NAME=VALUE" (devsim::Devsim::ApplyStatusSetting)
     bool trace = false;     // one line per frame to err
     bool progress = false;  // "transaction k ..." lines to err, with the DTM's progress text
     FILE* err = stderr;

@@ -254,6 +254,40 @@ HRESULT DtmSession::DeviceStatus(std::string& xml)
     return Text(diagnosis ? diagnosis->GetDeviceStatus(&text) : E_NOINTERFACE, text, xml, "GetDeviceStatus");
 }
 
+HRESULT DtmSession::DeviceStatusEntries(std::vector<DeviceStatusEntry>& entries)
+{
+    entries.clear();
+    CComPtr<IDtmOrvBO> bo = As<IDtmOrvBO>();
+    if (!bo) {
+        m_error = "the DTM has no device-status entries";
+        return E_NOINTERFACE;
+    }
+    LONG count = 0;
+    VARIANT_BOOL ok = VARIANT_FALSE;
+    if (HRESULT hr = Check(bo->GetDeviceStatusEntries(nullptr, &count, &ok), ok, "GetDeviceStatusEntries"); FAILED(hr))
+        return hr;
+    for (LONG i = 0; i < count; ++i) {
+        INT number = 0;
+        severityFlag current = notModified, historical = notModified;
+        BSTR name = nullptr, category = nullptr, description = nullptr, action = nullptr;
+        const HRESULT hr = bo->GetDeviceStatusEntry(nullptr, i, &number, &name, &current, &historical, &category,
+                                                    &description, &action, &ok);
+        auto take = [](BSTR& b) {
+            std::string s = b ? orvplat::Utf8FromBstr(b) : std::string();
+            SysFreeString(b);
+            b = nullptr;
+            return s;
+        };
+        DeviceStatusEntry e{number, take(name), current, historical, take(category), take(description), take(action)};
+        if (HRESULT checked = Check(hr, ok, "GetDeviceStatusEntry"); FAILED(checked)) {
+            entries.clear();
+            return checked;
+        }
+        entries.push_back(std::move(e));
+    }
+    return S_OK;
+}
+
 HRESULT DtmSession::Verify(std::string& xml)
 {
     CComPtr<IDtmDiagnosis> diagnosis = As<IDtmDiagnosis>();

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "Fdt100.h"
 #include "frame/host/catalog.h"
@@ -21,6 +22,15 @@ namespace orvframe {
 
 // The text of an HRESULT a DTM answers, for messages ("the device is not connected").
 std::string DtmResultText(HRESULT hr);
+
+// One entry of a DTM's device-status list with its NE 107 levels (4 none to 8 failure).
+struct DeviceStatusEntry {
+    int number = 0;
+    std::string name;
+    int currentLevel = 0;
+    int historicalLevel = 0;
+    std::string category, description, action;
+};
 
 class DtmSession {
 public:
@@ -48,6 +58,9 @@ public:
     HRESULT Parameters(std::string& xml, const std::string& parameterPath = {});
     HRESULT Documentation(std::string& xml);
     HRESULT DeviceStatus(std::string& xml);
+    // The entries of the device status, evaluated anew, from a DTM with the maker's
+    // business-object interface; E_NOINTERFACE from any other.
+    HRESULT DeviceStatusEntries(std::vector<DeviceStatusEntry>& entries);
     HRESULT Verify(std::string& xml);
     // The version-independent ProgID of a function's presentation object ("" for none).
     HRESULT ActiveXProgId(int functionId, std::string& progId);

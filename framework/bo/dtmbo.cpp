@@ -91,7 +91,8 @@ DTMBO::DTMBO()
     Comm().SetHooks(std::move(hooks));
 }
 
-DTMBO::~DTMBO() = default;
+// The documents of presentation objects that outlive this object must not reach it.
+DTMBO::~DTMBO() { FDTXmtrDoc::DetachDocumentsFrom(this); }
 
 // ---- state ------------------------------------------------------------------------------
 
@@ -661,6 +662,8 @@ void DTMBO::FinishConnect(bool success)
     SetCommunicationStatus(0);
     Comm().Attach(m_commReference);
     m_state = dtmboConnected;
+    // The uploads the connection's hooks queue are its connect uploads.
+    const uint64_t queuedBefore = m_uploadsQueued;
     CString message(kSensorCheckMessage);
     if (!OnDTMBOCommunicationSetCheck(message)) {
         int answer = 0;
@@ -672,6 +675,8 @@ void DTMBO::FinishConnect(bool success)
         m_uploadAfterConnect = true;
     }
     OnDTMBOCommunicationSet();
+    if (m_uploadsQueued > queuedBefore)
+        m_connectUploadsEnd = m_uploadsQueued;
     m_reconnect = false;
     NotifyOnline(true);
     if (m_uploadAfterConnect && GetMsgWindow()) {
@@ -815,6 +820,8 @@ bool DTMBO::UploadParameterList(const CStringList* names, DevCommRequestInfo* re
                                 DevCommRequestResult* result)
 {
     const bool queued = DevCmdSet::UploadParameterList(names, request, flag, result);
+    if (queued)
+        ++m_uploadsQueued;
     if (queued && GetMsgWindow())
         ::PostMessage(GetMsgWindow(), kDTMBOMsgExchangeDone, 0, 0);
     return queued;
@@ -940,6 +947,11 @@ LRESULT DTMBO::OnDTMBOExchangeDone(UINT msg, WPARAM, LPARAM, BOOL&)
         if (r.request && r.request->GetFlag())
             OnDTMBOCommRequestDone(r.request->GetId(), r.request->GetText());
         r = DevUploadRequest();
+        // The documents take the identification once the last connect upload is in.
+        if (++m_uploadsServed == m_connectUploadsEnd) {
+            m_connectUploadsEnd = 0;
+            FDTXmtrDoc::InitializeDocumentsOn(this);
+        }
     }
     if (any)
         OnDTMBODataEchangeDone(true, all);
@@ -954,6 +966,7 @@ LRESULT DTMBO::OnDTMBOUploadAll(UINT msg, WPARAM, LPARAM, BOOL&)
     m_initialUploadAllDone = ok == VARIANT_TRUE;
     if (m_initialUploadAllDone)
         SetSetting("DataSetUploaded", 1);
+    FDTXmtrDoc::InitializeDocumentsOn(this);
     OnDTMBODataEchangeDone(true, ok == VARIANT_TRUE);
     return 0;
 }

@@ -609,6 +609,11 @@ private:
     bool m_cyclicReading = false;  // the timer's reads tell no progress
     bool m_releasePending = false; // PrepareToRelease waits for a device exchange to end
     CString m_progressTitle;       // the text of the request whose upload runs, if it has one
+    // Uploads queued and served since construction; the number of the last connect upload
+    // (0: none waits).
+    uint64_t m_uploadsQueued = 0;
+    uint64_t m_uploadsServed = 0;
+    uint64_t m_connectUploadsEnd = 0;
     int m_onlineDelay = 1000;
     bool m_cyclicFailing = false;  // the last cyclic read failed: reported once per run of failures
     int m_upDownloadState = 0;

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "framework/comm/devcomm.h"
 #include "framework/po/dtmpo.h"
@@ -50,13 +51,30 @@ bool IsSingleFloatFormat(const char* fmt)
     return conversions == 1;
 }
 
+// Every document alive, in the order they were made.
+std::vector<FDTXmtrDoc*>& OpenDocuments()
+{
+    static std::vector<FDTXmtrDoc*> documents;
+    return documents;
+}
+
+bool IsOpen(const FDTXmtrDoc* doc)
+{
+    const std::vector<FDTXmtrDoc*>& all = OpenDocuments();
+    return std::find(all.begin(), all.end(), doc) != all.end();
+}
+
 }  // namespace
 
-FDTXmtrDoc::FDTXmtrDoc() : m_appInfo(std::make_shared<FDTAppInfo>()) {}
+FDTXmtrDoc::FDTXmtrDoc() : m_appInfo(std::make_shared<FDTAppInfo>())
+{
+    OpenDocuments().push_back(this);
+}
 
 FDTXmtrDoc::FDTXmtrDoc(const FDTXmtrDoc& other)
 {
     CopyData(other);
+    OpenDocuments().push_back(this);
 }
 
 FDTXmtrDoc& FDTXmtrDoc::operator=(const FDTXmtrDoc& other)
@@ -66,7 +84,28 @@ FDTXmtrDoc& FDTXmtrDoc::operator=(const FDTXmtrDoc& other)
     return *this;
 }
 
-FDTXmtrDoc::~FDTXmtrDoc() = default;
+FDTXmtrDoc::~FDTXmtrDoc()
+{
+    std::vector<FDTXmtrDoc*>& all = OpenDocuments();
+    all.erase(std::remove(all.begin(), all.end(), this), all.end());
+}
+
+void FDTXmtrDoc::InitializeDocumentsOn(const DevCmdSet* cmdset)
+{
+    if (!cmdset)
+        return;
+    const std::vector<FDTXmtrDoc*> documents = OpenDocuments();
+    for (FDTXmtrDoc* doc : documents)
+        if (IsOpen(doc) && doc->m_cmdset == cmdset)
+            doc->InitializeDocument();
+}
+
+void FDTXmtrDoc::DetachDocumentsFrom(const DevCmdSet* cmdset)
+{
+    for (FDTXmtrDoc* doc : OpenDocuments())
+        if (cmdset && doc->m_cmdset == cmdset && doc->m_ownedSet.get() != cmdset)
+            doc->m_cmdset = nullptr;
+}
 
 void FDTXmtrDoc::CopyData(const FDTXmtrDoc& o)
 {

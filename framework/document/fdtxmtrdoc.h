@@ -82,6 +82,12 @@ public:
     // null leaves the document without a model.
     void AttachCmdSet(DevCmdSet* cmdset);
     DevCmdSet* GetCmdSet() const { return m_cmdset; }
+    // Runs InitializeDocument of every document working on the command set, oldest first
+    // (the framework's refresh after its uploads). A document made meanwhile is not visited,
+    // one destroyed meanwhile not any more.
+    static void InitializeDocumentsOn(const DevCmdSet* cmdset);
+    // A command set that goes leaves the documents working on it without a model.
+    static void DetachDocumentsFrom(const DevCmdSet* cmdset);
 
     // ---- cache reads (no device access)
     // Integers convert between widths and to float when the value fits; a float converts to

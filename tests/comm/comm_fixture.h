@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -28,11 +29,15 @@ inline const char* DescriptionFile(devsim::Bus bus)
 template <class Doc = OrvFDT::FDTXmtrDoc>
 class ConnectedDoc {
 public:
-    explicit ConnectedDoc(devsim::Bus bus)
+    // 'prepare' runs on the device before the connection (values such as DEVID that change how
+    // the device is reached).
+    explicit ConnectedDoc(devsim::Bus bus, const std::function<void(devsim::Devsim&)>& prepare = {})
     {
         std::string error;
         sim = devsim::Devsim::Create(bus, ORV_PRODUCT_DIR, &error);
         EXPECT_TRUE(sim) << error;
+        if (sim && prepare)
+            prepare(*sim);
         CString why;
         EXPECT_TRUE(doc.LoadDeviceDescription(DescriptionFile(bus), &why)) << why.GetString();
         set().SetBusCategory(static_cast<BusCategory>(bus));

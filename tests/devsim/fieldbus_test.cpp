@@ -26,6 +26,21 @@ protected:
 
 constexpr int64_t OOS = 0x80, Man = 0x10, Auto = 0x08, Cas = 0x04, RCas = 0x02, ROut = 0x01;
 
+TEST_F(FieldbusTest, DiagnosisAndFieldDiagnosticsValuesAreSetByName)
+{
+    std::string why;
+    ASSERT_TRUE(sim->ApplyStatusSetting("DIAGNOSIS=08,00,00,00,00,08,00,00", &why)) << why;
+    ASSERT_TRUE(sim->ApplyStatusSetting("FD_CHECK_ACTIVE=0x80000000", &why)) << why;
+    ASSERT_TRUE(sim->ApplyStatusSetting("FD_MAINT_MAP=2", &why)) << why;
+    const FFResult diagnosis = sim->ReadFF(2, "DIAGNOSIS");
+    ASSERT_EQ(diagnosis.status, FFStatus::Ok);
+    EXPECT_EQ(std::get<Bytes>(diagnosis.value), (Bytes{8, 0, 0, 0, 0, 8, 0, 0}));
+    EXPECT_EQ(ReadInt(1, "FD_CHECK_ACTIVE"), 0x80000000);
+    EXPECT_EQ(ReadInt(1, "FD_MAINT_MAP"), 2);
+    EXPECT_FALSE(sim->ApplyStatusSetting("DIAGER=1", &why));
+    EXPECT_NE(why.find("no DIAGER"), std::string::npos) << why;
+}
+
 TEST_F(FieldbusTest, EveryParameterReadsByBlockAndPath)
 {
     int read = 0;

@@ -143,6 +143,41 @@ TEST_F(ProcessTest, NamurStatusIsTheWorstConfiguredLevel)
     EXPECT_EQ(master->Send(48)->data[6], 1);
 }
 
+TEST_F(ProcessTest, StatusValuesSetByNameJoinTheDevicesOwn)
+{
+    // Forced values are or-ed into what the device finds itself; the history keeps them.
+    const char* settings[] = {"STAT2=0x08", "DIAGER=0x11", "DIAGER1=0x80", "DIAGER_EXT=01,02,00,40,00,00",
+                              "ALMLEVEL=05 04 08 08 06 06 06 07 06 08 05 07 08 08 08 08 08 08 08 08 08 08 08 08 "
+                              "05 06 06 06 06 06 04 04"};
+    for (const char* s : settings) {
+        std::string why;
+        ASSERT_TRUE(sim->ApplyStatusSetting(s, &why)) << why;
+    }
+    EXPECT_EQ(*AsInteger(*sim->Get("DIAGER")), 0x11);
+    EXPECT_EQ(*AsInteger(*sim->Get("DIAGER1")), 0x91);
+    EXPECT_EQ(std::get<Bytes>(*sim->Get("DIAGER_EXT")), (Bytes{0x01, 0x03, 0x00, 0x40, 0x00, 0x00}));
+    EXPECT_EQ(*AsInteger(*sim->Get("NAMURSTATUS")), 16);  // the worst present level: 6
+    const auto a = master->Send(48);
+    EXPECT_TRUE(a->status & kStatusLoopCurrentFixed);
+    EXPECT_EQ(*AsInteger(*sim->Get("STAT2")), a->status);
+    std::string why;
+    ASSERT_TRUE(sim->ApplyStatusSetting("NAMURSTATUS=32", &why)) << why;
+    EXPECT_EQ(*AsInteger(*sim->Get("NAMURSTATUS")), 32);
+
+    struct Refused {
+        const char* setting;
+        const char* because;
+    } refused[] = {{"DIAGER", "NAME=VALUE"},          {"TAGNMB=X", "not a status value"},
+                   {"DIAGNOSIS=00", "no DIAGNOSIS"},   {"DIAGER=0x100", "a number"},
+                   {"DIAGER_EXT=01,02", "6 hexadecimal bytes"}, {"ALMLEVEL=zz", "32 hexadecimal bytes"}};
+    for (const Refused& r : refused) {
+        why.clear();
+        EXPECT_FALSE(sim->ApplyStatusSetting(r.setting, &why)) << r.setting;
+        EXPECT_NE(why.find(r.because), std::string::npos) << r.setting << ": " << why;
+    }
+    EXPECT_EQ(*AsInteger(*sim->Get("DIAGER")), 0x11);
+}
+
 TEST_F(ProcessTest, ErrorStateAndMultidropCurrents)
 {
     ASSERT_EQ(Write("0xa800", {{"WD_STATE", int64_t(2)}})->code, 0);

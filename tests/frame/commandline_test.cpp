@@ -36,6 +36,10 @@ TEST_F(FrameTest, UsageErrorsExitWithTwoAndOneLine)
         "params --trace",
         "upload --xml",
         "upload --tag 'two words'",
+        "status --device-status DIAGER",
+        "status --device-status =1",
+        "params --device-status DIAGER=1",
+        "list --device-status DIAGER=1",
         "upload --frobnicate",
     };
     for (const char* args : cases) {
@@ -304,6 +308,52 @@ TEST(UserScriptTest, AnswersGoByTextFirstThenInOrderAndTheSafeDefaultIsNo)
     EXPECT_FALSE(none.scripted);
     EXPECT_FALSE(none.yes);
     EXPECT_TRUE(s.Unused().empty());
+}
+
+TEST_F(FrameTest, StatusShowsTheDevicesConditionsWithTheirLevelsAndTheCommunicationEntryWhenItFallsSilent)
+{
+    frametest::RunResult r = Frame("status --quiet --device-status STAT2=0x08 --device-status DIAGER=0x18 "
+                                   "--device-status DIAGER_EXT=00,00,00,00,01,00");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("Device status: Error\n", 0), 0u) << r.out;
+    // In the order of the conditions, each with its levels as words, its cause and its remedy.
+    const char* order[] = {"      8  Output current fixed\n         current: function check, historical: function check",
+                           "     16  PV out of sensor limits\n         current: out of specification",
+                           "      8  Sensor invalid\n         current: failure, historical: failure",
+                           "      1  HART modem firmware missing\n         current: maintenance required"};
+    size_t at = 0;
+    for (const char* entry : order) {
+        const size_t next = r.out.find(entry, at);
+        EXPECT_NE(next, std::string::npos) << entry << " after " << at << " in\n" << r.out;
+        at = next == std::string::npos ? at : next;
+    }
+    EXPECT_NE(r.out.find("         action: "), std::string::npos);
+    EXPECT_NE(r.out.find("         description: "), std::string::npos);
+
+    r = Frame("status --quiet --xml --device-status DIAGER=0x01");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(frametest::SchemaProblem(r.out), "");
+    EXPECT_NE(r.out.find("fdtStatusError"), std::string::npos);
+    EXPECT_NE(r.out.find("number=\"1\" name=\"Internal calibration failed\""), std::string::npos) << r.out;
+
+    // The device falls silent after the connect: the one communication entry; it never answers:
+    // the status is invalid.
+    r = Frame("status --quiet --device-status DIAGER=0x01 --fault disconnect@2");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "Device status: Error\n"
+                     "      0  No communication with the device\n"
+                     "         current: failure, historical: failure\n"
+                     "         description: No communication with the device\n");
+    r = Frame("status --fault disconnect@1");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "Device status: Invalid\n");
+    EXPECT_NE(r.err.find("upload failed"), std::string::npos) << r.err;
+
+    // A value the device has not got is refused before anything runs.
+    r = Frame("status --quiet --device-status DIAGNOSIS=00");
+    EXPECT_EQ(r.code, orvframe::kExitFailure);
+    EXPECT_EQ(Lines(r.err), 1) << r.err;
+    EXPECT_NE(r.err.find("DIAGNOSIS"), std::string::npos) << r.err;
 }
 
 }  // namespace

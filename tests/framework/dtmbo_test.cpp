@@ -1017,4 +1017,93 @@ TEST_F(DTMBOTest, ASensorMismatchAtConnectAsksTheUserWithTheHooksMessage)
     }
 }
 
+// A document that counts the refreshes the framework gives it.
+class CountingDocument : public FDTXmtrDoc {
+public:
+    CountingDocument() = default;
+    CountingDocument(const CountingDocument& other) : FDTXmtrDoc(other) {}
+    bool InitializeDocument() override
+    {
+        ++initialized;
+        return true;
+    }
+    int initialized = 0;
+};
+
+// A business object whose connection queues two uploads, as a device's set-up does.
+class ConnectUploadBO : public TestBO {
+public:
+    bool OnDTMBOCommunicationSet() override
+    {
+        for (const char* name : {"TAGNMB", "SERNO"}) {
+            CStringList names;
+            names.AddTail(name);
+            UploadParameterList(&names, new DevCommRequestInfoUserfunction(1, "Reading", true), false, nullptr);
+        }
+        return TestBO::OnDTMBOCommunicationSet();
+    }
+};
+
+TEST_F(DTMBOTest, OpenDocumentsAreInitializedOnceTheConnectUploadsAreInAndAfterTheDataSetUpload)
+{
+    orvplat::VirtualClock clock;
+    orvplat::ScopedClock scoped(clock);
+    const testframe::Device device = testframe::Device::Open(devsim::Bus::Hart, ORV_PRODUCT_DIR);
+    ASSERT_TRUE(device.channel);
+    CComPtr<testframe::Frame> frame = testframe::Frame::New();
+    ConnectUploadBO bo;
+    Configure(bo, frame->Container());
+    CComPtr<Sink> sink = SinkOf(bo);
+    VARIANT_BOOL ok = VARIANT_FALSE;
+    ASSERT_EQ(bo.IDtm_SetCommunication(device.Channel(), sink, &ok), S_OK);
+    CountingDocument onBo, other;
+    onBo.AttachCmdSet(&bo);
+    fwtest::LoadDoc(other, fwtest::kHart);
+    BOOL handled = TRUE;
+
+    for (int connection = 1; connection <= 2; ++connection) {
+        SCOPED_TRACE(connection);
+        const int before = onBo.initialized;
+        ASSERT_EQ(bo.Connect(), S_OK) << bo.GetLastErrorText().GetString();
+        ASSERT_EQ(bo.PendingUploads().size(), 2u);
+        EXPECT_EQ(onBo.initialized, before) << "the connect uploads are still queued";
+        // A user function's upload queued behind them is no connect upload.
+        CStringList names;
+        names.AddTail("SENPLT");
+        bo.UploadParameterList(&names, nullptr, false, nullptr);
+        bo.OnDTMBOExchangeDone(kDTMBOMsgExchangeDone, 0, 0, handled);
+        EXPECT_TRUE(bo.PendingUploads().empty());
+        EXPECT_EQ(onBo.initialized, before + 1);
+        EXPECT_EQ(other.initialized, 0) << "a document on another command set";
+        bo.UploadParameterList(&names, nullptr, false, nullptr);
+        bo.OnDTMBOExchangeDone(kDTMBOMsgExchangeDone, 0, 0, handled);
+        EXPECT_EQ(onBo.initialized, before + 1);
+        ASSERT_EQ(bo.Disconnect(), S_OK);
+    }
+
+    // The upload of the whole data set after a connect refreshes every document on the set,
+    // copies included.
+    ASSERT_EQ(bo.Connect(), S_OK);
+    bo.OnDTMBOExchangeDone(kDTMBOMsgExchangeDone, 0, 0, handled);
+    const int before = onBo.initialized;
+    {
+        CountingDocument copy(onBo);
+        bo.OnDTMBOUploadAll(kDTMBOMsgUploadAll, 0, 0, handled);
+        EXPECT_EQ(onBo.initialized, before + 1);
+        EXPECT_EQ(copy.initialized, 1);
+    }
+    bo.OnDTMBOUploadAll(kDTMBOMsgUploadAll, 0, 0, handled);
+    EXPECT_EQ(onBo.initialized, before + 2);
+    bo.Disconnect();
+
+    // A document that outlives its business object is left without a model.
+    CountingDocument orphan;
+    {
+        TestBO gone;
+        orphan.AttachCmdSet(&gone);
+    }
+    EXPECT_EQ(orphan.GetCmdSet(), nullptr);
+    EXPECT_FALSE(orphan.ConnectedToXmtr());
+}
+
 }  // namespace
