@@ -1002,14 +1002,11 @@ std::vector<DevComm::PlanStep> DevComm::PlanReads(const std::vector<DevParam*>& 
     std::vector<DevCmd*> chosen;
     for (int i : cover.chosen)
         chosen.push_back(commands[static_cast<size_t>(i)]);
-    if (chosen.empty() && !status.empty() && UsableForRead(status.front()->readcommand()))
-        chosen.push_back(status.front()->readcommand());
-    if (chosen.empty())
-        return plan;
 
     // In the order of the names: a command goes where the first name it carries stands, and each
-    // name goes with the first command that carries it. Names no usable command carries are left alone.
-    std::map<const DevCmd*, size_t> stepOf;
+    // name goes with the first command that carries it (a command a cover found within the search
+    // bound holds and no name needs is not sent). Names no usable command carries are left alone.
+    std::set<const DevCmd*> placed;
     for (DevParam* p : wanted) {
         if (isStatus(p))
             continue;
@@ -1019,17 +1016,17 @@ std::vector<DevComm::PlanStep> DevComm::PlanReads(const std::vector<DevParam*>& 
             continue;
         }
         for (DevCmd* c : chosen)
-            if (!stepOf.count(c) && c->Reads(p)) {
-                stepOf[c] = plan.size();
+            if (!placed.count(c) && c->Reads(p)) {
+                placed.insert(c);
                 plan.push_back({c, {p}});
                 break;
             }
     }
-    for (DevCmd* c : chosen)
-        if (!stepOf.count(c))
-            plan.push_back({c, {}});
-    for (DevParam* p : status)
-        plan.front().params.push_back(p);
+    if (plan.empty() && !status.empty() && UsableForRead(status.front()->readcommand()))
+        plan.push_back({status.front()->readcommand(), {}});
+    if (!plan.empty())
+        for (DevParam* p : status)
+            plan.front().params.push_back(p);
     return plan;
 }
 

@@ -156,6 +156,7 @@ TEST(ReadPlan, OverlappingNamesTakeOneCommand)
         {Names({"SERNO", "USL", "EGUUSL"}), "0xe00"},
         {Names({"MEATASK", "GRAVITY", "EGUDEST", "SENPLT"}), "0x8000"},
         {Names({"PV_MA", "STAT1", "STAT2"}), "0x200"},         // the status bytes come with any answer
+        {Names({"STAT2", "STAT1"}), "0x3000"},                 // alone: their own command
     };
     for (const auto& k : cases) {
         std::string list;

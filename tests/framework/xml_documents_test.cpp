@@ -677,6 +677,7 @@ TEST(XmlDocuments, CollectionsFindItemsByPositionAndKey)
     EXPECT_EQ(Utf8(got.bstrVal), "b");
     ASSERT_EQ(c->Item(&two, &second), S_OK);
     EXPECT_EQ(Utf8(second.bstrVal), "b");
+    got.Clear();  // an out value: Item does not free what it held
     EXPECT_EQ(c->Item(&keyA, &got), DISP_E_BADINDEX);
     ASSERT_EQ(c->Add(&a, &keyA, nullptr, nullptr), S_OK);  // a removed key can come again
     IUnknown* enumerator = reinterpret_cast<IUnknown*>(1);
