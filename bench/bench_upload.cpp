@@ -1,11 +1,12 @@
 // Uploads over the frame's channel to the simulated transmitter, HART and Beamlink2: the connect
-// upload list, the full upload and random name lists of 2, 5, 20 and 60 names (a fixed seed).
-// transactions_per_minimum: transactions sent per command that the list needs at the fewest
-// (1.00 at best). That minimum is found here on its own, by exhaustive search over the command
-// table for the names asked, counting only the commands the device's checks allow that send no
-// request data of their own. cpu_per_wire_time: CPU time per transaction (framework, channel and
-// transmitter together) over that transaction's simulated wire time; fewest_commands: that
-// minimum, added up over the lists of one run. On FOUNDATION Fieldbus H1
+// upload list, the full upload (blocking, and in the background: one transaction per turn of the
+// message queue) and random name lists of 2, 5, 20 and 60 names (a fixed seed).
+// transactions: requests per run. transactions_per_minimum: requests per command that the lists
+// need at the fewest (1.00 at best). That minimum is found here on its own, by exhaustive search
+// over the command table for the names asked, counting only the commands the device's checks
+// allow that send no request data of their own; fewest_commands: that minimum, added up over the
+// lists of one run. cpu_per_wire_time: CPU time per transaction (framework, channel and
+// transmitter together) over that transaction's simulated wire time. On FOUNDATION Fieldbus H1
 // one access carries one parameter, so the ratio is 1 by construction and not measured.
 #include <benchmark/benchmark.h>
 
@@ -23,6 +24,7 @@
 #include "framework/document/fdtxmtrdoc.h"
 #include "framework/model/devcmdset.h"
 #include "platform/win32/clock.h"
+#include "platform/win32/window.h"
 
 namespace {
 
@@ -35,7 +37,7 @@ const char* const kConnectList[] = {"SENPLT",     "SERNO",  "MODELCODE", "WPROTE
                                     "FW_REV_EXT", "FINASS", "REVMIN",    "DIAGER",   "NUMPAIRS",
                                     "TAGNMBL",    "CONFIGMODE", "LCURRMODE", "ALMLEVEL"};
 
-enum class List { Connect, Full, Random2, Random5, Random20, Random60 };
+enum class List { Connect, Full, FullBackground, Random2, Random5, Random20, Random60 };
 
 constexpr int kRandomLists = 40;
 constexpr unsigned kSeed = 26;
@@ -164,7 +166,8 @@ std::vector<std::vector<CString>> Lists(DevCmdSet& set, List list)
             readable.push_back(p->name());
     switch (list) {
     case List::Connect: return {std::vector<CString>(std::begin(kConnectList), std::end(kConnectList))};
-    case List::Full: {
+    case List::Full:
+    case List::FullBackground: {
         // What UploadAll reads: every parameter the device is asked for on a full upload.
         std::vector<CString> all;
         for (int i = 0, n = set.GetParameterCount(); i < n; ++i)
@@ -213,8 +216,17 @@ void BM_Upload(benchmark::State& state, devsim::Bus bus, List list)
     size_t minimum = 0;
     for (const auto& names : lists)
         minimum += Minimum(set, names);
-    const OrvFDT::DevTransferRule rule =
-        list == List::Full ? OrvFDT::DevTransferRule::Behaviour : OrvFDT::DevTransferRule::Named;
+    auto upload = [&](const std::vector<CString>& names) {
+        switch (list) {
+        case List::Full: return set.Comm().UploadAll();
+        case List::FullBackground:
+            doc.InitialDeviceParametersLoad();
+            while (doc.IOWaiting())
+                orvplat::PumpFor(set.Comm().Options().backgroundGapMs);
+            return doc.GetCommErrorMessage().IsEmpty();
+        default: return set.Comm().Upload(names, OrvFDT::DevTransferRule::Named);
+        }
+    };
 
     uint64_t transactions = 0;
     double wire = 0, cpu = 0;
@@ -223,7 +235,7 @@ void BM_Upload(benchmark::State& state, devsim::Bus bus, List list)
         const double w0 = channel->WireSeconds();
         const double c0 = CpuSeconds();
         for (const auto& names : lists)
-            if (!set.Comm().Upload(names, rule)) {
+            if (!upload(names)) {
                 state.SkipWithError(set.Comm().LastMessage().GetString());
                 set.Comm().SetChannel(nullptr, nullptr);
                 return;
@@ -236,6 +248,7 @@ void BM_Upload(benchmark::State& state, devsim::Bus bus, List list)
     if (transactions == 0 || minimum == 0)
         return;
     const double uploads = static_cast<double>(state.iterations());
+    state.counters["transactions"] = static_cast<double>(transactions) / uploads;
     state.counters["transactions_per_minimum"] = static_cast<double>(transactions) / uploads / static_cast<double>(minimum);
     state.counters["cpu_per_wire_time"] = cpu / wire;
     state.counters["fewest_commands"] = static_cast<double>(minimum);
@@ -243,12 +256,14 @@ void BM_Upload(benchmark::State& state, devsim::Bus bus, List list)
 
 BENCHMARK_CAPTURE(BM_Upload, hart_connect_list, devsim::Bus::Hart, List::Connect)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Upload, hart_full, devsim::Bus::Hart, List::Full)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Upload, hart_full_background, devsim::Bus::Hart, List::FullBackground)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Upload, hart_random_2, devsim::Bus::Hart, List::Random2)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Upload, hart_random_5, devsim::Bus::Hart, List::Random5)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Upload, hart_random_20, devsim::Bus::Hart, List::Random20)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Upload, hart_random_60, devsim::Bus::Hart, List::Random60)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Upload, beamlink2_connect_list, devsim::Bus::Beamlink2, List::Connect)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Upload, beamlink2_full, devsim::Bus::Beamlink2, List::Full)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Upload, beamlink2_full_background, devsim::Bus::Beamlink2, List::FullBackground)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Upload, beamlink2_random_2, devsim::Bus::Beamlink2, List::Random2)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Upload, beamlink2_random_5, devsim::Bus::Beamlink2, List::Random5)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Upload, beamlink2_random_20, devsim::Bus::Beamlink2, List::Random20)->Unit(benchmark::kMillisecond);

@@ -3,6 +3,10 @@
 
 #include "framework/bo/dtmbo.h"
 #include "framework/bo/dtmbohook.h"
+#include "framework/channel/dtmbochannel.h"
+#include "framework/channel/dtmbocommchannel.h"
+#include "framework/channel/dtmbogatewaychannel.h"
+#include "framework/channel/serialmanager.h"
 #include "framework/document/fdtrecords.h"
 #include "framework/document/fdtxmtrdoc.h"
 #include "framework/errors/fdtappinfo.h"

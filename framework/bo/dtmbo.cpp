@@ -709,7 +709,8 @@ void DTMBO::FinishDisconnect()
 void DTMBO::StartCyclicTimer()
 {
     HWND w = GetMsgWindow();
-    if (!w || !IsOnline())
+    // A release that waits for an exchange has stopped the timer for good.
+    if (!w || !IsOnline() || m_releasePending)
         return;
     const bool any = std::any_of(m_pos.begin(), m_pos.end(), [](const AttachedPO& p) { return !p.cyclic.empty(); });
     if (any)

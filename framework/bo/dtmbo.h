@@ -21,7 +21,8 @@
 //                    first (Connect), PrepareToReleaseCommunication, ReleaseCommunication;
 //   Connected        the device answers: online work runs;
 //   Releasing        after PrepareToRelease: only Save, IsDirty, GetSizeMax and the queries
-//                    of any state;
+//                    of any state. A device exchange that runs is cancelled first, and the
+//                    release (with OnPreparedToRelease) is done once it has ended;
 //   Released         after OnFinalRelease: nothing.
 // Any state but Released answers IDtmInformation_GetInformation, IDtm_PrivateDialogEnabled and
 // the log mask; IDtm_SetLanguage is answered until PrepareToRelease. IDtm_InitNew names the

@@ -235,13 +235,16 @@ HRESULT DTMBO::IDtm_PrepareToRelease(VARIANT_BOOL* result)
     *result = VARIANT_TRUE;
     if (m_releasePending)
         return Succeed();
+    // No cyclic read starts any more.
+    if (GetMsgWindow())
+        ::KillTimer(GetMsgWindow(), kDTMBOCyclicTimer);
     // A device exchange still running is cancelled before its next transaction, and the release
     // is done and told only once it has ended: at once when it was only queued, else from the
     // queue after the exchange further up the stack has returned.
     if (Comm().Busy()) {
         Comm().Cancel();
         if (!Comm().ExchangeRunning())
-            Comm().Wait(Comm().Options().answerTimeoutMs, [this] { return !Comm().Busy(); });
+            Comm().Wait(Comm().Options().answerTimeoutMs, [this] { return !Comm().Busy(); }, true);
         if (Comm().Busy()) {
             m_releasePending = true;
             Comm().WhenIdle([this] { FinishRelease(); });
@@ -817,6 +820,8 @@ HRESULT DTMBO::Connect()
         return hr;
     CComBSTR id = NextInvokeId("connect", m_invokeCounter);
     CComBSTR doc(request.GetString());
+    // The device may still be busy with the last command of the previous connection.
+    Comm().WaitQuiet();
     m_connectPending = true;
     // Keep the channel alive: the frame may answer, or drop the channel, inside the call.
     CComPtr<IFdtCommunication> channel(m_channel);

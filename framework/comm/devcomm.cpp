@@ -406,7 +406,7 @@ DevComm::Outcome DevComm::Send(RequestKind kind, const CComBSTR& request, CComBS
     return outcome;
 }
 
-bool DevComm::Wait(uint32_t timeoutMs, const std::function<bool()>& done)
+bool DevComm::Wait(uint32_t timeoutMs, const std::function<bool()>& done, bool all)
 {
     std::shared_ptr<bool> alive = m_alive;
     const uint64_t deadline = NowMs() + timeoutMs;
@@ -418,7 +418,7 @@ bool DevComm::Wait(uint32_t timeoutMs, const std::function<bool()>& done)
         MSG msg;
         // While blocking, timers and paints stay queued: a cyclic read must not run inside
         // an exchange the user waits for. Background work serves everything.
-        const bool blocking = m_blocking && !(!m_running.empty() && m_running.back()->background);
+        const bool blocking = m_blocking && !all && !(!m_running.empty() && m_running.back()->background);
         const BOOL got = blocking ? (PeekMessage(&msg, nullptr, WM_TIMER + 1, 0xFFFFFFFF, PM_REMOVE) ||
                                        PeekMessage(&msg, nullptr, WM_PAINT + 1, WM_TIMER - 1, PM_REMOVE) ||
                                        PeekMessage(&msg, nullptr, 1, WM_PAINT - 1, PM_REMOVE))
@@ -1267,7 +1267,12 @@ bool DevComm::FieldbusAccess(const DevParam& param, bool write, std::vector<BYTE
                 continue;
             return Fail(TransportOf(e.code), what + ": " + e.text + ".");
         }
-        if (content == FmsServiceError) {
+        // A transaction's answer names its service inside: a refusal is a service error.
+        CommunicationContent service = content;
+        VARIANT_BOOL typed = VARIANT_FALSE;
+        if (FAILED(in->GetTransactionType(&service, &typed)) || typed != VARIANT_TRUE)
+            service = content;
+        if (service == FmsServiceError) {
             BSTR r = nullptr, d = nullptr;
             VARIANT_BOOL plain = VARIANT_FALSE;
             BYTE cls = 0, code = 0;

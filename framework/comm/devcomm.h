@@ -273,8 +273,13 @@ public:
     };
 
     // Serves the user-interface queue (as an exchange does while it waits) until 'done'
-    // answers true or the time-out on the platform clock is over; answers 'done'.
-    bool Wait(uint32_t timeoutMs, const std::function<bool()>& done);
+    // answers true or the time-out on the platform clock is over; answers 'done'. 'all' serves
+    // timers and paints whatever the blocking mode (background work runs on timers).
+    bool Wait(uint32_t timeoutMs, const std::function<bool()>& done, bool all = false);
+
+    // Lets the time pass that the last command asked for before the next request (its
+    // read-after-write or command delay).
+    void WaitQuiet();
 
     void SetBlockingMessageQueue(bool blocking) { m_blocking = blocking; }
     bool BlockingMessageQueue() const { return m_blocking; }
@@ -309,7 +314,6 @@ private:
     // one request and its answer text
     Outcome Send(RequestKind kind, const CComBSTR& request, CComBSTR& answer);
     HRESULT TakeAnswer(BSTR invokeId, BSTR response);
-    void WaitQuiet();
 
     // The innermost running exchange was cancelled: the next transaction is not sent.
     bool CancelRequested() const;

@@ -651,6 +651,19 @@ bool FDTXmtrDoc::SaveDeviceParameters(const CStringArray& names, bool flag)
 bool FDTXmtrDoc::LoadDeviceParameters(const CStringArray& names, bool refresh, bool wait)
 {
     Record("LoadDeviceParameters", NamesOf(names), {refresh, wait});
+    return Load(names, refresh, wait);
+}
+
+bool FDTXmtrDoc::LoadDeviceParameters(const char* name, bool refresh, bool wait)
+{
+    CStringArray names;
+    names.Add(CString(name ? name : ""));
+    Record("LoadDeviceParameters", NamesOf(names), {refresh, wait});
+    return Load(names, refresh, true);
+}
+
+bool FDTXmtrDoc::Load(const CStringArray& names, bool refresh, bool wait)
+{
     DevComm* comm = Connection();
     if (!comm)
         return NotConnected("Reading parameters from the device");
@@ -710,14 +723,7 @@ void FDTXmtrDoc::IODone(bool ok)
     }
     // Each transaction has its own time-out, so the reads end; the bound only guards the wait.
     constexpr uint32_t kLongestWait = 3600 * 1000;
-    comm.Wait(kLongestWait, [&] { return !IOWaiting(); });
-}
-
-bool FDTXmtrDoc::LoadDeviceParameters(const char* name, bool refresh, bool wait)
-{
-    CStringArray names;
-    names.Add(CString(name ? name : ""));
-    return LoadDeviceParameters(names, refresh, wait);
+    comm.Wait(kLongestWait, [&] { return !IOWaiting(); }, true);
 }
 
 bool FDTXmtrDoc::SendCommand(eDeviceCommand command, BYTE option, float value, bool flag)

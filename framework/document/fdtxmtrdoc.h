@@ -154,7 +154,7 @@ public:
     // are in. wait false: the read is queued and runs in the background while the message queue
     // is served (true: queued); at its end the shown page is filled (refresh), or the
     // presentation object hears of it through OnSubExchangeDone (without refresh, or when the
-    // read failed). The name form always waits.
+    // read failed). The name form always waits (its third argument is only recorded).
     bool LoadDeviceParameters(const CStringArray& names, bool refresh = false, bool wait = true);
     bool LoadDeviceParameters(const char* name, bool refresh, bool wait = true);
     // Low 16 bits: transport (0xFFFF none), bits 16-23 response code, 24-31 device status.
@@ -262,6 +262,7 @@ private:
     bool Finish(DevComm& comm, bool ok);
     void CopyData(const FDTXmtrDoc& other);
     void Record(const char* call, std::vector<CString> names, std::initializer_list<bool> flags);
+    bool Load(const CStringArray& names, bool refresh, bool wait);
     // The presentation object while it is not released, else null.
     DTMPO* LivePO() const;
     // Fills the presentation object's shown page and views (not again from inside a fill).
