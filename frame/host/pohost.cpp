@@ -173,7 +173,8 @@ HRESULT PresentationHost::Open(const std::string& progId, IDtm* dtm, const std::
 HRESULT PresentationHost::Shut()
 {
     HRESULT hr = S_OK;
-    if (m_control && !m_prepared)
+    // Only an initialised control is prepared: the others have nothing to let go of.
+    if (m_control && m_initialised && !m_prepared)
         hr = PrepareToRelease();
     const HRESULT closed = Close();
     if (SUCCEEDED(hr) && FAILED(closed))

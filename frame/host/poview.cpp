@@ -63,17 +63,50 @@ void Descendants(HWND parent, std::vector<HWND>& out)
 
 }  // namespace
 
+std::string ClassOf(HWND window)
+{
+    char cls[64] = {};
+    ::GetClassName(window, cls, sizeof cls);
+    return Lower(cls);
+}
+
 HWND FindTree(HWND window)
 {
     std::vector<HWND> all;
     Descendants(window, all);
-    for (HWND w : all) {
-        char cls[64] = {};
-        ::GetClassName(w, cls, sizeof cls);
-        if (Lower(cls) == Lower(WC_TREEVIEW))
+    for (HWND w : all)
+        if (ClassOf(w) == Lower(WC_TREEVIEW))
             return w;
-    }
     return nullptr;
+}
+
+bool FindToolbarButton(HWND window, const std::string& caption, HWND& toolbar, int& command)
+{
+    std::vector<HWND> all;
+    Descendants(window, all);
+    for (HWND w : all) {
+        if (ClassOf(w) != Lower(TOOLBARCLASSNAME) || !orvplat::user::CanReach(w))
+            continue;
+        const int count = static_cast<int>(::SendMessage(w, TB_BUTTONCOUNT, 0, 0));
+        for (int i = 0; i < count; ++i) {
+            TBBUTTON b{};
+            if (!::SendMessage(w, TB_GETBUTTON, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&b)) ||
+                (b.fsStyle & BTNS_SEP))
+                continue;
+            const LRESULT n = ::SendMessage(w, TB_GETBUTTONTEXT, static_cast<WPARAM>(b.idCommand), 0);
+            if (n < 0)
+                continue;
+            std::string text(static_cast<size_t>(n) + 1, '\0');
+            ::SendMessage(w, TB_GETBUTTONTEXT, static_cast<WPARAM>(b.idCommand), reinterpret_cast<LPARAM>(text.data()));
+            text.resize(static_cast<size_t>(n));
+            if (Lower(Plain(text)) == Lower(Plain(caption))) {
+                toolbar = w;
+                command = b.idCommand;
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 std::vector<TreeEntry> ReadTree(HWND tree)

@@ -40,4 +40,11 @@ HTREEITEM FindItem(HWND tree, const std::string& name);
 // ignored); the first in the window order. Null when there is none.
 HWND FindControl(HWND window, const std::string& name);
 
+// A toolbar button among the window's descendants, named by its caption (ignoring case):
+// its toolbar and command id. False when there is none.
+bool FindToolbarButton(HWND window, const std::string& caption, HWND& toolbar, int& command);
+
+// The window's class name in lower case ("edit", "combobox", "systreeview32", ...).
+std::string ClassOf(HWND window);
+
 }  // namespace orvframe

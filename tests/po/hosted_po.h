@@ -30,7 +30,7 @@ namespace potest {
 
 inline constexpr const char* kTestPO = "OrvTestPO.TestPO";
 
-// The person at the screen: acknowledges every message box and keeps its text.
+// The person at the screen: acknowledges every message box and keeps its text and the help asked for.
 class RecordingAgent : public orvplat::UserAgent {
 public:
     int MessageBox(const orvplat::MessageBoxRequest& request) override
@@ -38,7 +38,13 @@ public:
         boxes.push_back(request.text);
         return orvplat::SafeMessageBoxAnswer(request.type);
     }
+    bool Help(const orvplat::HelpRequest& request) override
+    {
+        help.push_back(request);
+        return true;
+    }
     std::vector<std::string> boxes;
+    std::vector<orvplat::HelpRequest> help;
 };
 
 class HostedPO : public ::testing::Test {
@@ -91,10 +97,10 @@ protected:
         ASSERT_TRUE(bo);
     }
     // The presentation object on the instance, as the frame opens it.
-    void OpenPO()
+    void OpenPO(const char* progId = kTestPO)
     {
         host = std::make_unique<orvframe::PresentationHost>();
-        ASSERT_EQ(host->Open(kTestPO, session->Dtm(), "po-1", docs.FunctionCall(1).GetString()), S_OK)
+        ASSERT_EQ(host->Open(progId, session->Dtm(), "po-1", docs.FunctionCall(1).GetString()), S_OK)
             << host->Error();
         po = dynamic_cast<OrvFDT::DTMPO*>(host->Control());
         ASSERT_TRUE(po);

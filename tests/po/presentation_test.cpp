@@ -2,6 +2,7 @@
 // simulated transmitter: the tree and its item pages, the page life cycle, validation marks,
 // Apply on and off line, cyclic reading on the virtual clock, an ActiveX control on a page,
 // views, the factory tree, and the release.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "hosted_po.h"
 #include "po_fixture.h"
 #include "platform/com/axhost.h"
+#include "platform/gdi/orvgdi.h"
 
 namespace {
 
@@ -97,6 +99,46 @@ TEST_F(HostedPO, TheFrameworkDrivesThePageLifeCycleInItsOrder)
     ASSERT_EQ(host->Shut(), S_OK) << host->Error();
     EXPECT_EQ(Calls(), "deleted\n");
     EXPECT_FALSE(::IsWindow(window));
+}
+
+TEST_F(HostedPO, AContainerThatDrawsTheControlGetsItsWindowsPicture)
+{
+    Open(false);
+    ASSERT_FALSE(HasFatalFailure());
+    CComPtr<IViewObject2> view = host->As<IViewObject2>();
+    ASSERT_TRUE(view);
+    SIZEL extent{};
+    ASSERT_EQ(view->GetExtent(DVASPECT_CONTENT, -1, nullptr, &extent), S_OK);
+    SIZEL pixels{};
+    AtlHiMetricToPixel(&extent, &pixels);
+    RECT client{};
+    ::GetClientRect(host->ControlWindow(), &client);
+    EXPECT_EQ(pixels.cx, client.right);
+    EXPECT_EQ(pixels.cy, client.bottom);
+
+    HDC screen = ::GetDC(nullptr);
+    HDC dc = ::CreateCompatibleDC(screen);
+    HBITMAP bitmap = ::CreateCompatibleBitmap(screen, pixels.cx, pixels.cy);
+    ::ReleaseDC(nullptr, screen);
+    HGDIOBJ old = ::SelectObject(dc, bitmap);
+    const RECT white{0, 0, pixels.cx, pixels.cy};
+    ::FillRect(dc, &white, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+    const RECTL bounds{0, 0, pixels.cx, pixels.cy};
+    ASSERT_EQ(view->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, dc, &bounds, nullptr, nullptr, 0), S_OK);
+    // The tree's selected item and the page's controls are drawn where the windows are.
+    RECT tree{};
+    ::GetWindowRect(Tree(), &tree);
+    ::MapWindowPoints(nullptr, host->ControlWindow(), reinterpret_cast<POINT*>(&tree), 2);
+    int drawn = 0;
+    for (int y = tree.top; y < tree.bottom; y += 2)
+        for (int x = tree.left; x < tree.right; x += 2)
+            drawn += ::GetPixel(dc, x, y) != RGB(255, 255, 255);
+    EXPECT_GT(drawn, 20);
+    ::SelectObject(dc, old);
+    std::string error;
+    EXPECT_TRUE(orvplat::SaveBitmapPng(bitmap, potest::PicturePath("testpo_drawn_for_container.png"), &error)) << error;
+    ::DeleteObject(bitmap);
+    ::DeleteDC(dc);
 }
 
 TEST_F(HostedPO, EditsAreMarkedAndApplyWritesExactlyTheChangedParameter)
@@ -195,6 +237,57 @@ TEST_F(HostedPO, CyclicValuesOnTheShownPageFollowTheDeviceOnTimerTicks)
     EXPECT_TRUE(commands.empty()) << testing::PrintToString(commands);
 }
 
+TEST_F(HostedPO, RegisteredNamesAreReadAtTheBusinessObjectsDelayUntilUnregistered)
+{
+    Open();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(po->OnGetCurrentItem(), 2);  // a page that names nothing to poll
+    orvplat::PumpFor(3000);
+    commands.clear();
+    orvplat::PumpFor(3000);
+    EXPECT_TRUE(commands.empty()) << testing::PrintToString(commands);
+
+    bo->OnLineParameterDelay(500);
+    po->RegisterCyclicParameter(std::list<CString>{"PV_MA"}, 1);
+    commands.clear();
+    orvplat::PumpFor(2000);
+    // PV_MA alone comes with command 2, the fewest reply bytes that carry it.
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), 2), 4) << testing::PrintToString(commands);
+    po->UnregisterCyclicParameter();
+    commands.clear();
+    orvplat::PumpFor(2000);
+    EXPECT_TRUE(commands.empty()) << testing::PrintToString(commands);
+}
+
+TEST_F(HostedPO, TrendPicturesAreCopiesAndTheNextDeviceFlagGoesToTheBusinessObject)
+{
+    Open(false);
+    ASSERT_FALSE(HasFatalFailure());
+    HDC screen = ::GetDC(nullptr);
+    HBITMAP picture = ::CreateCompatibleBitmap(screen, 40, 20);
+    ::ReleaseDC(nullptr, screen);
+    po->SetTrendView(0, picture);
+    ::DeleteObject(picture);  // the caller keeps its own
+    HBITMAP first = nullptr, second = nullptr, none = nullptr;
+    po->GetTrendView(0, first);
+    po->GetTrendView(0, second);
+    po->GetTrendView(1, none);
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(second);
+    EXPECT_NE(first, second);
+    EXPECT_FALSE(none);
+    BITMAP info{};
+    ASSERT_TRUE(::GetObject(first, sizeof info, &info));
+    EXPECT_EQ(info.bmWidth, 40);
+    ::DeleteObject(first);
+    ::DeleteObject(second);
+
+    EXPECT_FALSE(po->GetNextDeviceFlag());
+    po->SetNextDeviceFlag(true);
+    EXPECT_TRUE(po->GetNextDeviceFlag());
+    EXPECT_FALSE(po->GetLiveBlocks(1));  // no function blocks without FOUNDATION Fieldbus H1
+}
+
 TEST_F(HostedPO, AFailedCyclicReadLeavesTheCacheAndIsReportedOnce)
 {
     Open();
@@ -280,6 +373,84 @@ TEST_F(HostedPO, PagesAndViewsAreDeletedOnceAlsoWhenTheirItemGoesWhileShown)
     orvplat::PumpUntilIdle();
     EXPECT_FALSE(po->OnGetCurrentView());
     EXPECT_EQ(po->OnGetCurrentItem(), 171);
+}
+
+TEST_F(HostedPO, ToolbarCommandsIssueTheirRequestsAndAWizardHoldsTheNavigation)
+{
+    Open(false);
+    ASSERT_FALSE(HasFatalFailure());
+    auto issued = [&](int code, int sub) {
+        for (const auto& r : po->IssuedRequests())
+            if (r == std::pair<int, int>(code, sub))
+                return true;
+        return false;
+    };
+    // Help: the file and the shown page's help id.
+    po->OnClickedSimulate(OrvFDT::cmdHelp);
+    ASSERT_EQ(agent.help.size(), 1u);
+    EXPECT_EQ(agent.help[0].file, "testpo.chm");
+    EXPECT_EQ(agent.help[0].command, static_cast<UINT>(HELP_CONTEXT));
+    EXPECT_EQ(agent.help[0].data, 0x20000u + 2000);
+    EXPECT_TRUE(issued(10, 0));
+    EXPECT_TRUE(issued(11, 1));
+    po->OnClickedSimulate(OrvFDT::cmdAuditTrail);
+    EXPECT_TRUE(issued(9, 6));
+    // The specification sheet is printed from a factory page only.
+    po->OnClickedSimulate(OrvFDT::cmdPrint);
+    EXPECT_FALSE(issued(17, 2));
+    po->OnClickedSimulate(OrvFDT::cmdFactory);
+    orvplat::PumpUntilIdle();
+    po->OnClickedSimulate(OrvFDT::cmdPrint);
+    EXPECT_TRUE(issued(17, 2));
+
+    // A wizard running: neither the tree nor Apply can be reached until it ends.
+    HWND apply = ::GetDlgItem(host->ControlWindow(), OrvFDT::kDTMPOApplyId);
+    po->OnDTMPOStyleGuideWizardBegin();
+    EXPECT_FALSE(orvplat::user::CanReach(Tree()));
+    EXPECT_FALSE(orvplat::user::CanReach(apply));
+    po->OnDTMPOStyleGuideWizardError();
+    EXPECT_TRUE(orvplat::user::CanReach(Tree()));
+    po->OnDTMPOStyleGuideWizardBegin();
+    po->OnDTMPOStyleGuideWizardEnd();
+    EXPECT_TRUE(orvplat::user::CanReach(Tree()));
+    EXPECT_TRUE(orvplat::user::CanReach(apply));
+}
+
+TEST_F(HostedPO, TheSettingsObjectHasItsOwnTreeAndTakesLogTextsOnlyOnItsLogPage)
+{
+    OpenInstance(false);
+    OpenPO("OrvTestPO.TestSettingsPO");
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(TreeText(Tree()),
+              "  1 SETTINGS [group]\n"
+              "*   2 Pre-Setting [page]\n"
+              "  20 MESSAGES [group]\n"
+              "    21 Log Message [item]\n");
+    // No header on the second frame dialog.
+    EXPECT_FALSE(::GetDlgItem(host->ControlWindow(), OrvFDT::kDTMPOHeaderTitleId));
+    EXPECT_EQ(po->OnGetCurrentItem(), 2);
+
+    CComPtr<IDtmOrvPO> orv = host->As<IDtmOrvPO>();
+    auto logTexts = [&] {
+        int n = 0;
+        for (const auto& [code, sub] : po->IssuedRequests())
+            n += code == 8 && sub == 7;
+        return n;
+    };
+    ASSERT_EQ(orv->OnReceiveMessage(CComBSTR("while the settings show")), S_OK);
+    EXPECT_EQ(logTexts(), 0);
+
+    ASSERT_TRUE(po->SelectItem(21));
+    ASSERT_EQ(orv->OnReceiveMessage(CComBSTR("first")), S_OK);
+    ASSERT_EQ(orv->OnReceiveMessage(CComBSTR("second")), S_OK);
+    EXPECT_EQ(logTexts(), 2);
+    EXPECT_EQ(Text(5010), "first\nsecond\n");
+
+    // The group shows its default item page; texts stop again.
+    ASSERT_TRUE(po->SelectItem(1));
+    EXPECT_EQ(po->OnGetCurrentPage(), po->OnGetPage(2));
+    ASSERT_EQ(orv->OnReceiveMessage(CComBSTR("third")), S_OK);
+    EXPECT_EQ(logTexts(), 2);
 }
 
 TEST_F(HostedPO, AfterPrepareToReleaseEveryCallIsRefusedWithoutTouchingFreedObjects)
