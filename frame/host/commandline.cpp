@@ -476,6 +476,8 @@ const char* UsageText()
            "    --print                    then print the page (the toolbar's Print; PDF at $ORV_PRINTER_OUTPUT)\n"
            "    --file PATH                the file the next DTM file dialog chooses (none: cancelled)\n"
            "    --png FILE                 a picture of the presentation object's window\n"
+           "    a wizard shown prints each step's message and presses Continue, Cancel or Help as\n"
+           "    the answers say (button:Continue), until no answer is left\n"
            "  view ITEM [--png FILE] [--text]  show a tree item's view: a picture of all of it, and\n"
            "                               what it shows (values, labels, units), one item a line\n"
            "  report [ITEM] --pdf FILE     print the report view of ITEM (default 130) into FILE\n"

@@ -86,6 +86,7 @@ private:
     bool Act(const PresentationAction& a);
     bool Cycles(int count);
     bool Print();
+    bool RunWizard();
     // The view the selected item shows, or null (with the failure).
     HWND ShownView(const std::string& item);
     void PrintSelected();
@@ -332,6 +333,78 @@ bool PresentationRun::Print()
     return true;
 }
 
+// ---- a wizard in the page area: its Continue button (2091) with the main message (2094), or the
+// error text (2066) in its place, on one page.
+
+constexpr int kWizardContinue = 2091;
+constexpr int kWizardMainMessage = 2094;
+constexpr int kWizardErrorText = 2066;
+// Presses one run takes at most (a script cannot keep a wizard going for ever).
+constexpr int kWizardPresses = 1000;
+
+// The descendant of that id whatever its state, or null.
+HWND FindChildById(HWND window, int id)
+{
+    for (HWND c = ::GetWindow(window, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
+        if (::GetDlgCtrlID(c) == id)
+            return c;
+        if (HWND inner = FindChildById(c, id))
+            return inner;
+    }
+    return nullptr;
+}
+
+std::string WindowText(HWND w)
+{
+    char text[1024] = {};
+    ::GetWindowText(w, text, sizeof text);
+    std::string s = text;
+    for (char& c : s)
+        if (c == '\n' || c == '\r')
+            c = ' ';
+    return s;
+}
+
+// Prints each message the wizard shows as it appears, and presses its buttons as the answers
+// say ("button:Continue", "button:Cancel", "button:Help"); it stops where no answer is left.
+bool PresentationRun::RunWizard()
+{
+    HWND next = FindChildById(Window(), kWizardContinue);
+    HWND page = next ? ::GetParent(next) : nullptr;
+    HWND message = page ? ::GetDlgItem(page, kWizardMainMessage) : nullptr;
+    if (!message)
+        return true;  // not a wizard
+    HWND error = ::GetDlgItem(page, kWizardErrorText);
+    std::string shown;
+    for (int presses = 0;; ++presses) {
+        const bool failed = error && ::IsWindowVisible(error);
+        const std::string text = failed ? "error: " + WindowText(error) : "step: " + WindowText(message);
+        if (text != shown && text != "step: ") {
+            std::fprintf(m_out, "%s\n", text.c_str());
+            shown = text;
+        }
+        std::string caption;
+        if (presses >= kWizardPresses || !m_frame.script.TakeButton(WindowText(page), caption))
+            return true;
+        HWND button = FindControl(page, caption);
+        HWND cancel = ::GetDlgItem(page, IDCANCEL);
+        if (!button && (caption == "Cancel" || caption == "cancel") && cancel && !::IsWindowVisible(cancel) &&
+            ::IsWindowEnabled(cancel)) {
+            // A wizard that hides Cancel still takes Escape.
+            Note("wizard: Cancel by Escape");
+            ::SendMessage(page, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        } else if (!button || !orvplat::user::Click(button)) {
+            m_failure = "the wizard's " + caption + " cannot be pressed now";
+            return false;
+        } else {
+            Note("wizard: pressed " + caption);
+        }
+        orvplat::PumpUntilIdle();
+        if (!::IsWindow(page) || !::IsWindow(message))
+            return true;  // the page went
+    }
+}
+
 HWND PresentationRun::ShownView(const std::string& item)
 {
     HWND view = FindShownView(Window());
@@ -430,6 +503,8 @@ int PresentationRun::Run(bool& applied, std::string& failure)
                 rc = kExitFailure;
         }
         if (rc == kExitOk && m_p.print && !Print())
+            rc = kExitFailure;
+        if (rc == kExitOk && !RunWizard())
             rc = kExitFailure;
         if (rc == kExitOk)
             PrintSelected();

@@ -33,6 +33,11 @@
 //   --po PROGID         that presentation object in place of the DTM's own
 //   --offline           no connection: the project's data (on line the device is read first)
 //
+// A wizard the page shows (Continue 2091, main message 2094) runs as the answers say: each
+// message it shows is printed as it appears ("step: ..." or "error: ..."), and each answer
+// "button:Continue", "button:Cancel" or "button:Help" presses that button, Cancel by Escape
+// where the wizard hides it; the run stops where no answer is left.
+//
 // CONTROL is a control id or the control's text. The presentation object opens through the
 // DTM's first function that names one (InvokeFunctionRequest, answered by the container's
 // OpenActiveXControlRequest), in a headless host window, with private dialogs enabled, and is

@@ -44,6 +44,7 @@
 #include "fdt/fdterrors.h"
 #include "framework/bo/dtmbohook.h"
 #include "framework/bo/productfiles.h"
+#include "framework/bo/templatecache.h"
 #include "framework/document/fdtrecords.h"
 #include "framework/document/fdtxmtrdoc.h"
 #include "framework/errors/fdtappinfo.h"
@@ -594,6 +595,7 @@ private:
     bool m_infoTried = false;
     CString m_infoFailure;  // why the DTM information file could not be read
     std::unique_ptr<NavigationFile> m_navigation;
+    ParameterTemplateCache m_template;  // the exported variables of every parameter document
 
     // connection
     bool m_connectPending = false;

@@ -6,6 +6,7 @@
 
 #include "framework/comm/devcodec.h"
 #include "framework/comm/devcomm_internal.h"
+#include "framework/comm/devreadcover.h"
 #include "framework/model/devcmdset.h"
 #include "framework/xml/xmlcore.h"
 #include "framework/xml/xmlffh1blocks.h"
@@ -880,15 +881,18 @@ bool DevComm::Writes(const DevCmd& command)
 
 // ---------------------------------------------------------------- plans
 
+void DevComm::AddProblem(CString* problems, const CString& text)
+{
+    if (problems)
+        *problems += (problems->IsEmpty() ? "" : " ") + text;
+}
+
 std::vector<DevComm::PlanStep> DevComm::Plan(const std::vector<CString>& names, CString* problems,
                                              const PlanCarrier& carry)
 {
     std::vector<PlanStep> plan;
     std::set<const DevParam*> seen;
-    auto problem = [&](const CString& text) {
-        if (problems)
-            *problems += (problems->IsEmpty() ? "" : " ") + text;
-    };
+    auto problem = [&](const CString& text) { AddProblem(problems, text); };
     for (const CString& name : names) {
         DevParam* p = m_set.GetParameter(name.GetString());
         if (!p) {
@@ -923,17 +927,107 @@ std::vector<DevComm::PlanStep> DevComm::PlanUpload(const std::vector<CString>& n
                                                    CString* problems)
 {
     constexpr const char* kUnreadable = " cannot be read from the device.";
-    return Plan(names, problems, [&](DevParam& p, DevCmd*& cmd, const char*& why) {
-        if (rule == DevTransferRule::Behaviour && p.uploadbehaviour() != uploadEveryTime)
-            return false;
-        if (IsFieldbus()) {
+    if (IsFieldbus())
+        return Plan(names, problems, [&](DevParam& p, DevCmd*&, const char*& why) {
+            if (rule == DevTransferRule::Behaviour && p.uploadbehaviour() != uploadEveryTime)
+                return false;
             why = p.path().IsEmpty() ? kUnreadable : nullptr;
             return why == nullptr;
+        });
+
+    // The parameters to read, each once, in the order of the names.
+    std::vector<DevParam*> wanted;
+    std::set<const DevParam*> seen;
+    for (const CString& name : names) {
+        DevParam* p = m_set.GetParameter(name.GetString());
+        if (!p) {
+            AddProblem(problems, "The device description has no parameter " + name + ".");
+            continue;
         }
-        cmd = p.readcommand();
-        why = cmd ? nullptr : kUnreadable;
-        return cmd != nullptr;
-    });
+        if (p->isdtmonly() || !seen.insert(p).second)
+            continue;
+        if (rule == DevTransferRule::Behaviour && p->uploadbehaviour() != uploadEveryTime)
+            continue;
+        if (!p->readcommand()) {
+            AddProblem(problems, name + kUnreadable);
+            continue;
+        }
+        wanted.push_back(p);
+    }
+    return PlanReads(wanted);
+}
+
+bool DevComm::UsableForRead(DevCmd* command)
+{
+    if (!command)
+        return false;
+    // A read sends nothing of its own: a request with parameters or a trigger writes.
+    for (const DevCmdField& f : command->requestlayout())
+        if (f.kind != DevCmdField::Const)
+            return false;
+    return CommandInUse(command);
+}
+
+std::vector<DevComm::PlanStep> DevComm::PlanReads(const std::vector<DevParam*>& wanted)
+{
+    const DevDescription* d = m_set.description();
+    std::vector<PlanStep> plan;
+    if (!d || wanted.empty())
+        return plan;
+    // The two status bytes come with every answer: any command read carries them.
+    auto isStatus = [&](const DevParam* p) { return p->name() == d->responseCodeParam || p->name() == d->deviceStatusParam; };
+    std::map<const DevParam*, int> element;
+    std::vector<DevParam*> status;
+    for (DevParam* p : wanted) {
+        if (isStatus(p))
+            status.push_back(p);
+        else
+            element.emplace(p, static_cast<int>(element.size()));
+    }
+    std::vector<DevCmd*> commands;
+    std::vector<ReadCoverCandidate> candidates;
+    for (const std::unique_ptr<DevCmd>& c : d->commands) {
+        ReadCoverCandidate candidate;
+        for (const DevCmdField& f : c->replylayout())
+            if (f.kind == DevCmdField::Param && f.param)
+                if (auto it = element.find(f.param); it != element.end())
+                    candidate.carries.push_back(it->second);
+        if (candidate.carries.empty() || !UsableForRead(c.get()))
+            continue;
+        candidate.replyBytes = c->info().replylength;
+        commands.push_back(c.get());
+        candidates.push_back(std::move(candidate));
+    }
+    const ReadCover cover = CoverElements(static_cast<int>(element.size()), candidates);
+    std::vector<DevCmd*> chosen;
+    for (int i : cover.chosen)
+        chosen.push_back(commands[static_cast<size_t>(i)]);
+
+    // In the order of the names: a command goes where the first name it carries stands, and each
+    // name goes with the first command that carries it (a command a cover found within the search
+    // bound holds and no name needs is not sent). Names no usable command carries are left alone.
+    std::set<const DevCmd*> placed;
+    for (DevParam* p : wanted) {
+        if (isStatus(p))
+            continue;
+        auto it = std::find_if(plan.begin(), plan.end(), [&](const PlanStep& s) { return s.command->Reads(p); });
+        if (it != plan.end()) {
+            it->params.push_back(p);
+            continue;
+        }
+        for (DevCmd* c : chosen)
+            if (!placed.count(c) && c->Reads(p)) {
+                placed.insert(c);
+                plan.push_back({c, {p}});
+                break;
+            }
+    }
+    if (plan.empty() && !status.empty() && UsableForRead(status.front()->readcommand()))
+        plan.push_back({status.front()->readcommand(), {}});
+    if (!plan.empty())
+        for (DevParam* p : status)
+            plan.front().params.push_back(p);
+    return plan;
 }
 
 std::vector<DevComm::PlanStep> DevComm::PlanDownload(const std::vector<CString>& names, DevTransferRule rule,

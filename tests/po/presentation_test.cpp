@@ -256,7 +256,8 @@ TEST_F(HostedPO, RegisteredNamesAreReadAtTheBusinessObjectsDelayUntilUnregistere
     po->RegisterCyclicParameter(std::list<CString>{"PV_MA"}, 1);
     commands.clear();
     orvplat::PumpFor(2000);
-    EXPECT_EQ(std::count(commands.begin(), commands.end(), 3), 4) << testing::PrintToString(commands);
+    // PV_MA alone comes with command 2, the fewest reply bytes that carry it.
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), 2), 4) << testing::PrintToString(commands);
     po->UnregisterCyclicParameter();
     commands.clear();
     orvplat::PumpFor(2000);

@@ -2,6 +2,7 @@
 // its two classes, and the presentation object's device-specific hooks.
 #include "testpo.h"
 #include "../testviews.h"
+#include "testwizards.h"
 
 #include <string>
 
@@ -27,6 +28,7 @@ namespace {
 BEGIN_OBJECT_MAP(s_objects)
 OBJECT_ENTRY(CLSID_TestPO, TestPO)
 OBJECT_ENTRY(CLSID_TestSettingsPO, TestSettingsPO)
+OBJECT_ENTRY(CLSID_TestWizardPO, TestWizardPO)
 OBJECT_ENTRY(CLSID_Gauge, Gauge)
 END_OBJECT_MAP()
 
