@@ -19,6 +19,8 @@ typedef unsigned short VARTYPE;
 typedef OLECHAR* BSTR;
 typedef LONG DISPID;
 
+struct AFX_MODULE_STATE;
+
 class CWnd : public CCmdTarget {
     DECLARE_DYNAMIC(CWnd)
 public:
@@ -223,6 +225,9 @@ private:
     friend LRESULT AfxWndProc(HWND, UINT, WPARAM, LPARAM);
     friend struct CWndAccess;
     bool m_temporary = false;
+    // The module state current when the object took its window: its messages are handled
+    // in it, so a module's window finds that module's resources whoever dispatches.
+    AFX_MODULE_STATE* m_pModuleState = nullptr;
 };
 
 // The window procedure of every window with an attached CWnd.

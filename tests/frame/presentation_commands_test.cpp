@@ -44,7 +44,8 @@ TEST_F(PresentationCommands, TreeShowsIdsCaptionsAndIconsIndentedAndTheFactoryTr
               "    3 Live [level 4]\n"
               "    4 Trend [item]\n"
               "    5 Drawing [item]\n"
-              "    6 Report [item]\n");
+              "    6 Report [item]\n"
+              "    7 Interface Test [item]\n");
     r = Po("tree --factory --offline");
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out,

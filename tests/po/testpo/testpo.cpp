@@ -2,6 +2,8 @@
 // its two classes, and the presentation object's device-specific hooks.
 #include "testpo.h"
 #include "../testviews.h"
+#include "base/pages/InterfaceTestPage.h"
+#include "base/pages/LogMessageView.h"
 
 #include <string>
 
@@ -170,6 +172,7 @@ void TestPO::BuildDeviceGroup(OrvFDT::DTMPOTreeGroupMap& groups)
     OnInsertTreeItem("Trend", group, 4, nullptr);
     OnInsertTreeItem("Drawing", group, 5, nullptr);
     OnInsertTreeItem("Report", group, 6, nullptr);
+    OnInsertTreeItem("Interface Test", group, 7, nullptr);
     groups.SetAt(kDeviceGroup, group);
 }
 
@@ -250,6 +253,9 @@ bool TestPO::OnDTMPOCreateView(int id)
         break;
     case 6:
         OnCreateScrollView(new potest::CTwoPageReport(GetXmtrDoc()), 6000, 9, id);
+        break;
+    case 7:
+        OnCreatePropertyPage(new CInterfaceTestPage(GetXmtrDoc()), 284, 3, id, false, true);
         break;
     default:
         break;
@@ -337,7 +343,7 @@ bool TestSettingsPO::OnDTMPOCreateView(int id)
         if (CPropertyPage* page = OnGetPage(2))
             OnCreatePropertyPage(page, 2000, 0, true, true, true);
     } else if (id == 20 || id == 21) {
-        OnCreatePropertyPage(new TestLogPage(GetXmtrDoc()), 5000, 3, false, false, true);
+        OnCreatePropertyPage(new CLogMessageView(GetXmtrDoc()), 289, 3, false, false, true);
     }
     return true;
 }
@@ -345,6 +351,6 @@ bool TestSettingsPO::OnDTMPOCreateView(int id)
 void TestSettingsPO::OnDTMPORequest(int code, OrvFDT::RequestRecord* record)
 {
     if (code == 8 && record->value == 7)
-        if (auto* log = dynamic_cast<TestLogPage*>(OnGetCurrentPage()))
+        if (auto* log = dynamic_cast<CLogMessageView*>(OnGetCurrentPage()))
             log->OnReceiveMessage(record->text);
 }
