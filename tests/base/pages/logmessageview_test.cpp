@@ -527,6 +527,29 @@ TEST_F(LogView, AnUploadsFramesAndDocumentsAreRowsOfTheOpenView)
     EXPECT_FALSE(bo->IsTracing(OrvFDT::traceSerialManager));
 }
 
+// The on-line parameters another presentation object of the instance reads cyclically are
+// told to the open view, with their values.
+TEST_F(LogView, OnlineParametersReadCyclicallyAreRowsWithTheirValues)
+{
+    ASSERT_TRUE(COrvRegistryManager::SetLogMask(OrvFDT::traceOnlineParameter));
+    OpenLog(true);
+    ASSERT_FALSE(HasFatalFailure());
+    orvframe::PresentationHost live;
+    ASSERT_EQ(live.Open(potest::kTestPO, session->Dtm(), "po-2", docs.FunctionCall(1).GetString()), S_OK) << live.Error();
+    auto* other = dynamic_cast<OrvFDT::DTMPO*>(live.Control());
+    ASSERT_TRUE(other);
+    ASSERT_TRUE(other->SelectItem(3));  // the live page reads the loop current
+    orvplat::PumpFor(6000);
+    std::vector<std::string> reads;
+    for (const std::string& r : AllRows())
+        if (r.rfind("Online parameters read: ", 0) == 0)
+            reads.push_back(r);
+    ASSERT_FALSE(reads.empty());
+    EXPECT_TRUE(std::regex_match(reads.back(), std::regex(R"(Online parameters read: PV_MA = [0-9]+\.[0-9]+)")))
+        << reads.back();
+    EXPECT_EQ(live.Shut(), S_OK) << live.Error();
+}
+
 // A presentation object without a business object: the view opens empty and stays so.
 class LogViewWithoutBO : public basetest::SatelliteTest {
 protected:
