@@ -1,12 +1,14 @@
 #include "frame/host/pocommands.h"
 
 #include <cstdlib>
+#include <utility>
 
 #include "frame/host/fdtxml.h"
 #include "frame/host/pohost.h"
 #include "frame/host/poview.h"
 #include "frame/host/viewshot.h"
 #include "platform/gdi/orvgdi.h"
+#include "platform/win32/clock.h"
 #include "platform/win32/useractions.h"
 #include "platform/win32/window.h"
 
@@ -36,8 +38,9 @@ bool IsIndex(const std::string& s)
 class PresentationRun {
 public:
     PresentationRun(DtmSession& session, FrameContainer& frame, FrameAgent& agent, const Options& o, FILE* out,
-                    FILE* err)
-        : m_session(session), m_frame(frame), m_agent(agent), m_o(o), m_p(o.presentation), m_out(out), m_err(err)
+                    FILE* err, std::function<uint64_t()> transactions)
+        : m_session(session), m_frame(frame), m_agent(agent), m_o(o), m_p(o.presentation), m_out(out), m_err(err),
+          m_transactions(std::move(transactions))
     {
     }
     ~PresentationRun()
@@ -63,6 +66,9 @@ private:
     HWND Window() const { return m_host.HostWindow(); }
     bool Goto(const std::string& item);
     bool Act(const PresentationAction& a);
+    bool Cycles(int count);
+    bool Print();
+    bool RunWizard();
     // The view the selected item shows, or null (with the failure).
     HWND ShownView(const std::string& item);
     void PrintSelected();
@@ -77,6 +83,7 @@ private:
     const PresentationOptions& m_p;
     FILE* m_out;
     FILE* m_err;
+    std::function<uint64_t()> m_transactions;
     PresentationHost m_host;
     std::string m_progId;
     std::string m_invokeId = "presentation-1";
@@ -246,6 +253,136 @@ bool PresentationRun::Act(const PresentationAction& a)
     return true;
 }
 
+bool PresentationRun::Cycles(int count)
+{
+    if (!m_transactions) {
+        m_failure = "--cycles needs the device";
+        return false;
+    }
+    // Time passes timer by timer; a cyclic read shows as transactions on the link.
+    constexpr uint64_t kLimitMs = 60000;
+    uint64_t seen = m_transactions();
+    uint64_t waited = 0;
+    int reads = 0;
+    for (int ticks = 0; reads < count; ++ticks) {
+        uint64_t due = 0;
+        if (!orvplat::NextTimerDue(due)) {
+            m_failure = "nothing is read cyclically while this page is shown";
+            return false;
+        }
+        const uint64_t now = GetTickCount64();
+        const uint64_t wait = due > now ? due - now : 0;
+        waited += wait;
+        if (waited > kLimitMs || ticks > 100000) {
+            m_failure = "no cyclic read of the device within " + std::to_string(kLimitMs / 1000) + " s";
+            return false;
+        }
+        orvplat::PumpFor(static_cast<uint32_t>(wait));
+        orvplat::PumpUntilIdle();
+        if (const uint64_t carried = m_transactions(); carried > seen) {
+            seen = carried;
+            ++reads;
+        }
+    }
+    Note(std::to_string(count) + (count == 1 ? " cyclic read" : " cyclic reads"));
+    return true;
+}
+
+bool PresentationRun::Print()
+{
+    HWND toolbar = nullptr;
+    int command = 0;
+    if (!FindToolbarButton(Window(), "Print", toolbar, command)) {
+        m_failure = "the presentation object has no Print button";
+        return false;
+    }
+    const size_t before = orvplat::PrintJobs().size();
+    if (!orvplat::user::ClickToolbar(toolbar, command)) {
+        m_failure = "Print cannot be clicked";
+        return false;
+    }
+    orvplat::PumpUntilIdle();
+    const std::vector<orvplat::PrintJobRecord> jobs = orvplat::PrintJobs();
+    if (jobs.size() == before || !jobs.back().completed) {
+        m_failure = "the page printed nothing";
+        return false;
+    }
+    Note("printed: " + jobs.back().path);
+    return true;
+}
+
+// ---- a wizard in the page area: its Continue button (2091) with the main message (2094), or the
+// error text (2066) in its place, on one page.
+
+constexpr int kWizardContinue = 2091;
+constexpr int kWizardMainMessage = 2094;
+constexpr int kWizardErrorText = 2066;
+// Presses one run takes at most (a script cannot keep a wizard going for ever).
+constexpr int kWizardPresses = 1000;
+
+// The descendant of that id whatever its state, or null.
+HWND FindChildById(HWND window, int id)
+{
+    for (HWND c = ::GetWindow(window, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
+        if (::GetDlgCtrlID(c) == id)
+            return c;
+        if (HWND inner = FindChildById(c, id))
+            return inner;
+    }
+    return nullptr;
+}
+
+std::string WindowText(HWND w)
+{
+    char text[1024] = {};
+    ::GetWindowText(w, text, sizeof text);
+    std::string s = text;
+    for (char& c : s)
+        if (c == '\n' || c == '\r')
+            c = ' ';
+    return s;
+}
+
+// Prints each message the wizard shows as it appears, and presses its buttons as the answers
+// say ("button:Continue", "button:Cancel", "button:Help"); it stops where no answer is left.
+bool PresentationRun::RunWizard()
+{
+    HWND next = FindChildById(Window(), kWizardContinue);
+    HWND page = next ? ::GetParent(next) : nullptr;
+    HWND message = page ? ::GetDlgItem(page, kWizardMainMessage) : nullptr;
+    if (!message)
+        return true;  // not a wizard
+    HWND error = ::GetDlgItem(page, kWizardErrorText);
+    std::string shown;
+    for (int presses = 0;; ++presses) {
+        const bool failed = error && ::IsWindowVisible(error);
+        const std::string text = failed ? "error: " + WindowText(error) : "step: " + WindowText(message);
+        if (text != shown && text != "step: ") {
+            std::fprintf(m_out, "%s\n", text.c_str());
+            shown = text;
+        }
+        std::string caption;
+        if (presses >= kWizardPresses || !m_frame.script.TakeButton(WindowText(page), caption))
+            return true;
+        HWND button = FindControl(page, caption);
+        HWND cancel = ::GetDlgItem(page, IDCANCEL);
+        if (!button && (caption == "Cancel" || caption == "cancel") && cancel && !::IsWindowVisible(cancel) &&
+            ::IsWindowEnabled(cancel)) {
+            // A wizard that hides Cancel still takes Escape.
+            Note("wizard: Cancel by Escape");
+            ::SendMessage(page, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        } else if (!button || !orvplat::user::Click(button)) {
+            m_failure = "the wizard's " + caption + " cannot be pressed now";
+            return false;
+        } else {
+            Note("wizard: pressed " + caption);
+        }
+        orvplat::PumpUntilIdle();
+        if (!::IsWindow(page) || !::IsWindow(message))
+            return true;  // the page went
+    }
+}
+
 HWND PresentationRun::ShownView(const std::string& item)
 {
     HWND view = FindShownView(Window());
@@ -335,11 +472,14 @@ int PresentationRun::Run(bool& applied, std::string& failure)
             if (!Act(a))
                 rc = kExitFailure;
         }
-        if (rc == kExitOk) {
-            for (const TreeEntry& e : ReadTree(FindTree(Window())))
-                if (e.selected)
-                    std::fprintf(m_out, "page %d %s\n", e.id, e.caption.c_str());
-        }
+        if (rc == kExitOk && m_p.cycles > 0 && !Cycles(m_p.cycles))
+            rc = kExitFailure;
+        if (rc == kExitOk && m_p.print && !Print())
+            rc = kExitFailure;
+        if (rc == kExitOk && !RunWizard())
+            rc = kExitFailure;
+        if (rc == kExitOk)
+            PrintSelected();
     }
     if (rc == kExitOk && m_o.command == "view" && !View())
         rc = kExitFailure;
@@ -408,6 +548,21 @@ int ParsePresentationOption(const std::vector<std::string>& args, size_t& i, Opt
     }
     if (a == "--png")
         return value(p.png) ? 1 : -1;
+    if (a == "--cycles") {
+        std::string n;
+        if (!value(n))
+            return -1;
+        if (!IsIndex(n) || std::atoi(n.c_str()) < 1 || std::atoi(n.c_str()) > 1000) {
+            error = "--cycles " + n + ": the number of reads must be from 1 to 1000";
+            return -1;
+        }
+        p.cycles = std::atoi(n.c_str());
+        return 1;
+    }
+    if (a == "--print") {
+        p.print = true;
+        return 1;
+    }
     if (a == "--pdf")
         return value(p.pdf) ? 1 : -1;
     if (a == "--text") {
@@ -450,7 +605,7 @@ int ParsePresentationOption(const std::vector<std::string>& args, size_t& i, Opt
 bool CheckPresentationOptions(const Options& o, std::string& error)
 {
     const PresentationOptions& p = o.presentation;
-    const bool pageOnly = !p.actions.empty() || !p.item.empty();
+    const bool pageOnly = !p.actions.empty() || !p.item.empty() || p.cycles > 0 || p.print;
     if (!IsPresentationCommand(o.command)) {
         if (pageOnly || !p.png.empty() || !p.progId.empty() || p.offline || p.factory || p.text || !p.pdf.empty()) {
             error = "--png, --po, --offline, --factory, --text, --pdf and the page steps belong to tree, page, view "
@@ -463,8 +618,8 @@ bool CheckPresentationOptions(const Options& o, std::string& error)
     } else if (p.pdf.empty() == (o.command == "report")) {
         error = o.command == "report" ? "report needs --pdf FILE" : "--pdf belongs to report";
         return false;
-    } else if ((o.command == "view" || o.command == "report") && !p.actions.empty()) {
-        error = o.command + " takes no page steps (page ITEM does)";
+    } else if ((o.command == "view" || o.command == "report") && (!p.actions.empty() || p.cycles > 0 || p.print)) {
+        error = o.command + " takes no page steps, --cycles or --print (page ITEM does)";
         return false;
     } else if (o.command == "view" && p.item.empty()) {
         error = "view needs the tree item to show";
@@ -479,6 +634,10 @@ bool CheckPresentationOptions(const Options& o, std::string& error)
         error = "page needs the tree item to show";
         return false;
     }
+    if (p.offline && p.cycles > 0) {
+        error = "--cycles reads the device and takes no --offline";
+        return false;
+    }
     if (p.offline && (!o.faults.empty() || o.trace || !p.variant.empty() || p.factoryMode)) {
         error = "--offline takes no device options (--fault, --trace, --variant, --device-mode)";
         return false;
@@ -487,9 +646,9 @@ bool CheckPresentationOptions(const Options& o, std::string& error)
 }
 
 int RunPresentation(DtmSession& session, FrameContainer& frame, FrameAgent& agent, const Options& options, FILE* out,
-                    FILE* err, bool& applied, std::string& failure)
+                    FILE* err, bool& applied, std::string& failure, const std::function<uint64_t()>& transactions)
 {
-    PresentationRun run(session, frame, agent, options, out, err);
+    PresentationRun run(session, frame, agent, options, out, err, transactions);
     return run.Run(applied, failure);
 }
 

@@ -919,8 +919,7 @@ HRESULT DTMBO::IDtmOrvBO_POCancelIO(BSTR, VARIANT_BOOL* result)
 {
     if (!result)
         return E_POINTER;
-    m_cancel = true;
-    *result = VARIANT_TRUE;
+    *result = Vb(Comm().Cancel());
     return S_OK;
 }
 

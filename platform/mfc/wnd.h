@@ -11,6 +11,7 @@
 #include "platform/win32/window.h"
 
 class CDataExchange;
+struct AFX_MODULE_STATE;
 class CRgn;
 class CFile;
 struct CCreateContext;
@@ -18,8 +19,6 @@ struct IUnknown;
 typedef unsigned short VARTYPE;
 typedef OLECHAR* BSTR;
 typedef LONG DISPID;
-
-struct AFX_MODULE_STATE;
 
 class CWnd : public CCmdTarget {
     DECLARE_DYNAMIC(CWnd)
@@ -213,6 +212,9 @@ protected:
 
     // The window procedure this object's window had before it was subclassed.
     WNDPROC m_pfnSuper = nullptr;
+    // The module state current when the object took its window: its messages are handled in
+    // it, as a module's own windows are, whoever sends them.
+    AFX_MODULE_STATE* m_pModuleState = nullptr;
 
     // Binds this object to a window (and subclasses it), before the window's first message
     // when used as a creation hook; and undoes that.
@@ -225,9 +227,6 @@ private:
     friend LRESULT AfxWndProc(HWND, UINT, WPARAM, LPARAM);
     friend struct CWndAccess;
     bool m_temporary = false;
-    // The module state current when the object took its window: its messages are handled
-    // in it, so a module's window finds that module's resources whoever dispatches.
-    AFX_MODULE_STATE* m_pModuleState = nullptr;
 };
 
 // The window procedure of every window with an attached CWnd.

@@ -45,7 +45,9 @@ TEST_F(PresentationCommands, TreeShowsIdsCaptionsAndIconsIndentedAndTheFactoryTr
               "    4 Trend [item]\n"
               "    5 Drawing [item]\n"
               "    6 Report [item]\n"
-              "    7 Interface Test [item]\n");
+              "    7 Interface Test [item]\n"
+              "    55 Device Status [item]\n"
+              "    132 Parameter List [item]\n");
     r = Po("tree --factory --offline");
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out,

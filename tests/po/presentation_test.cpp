@@ -44,7 +44,9 @@ TEST_F(HostedPO, OpensWithItsTreeAndTheDefaultItemPageFilledFromTheDevice)
               "    4 Trend [item]\n"
               "    5 Drawing [item]\n"
               "    6 Report [item]\n"
-              "    7 Interface Test [item]\n");
+              "    7 Interface Test [item]\n"
+              "    55 Device Status [item]\n"
+              "    132 Parameter List [item]\n");
     // The group's default item is shown; its page was made as its item went in.
     EXPECT_EQ(po->OnGetCurrentItem(), 2);
     ASSERT_TRUE(po->OnGetPage(2));
@@ -254,7 +256,8 @@ TEST_F(HostedPO, RegisteredNamesAreReadAtTheBusinessObjectsDelayUntilUnregistere
     po->RegisterCyclicParameter(std::list<CString>{"PV_MA"}, 1);
     commands.clear();
     orvplat::PumpFor(2000);
-    EXPECT_EQ(std::count(commands.begin(), commands.end(), 3), 4) << testing::PrintToString(commands);
+    // PV_MA alone comes with command 2, the fewest reply bytes that carry it.
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), 2), 4) << testing::PrintToString(commands);
     po->UnregisterCyclicParameter();
     commands.clear();
     orvplat::PumpFor(2000);

@@ -104,6 +104,7 @@ EXCEPTIONS = [
     ('base/pages/FBCyclicLists.cpp', 'BLOCK_ERR', 'fieldbus parameter named behind a block prefix'),
     ('base/pages/FBCyclicLists.cpp', 'BLK_ERR_DESC', 'fieldbus parameter named behind a block prefix'),
     ('base/pages/InterfaceTestPage.cpp', 'XML', 'default extension of a file dialog'),
+    ('base/pages/LinkObject.cpp', 'UNDEFINED', 'text of an index cell'),
 ]
 
 

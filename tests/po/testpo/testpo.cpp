@@ -2,10 +2,15 @@
 // its two classes, and the presentation object's device-specific hooks.
 #include "testpo.h"
 #include "../testviews.h"
+#include "testwizards.h"
 #include "base/pages/InterfaceTestPage.h"
 #include "base/pages/LogMessageView.h"
 
 #include <string>
+
+#include "base/pages/LinkObject.h"
+#include "base/pages/ParameterList.h"
+#include "base/pages/StatusList.h"
 
 #include "platform/com/atlmodule.h"
 #include "platform/com/cocreate.h"
@@ -24,6 +29,7 @@ namespace {
 BEGIN_OBJECT_MAP(s_objects)
 OBJECT_ENTRY(CLSID_TestPO, TestPO)
 OBJECT_ENTRY(CLSID_TestSettingsPO, TestSettingsPO)
+OBJECT_ENTRY(CLSID_TestWizardPO, TestWizardPO)
 OBJECT_ENTRY(CLSID_Gauge, Gauge)
 END_OBJECT_MAP()
 
@@ -173,6 +179,11 @@ void TestPO::BuildDeviceGroup(OrvFDT::DTMPOTreeGroupMap& groups)
     OnInsertTreeItem("Drawing", group, 5, nullptr);
     OnInsertTreeItem("Report", group, 6, nullptr);
     OnInsertTreeItem("Interface Test", group, 7, nullptr);
+    // The base library's grid list pages, under the item ids the device module gives them.
+    OnInsertTreeItem("Device Status", group, 55, nullptr);
+    OnInsertTreeItem("Parameter List", group, 132, nullptr);
+    if (GetXmtrDoc()->IsRunningWithFFh1())
+        OnInsertTreeItem("Link Objects", group, 46, nullptr);
     groups.SetAt(kDeviceGroup, group);
 }
 
@@ -256,6 +267,15 @@ bool TestPO::OnDTMPOCreateView(int id)
         break;
     case 7:
         OnCreatePropertyPage(new CInterfaceTestPage(GetXmtrDoc()), 284, 3, id, false, true);
+        break;
+    case 46:
+        OnCreatePropertyPage(new CLinkObject(GetXmtrDoc()), 288, 3, id, false, false);
+        break;
+    case 55:
+        OnCreatePropertyPage(new CStatusList(GetXmtrDoc()), 287, 3, id, false, false);
+        break;
+    case 132:
+        OnCreatePropertyPage(new CParameterList(GetXmtrDoc()), 286, 9, id, false, false);
         break;
     default:
         break;
