@@ -103,6 +103,7 @@ EXCEPTIONS = [
     ('dtm/core/QLM730Migration.cpp', 'ALMLIMIT', 'variable of HART 5 parameter files'),
     ('base/pages/FBCyclicLists.cpp', 'BLOCK_ERR', 'fieldbus parameter named behind a block prefix'),
     ('base/pages/FBCyclicLists.cpp', 'BLK_ERR_DESC', 'fieldbus parameter named behind a block prefix'),
+    ('base/pages/InterfaceTestPage.cpp', 'XML', 'default extension of a file dialog'),
     ('base/pages/LinkObject.cpp', 'UNDEFINED', 'text of an index cell'),
     ('base/pages/TrendFile.cpp', 'TRD', 'default extension of the trend file dialogs'),
 ]

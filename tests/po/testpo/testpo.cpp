@@ -3,6 +3,8 @@
 #include "testpo.h"
 #include "../testviews.h"
 #include "testwizards.h"
+#include "base/pages/InterfaceTestPage.h"
+#include "base/pages/LogMessageView.h"
 
 #include <string>
 
@@ -189,6 +191,7 @@ void TestPO::BuildDeviceGroup(OrvFDT::DTMPOTreeGroupMap& groups)
     OnInsertTreeItem("Trend", group, 4, nullptr);
     OnInsertTreeItem("Drawing", group, 5, nullptr);
     OnInsertTreeItem("Report", group, 6, nullptr);
+    OnInsertTreeItem("Interface Test", group, 7, nullptr);
     // The base library's trend view and grid list pages, under the item ids the device module
     // gives them.
     OnInsertTreeItem("Trend View", group, 54, nullptr);
@@ -276,6 +279,9 @@ bool TestPO::OnDTMPOCreateView(int id)
         break;
     case 6:
         OnCreateScrollView(new potest::CTwoPageReport(GetXmtrDoc()), 6000, 9, id);
+        break;
+    case 7:
+        OnCreatePropertyPage(new CInterfaceTestPage(GetXmtrDoc()), 284, 3, id, false, true);
         break;
     case 46:
         OnCreatePropertyPage(new CLinkObject(GetXmtrDoc()), 288, 3, id, false, false);
@@ -375,7 +381,7 @@ bool TestSettingsPO::OnDTMPOCreateView(int id)
         if (CPropertyPage* page = OnGetPage(2))
             OnCreatePropertyPage(page, 2000, 0, true, true, true);
     } else if (id == 20 || id == 21) {
-        OnCreatePropertyPage(new TestLogPage(GetXmtrDoc()), 5000, 3, false, false, true);
+        OnCreatePropertyPage(new CLogMessageView(GetXmtrDoc()), 289, 3, false, false, true);
     }
     return true;
 }
@@ -383,6 +389,6 @@ bool TestSettingsPO::OnDTMPOCreateView(int id)
 void TestSettingsPO::OnDTMPORequest(int code, OrvFDT::RequestRecord* record)
 {
     if (code == 8 && record->value == 7)
-        if (auto* log = dynamic_cast<TestLogPage*>(OnGetCurrentPage()))
+        if (auto* log = dynamic_cast<CLogMessageView*>(OnGetCurrentPage()))
             log->OnReceiveMessage(record->text);
 }
