@@ -104,6 +104,7 @@ public:
 private:
     friend class HartCommands;
     friend class FieldbusBlocks;
+    friend class Devsim;
 
     // What a fault does to the request now in hand; consumed as it acts.
     enum class FaultAction { None, NoAnswer, Busy, DelayedInitiated, DelayedRunning, Garbled,

@@ -105,6 +105,13 @@ bool Devsim::Set(const std::string& name, const Value& value)
 }
 
 int Devsim::Mode() const { return m_device->mode; }
+
+int Devsim::SetMode(int function, int option)
+{
+    const int rc = m_device->SetMode(function, option);
+    m_device->Update();
+    return rc;
+}
 bool Devsim::WriteProtected() const { return m_device->WriteProtected(); }
 
 uint8_t Devsim::DeviceStatus(bool primaryMaster)

@@ -161,6 +161,8 @@ public:
 
     // --- Device state.
     int Mode() const;
+    // Changes the mode as the mode command does (DeviceMode, its option); the response code.
+    int SetMode(int function, int option = 0);
     bool WriteProtected() const;
     // The device-status byte the next answer to that master carries.
     uint8_t DeviceStatus(bool primaryMaster);

@@ -9,11 +9,14 @@
 #include "frame/host/container.h"
 #include "frame/host/fdtxml.h"
 #include "frame/host/frameagent.h"
+#include "frame/host/paramtable.h"
+#include "frame/host/pocommands.h"
 #include "frame/host/project.h"
 #include "frame/host/session.h"
 #include "platform/com/cocreate.h"
 #include "platform/com/registry.h"
 #include "platform/win32/module.h"
+#include "platform/win32/useragent.h"
 
 namespace orvframe {
 
@@ -23,7 +26,8 @@ const char* kFaultKinds[] = {"timeout", "busy", "delayed", "garbled", "wrongcoun
 
 bool IsDeviceCommand(const std::string& c)
 {
-    return c == "upload" || c == "download" || c == "params" || c == "status" || c == "functions" || c == "load";
+    return c == "upload" || c == "download" || c == "params" || c == "status" || c == "functions" || c == "load" ||
+           IsPresentationCommand(c);
 }
 
 // Commands on the instance alone, without the device.
@@ -113,7 +117,7 @@ private:
     int List();
     int Device();
     // Each prints a document of the DTM; false, with the reason, when it is refused.
-    bool PrintParameters(const std::string& xml, std::string& why);
+    bool PrintParameters(DtmSession& session, const std::string& xml, std::string& why);
     bool PrintDocumentation(const std::string& xml, std::string& why);
     // With the DTM's own entries also their levels and actions.
     bool PrintStatus(const std::string& xml, const std::vector<DeviceStatusEntry>* entries, std::string& why);
@@ -182,19 +186,18 @@ int Runner::List()
     return kExitOk;
 }
 
-bool Runner::PrintParameters(const std::string& xml, std::string& why)
+// The parameters as a person reads them (labels, texts and units the DTM gives).
+bool Runner::PrintParameters(DtmSession& session, const std::string& xml, std::string& why)
 {
     ParameterDocument doc;
     if (!ParseParameterDocument(xml, doc, why))
         return false;
-    std::fprintf(m_out, "Parameters of %s (data set %s, %s)\n", doc.tag.c_str(), doc.datasetState.c_str(),
-                 doc.storageState.c_str());
-    int width = 4;
-    for (const ParameterDocument::Variable& v : doc.variables)
-        width = std::max(width, static_cast<int>(v.name.size()));
-    std::fprintf(m_out, "  %-*s  %-12s %s\n", width, "name", "storage", "value");
-    for (const ParameterDocument::Variable& v : doc.variables)
-        std::fprintf(m_out, "  %-*s  %-12s %s\n", width, v.name.c_str(), v.storage.c_str(), v.value.c_str());
+    std::vector<ParameterRow> rows;
+    if (!ReadableParameters(session, doc, rows)) {
+        why = session.Error();
+        return false;
+    }
+    PrintParameterTable(doc, rows, m_out);
     return true;
 }
 
@@ -303,13 +306,15 @@ int Runner::Device()
         if (!frame->script.AddFile(f, &why))
             return Fail(why);
     frame->note = [this](const std::string& line) { std::fprintf(m_err, "fdtframe: %s\n", line.c_str()); };
-    // Message boxes the DTM shows come to the frame; an error among them fails the command.
-    FrameAgent agent([this](const std::string& line) { Note(line); });
+    // Message boxes, file dialogs and waiting dialogs of the DTM come to the frame and take the
+    // scripted answers; an error among them fails the command.
+    FrameAgent agent([this](const std::string& line) { Note(line); }, &frame->script);
     orvplat::ScopedUserAgent scopedAgent(agent);
 
     const std::string tag = !m_o.tag.empty() ? m_o.tag : saved ? saved->tag : std::string("SDRX730-") + bus->name;
     DtmSession session(frame);
-    const bool online = !IsOfflineCommand(m_o.command);
+    const bool online =
+        !IsOfflineCommand(m_o.command) && !(IsPresentationCommand(m_o.command) && m_o.presentation.offline);
     auto failed = [&](const std::string& what) { return Fail(what + ": " + session.Error()); };
     // The errors the DTM showed during a step, as the step's failure; "" when it showed none.
     auto shown = [&](const char* step) {
@@ -336,6 +341,8 @@ int Runner::Device()
         lo.bus = bus;
         lo.productFolder = (std::filesystem::path(ProductFolder(m_o)) / "sdrx730").string();
         lo.faults = m_o.faults;
+        lo.variant = m_o.presentation.variant;
+        lo.factoryMode = m_o.presentation.factoryMode;
         lo.statusValues = m_o.deviceStatus;
         lo.trace = m_o.trace;
         lo.progress = !m_o.quiet;
@@ -348,11 +355,12 @@ int Runner::Device()
     }
 
     std::string xml;
-    if (m_o.command == "upload" || m_o.command == "status") {
+    bool applied = false;
+    if (m_o.command == "upload" || m_o.command == "status" || (online && IsPresentationCommand(m_o.command))) {
         // The status still answers when the device stopped answering or never did.
         if (FAILED(session.Upload())) {
             const std::string why = session.Error() + (channel ? channel->Explain() : std::string());
-            if (m_o.command == "upload")
+            if (m_o.command != "status")
                 return Fail(why);
             Note(why);
         }
@@ -360,6 +368,11 @@ int Runner::Device()
         if (FAILED(session.Download()))
             return Fail(session.Error() + (channel ? channel->Explain() : std::string()) + "; " +
                         ReachedTheDevice(channel ? channel->WrittenParameters() : std::vector<std::string>()));
+    }
+    if (IsPresentationCommand(m_o.command)) {
+        std::string failure;
+        if (RunPresentation(session, *frame, agent, m_o, m_out, m_err, applied, failure) != kExitOk)
+            return Fail(failure + (channel ? channel->Explain() : std::string()));
     }
     // The device status is the connected device's: ask before the communication ends.
     std::string status;
@@ -391,7 +404,7 @@ int Runner::Device()
             return Fail(session.Error());
         if (m_o.xml)
             std::fprintf(m_out, "%s", xml.c_str());
-        else if (!PrintParameters(xml, why))
+        else if (!PrintParameters(session, xml, why))
             shownFailure = "the DTM's parameter document is refused: " + why;
     } else if (m_o.command == "functions") {
         if (const int rc = PrintFunctions(session); rc != kExitOk)
@@ -404,7 +417,7 @@ int Runner::Device()
     }
 
     // What the device gave, what was written to it and what was loaded belong to the project.
-    if (m_o.command == "upload" || m_o.command == "download" || m_o.command == "load") {
+    if (m_o.command == "upload" || m_o.command == "download" || m_o.command == "load" || applied) {
         ProjectInstance instance{bus->name, tag, cls->clsidText, {}};
         if (FAILED(session.Save(instance.data)))
             return Fail(session.Error());
@@ -440,6 +453,18 @@ const char* UsageText()
            "                               (or the FDT device-status document)\n"
            "  functions                    the instance's functions with their presentation objects\n"
            "  load FILE                    load a parameter file into the instance (HART 5 files are converted)\n"
+           "  tree                         the navigation tree of the DTM's presentation object\n"
+           "  page ITEM                    show a tree item (id or caption), act on it, picture it:\n"
+           "    --set CONTROL=TEXT         type into a control (CONTROL: its id or its text; repeatable)\n"
+           "    --click CONTROL            click a button or toolbar button\n"
+           "    --check CONTROL            check a check box\n"
+           "    --select CONTROL=INDEX     pick an entry of a combo box, list or tab\n"
+           "    --goto ITEM                show another item (the steps act in their order)\n"
+           "    --apply                    click Apply (the project keeps the values; on line the device too)\n"
+           "    --png FILE                 a picture of the presentation object's window\n"
+           "  (tree and page) --factory    open the factory tree first\n"
+           "  (tree and page) --po PROGID  this presentation object in place of the DTM's own\n"
+           "  (tree and page) --offline    no connection: the project's data\n"
            "options:\n"
            "  --bus hart|beamlink2|ff      the bus of the instance (default hart)\n"
            "  --project FILE               project file (default $FDTFRAME_PROJECT, else ./fdtframe.project)\n"
@@ -453,7 +478,11 @@ const char* UsageText()
            "                               DIAGER, DIAGER1, DIAGER_EXT, NAMURSTATUS, ALMLEVEL (numbers,\n"
            "                               0x hex, or hex bytes apart by commas), fieldbus DIAGNOSIS, FD_*\n"
            "  --trace                      every frame on the link to standard error\n"
+           "  --variant 734SA|734SB        the simulated device starts from that variant's defaults\n"
+           "  --device-mode factory        the simulated device starts in off-line factory mode\n"
            "  --answer [TEXT=]yes|no       answer for a DTM question (repeatable)\n"
+           "  --answer [TEXT=]file:PATH    the file a DTM file dialog chooses\n"
+           "  --answer [TEXT=]button:NAME  the button clicked when a DTM dialog waits (a wizard)\n"
            "  --answers FILE               answers, one a line\n"
            "  --quiet                      no progress or notes on standard error\n"
            "  --help, --version\n"
@@ -543,6 +572,9 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& o, std::str
             o.quiet = true;
         } else if (a == "--xml") {
             o.xml = true;
+        } else if (const int taken = ParsePresentationOption(args, i, o, error); taken != 0) {
+            if (taken < 0)
+                return false;
         } else if (!a.empty() && a[0] == '-') {
             error = "unknown option " + a;
             return false;
@@ -550,6 +582,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& o, std::str
             o.command = a;
         } else if (o.command == "load" && o.file.empty()) {
             o.file = a;
+        } else if (o.command == "page" && o.presentation.item.empty()) {
+            o.presentation.item = a;
         } else {
             error = "unexpected argument '" + a + "'";
             return false;
@@ -569,7 +603,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& o, std::str
     }
     const bool deviceOptions = !o.faults.empty() || !o.deviceStatus.empty() || o.trace || !o.project.empty() ||
                                !o.tag.empty() || o.userLevel != Options().userLevel ||
-                               !o.answers.empty() || !o.answerFiles.empty();
+                               !o.answers.empty() || !o.answerFiles.empty() || !o.presentation.variant.empty() ||
+                               o.presentation.factoryMode;
     if (!IsDeviceCommand(o.command) && deviceOptions) {
         error = o.command + " takes no instance or device options";
         return false;
@@ -582,10 +617,13 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& o, std::str
         error = "--xml belongs to params and status";
         return false;
     }
-    if (IsOfflineCommand(o.command) && (!o.faults.empty() || !o.deviceStatus.empty() || o.trace)) {
-        error = o.command + " works offline and takes no --fault, --device-status or --trace";
+    if (IsOfflineCommand(o.command) && (!o.faults.empty() || !o.deviceStatus.empty() || o.trace ||
+                                        !o.presentation.variant.empty() || o.presentation.factoryMode)) {
+        error = o.command + " works offline and takes no --fault, --device-status, --trace, --variant or --device-mode";
         return false;
     }
+    if (!CheckPresentationOptions(o, error))
+        return false;
     if (o.command == "load" && o.file.empty()) {
         error = "load needs the parameter file";
         return false;

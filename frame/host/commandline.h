@@ -6,6 +6,10 @@
 //            [--fault KIND@N] [--device-status NAME=VALUE]... [--trace] [--xml] [--tag TAG]
 //            [--answer A]... [--answers FILE]
 //   fdtframe functions [--user-level LEVEL] | load FILE   (with the instance options)
+//   fdtframe tree | page ITEM [--png FILE] [--set CONTROL=TEXT] [--click CONTROL]
+//            [--check CONTROL] [--select CONTROL=INDEX] [--goto ITEM] [--apply] [--offline]
+//            [--factory] [--po PROGID]   (with the instance options; see pocommands.h)
+//   simulated transmitter: --variant 734SA|734SB, --device-mode factory
 //   common: --registry FILE, --quiet, --help, --version
 //
 // Settings (environment) stand in for missing options: ORVPLAT_REGISTRY, FDTFRAME_PROJECT,
@@ -29,6 +33,26 @@ struct FaultRequest {
     int at = 1;        // the transaction it hits (1 = the first)
 };
 
+// One step of a presentation command, done in the order given on the command line.
+struct PresentationAction {
+    std::string kind;     // set, click, check, select, goto, apply
+    std::string control;  // the control (or, for goto, the tree item)
+    std::string value;    // set: the text typed; select: the index
+};
+
+// The options of the commands that show the DTM's presentation object (tree, page) and of
+// the simulated transmitter.
+struct PresentationOptions {
+    std::string item;    // page ITEM: the tree item shown first
+    std::string png;     // the picture of the presentation object's window
+    std::string progId;  // --po: this presentation object in place of the DTM's own
+    std::vector<PresentationAction> actions;
+    bool offline = false;  // no connection: the project's data
+    bool factory = false;  // the factory tree opened
+    std::string variant;   // the simulated transmitter's default file: 734SA or 734SB
+    bool factoryMode = false;  // the simulated transmitter starts in off-line factory mode
+};
+
 struct Options {
     std::string command;
     std::string bus = "hart";
@@ -42,6 +66,7 @@ struct Options {
     std::vector<std::string> deviceStatus;  // NAME=VALUE status values of the simulated device
     std::vector<std::string> answers;
     std::vector<std::string> answerFiles;
+    PresentationOptions presentation;
     bool trace = false;
     bool quiet = false;
     bool xml = false;

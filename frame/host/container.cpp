@@ -27,6 +27,74 @@ CComPtr<FrameContainer> FrameContainer::New()
     return CComPtr<FrameContainer>(p);
 }
 
+FrameContainer::~FrameContainer()
+{
+    if (m_eventWindow && ::IsWindow(m_eventWindow)) {
+        ::SetWindowLongPtr(m_eventWindow, GWLP_USERDATA, 0);
+        ::DestroyWindow(m_eventWindow);
+    }
+}
+
+void FrameContainer::Know(const std::string& tag, IUnknown* dtm)
+{
+    Forget(tag);
+    CComPtr<IFdtEvents> events;
+    if (dtm && SUCCEEDED(dtm->QueryInterface(IID_IFdtEvents, reinterpret_cast<void**>(&events))) && events)
+        m_known.emplace_back(tag, events.p);  // no reference kept: see Forget
+}
+
+void FrameContainer::Forget(const std::string& tag)
+{
+    m_known.erase(std::remove_if(m_known.begin(), m_known.end(), [&](const auto& k) { return k.first == tag; }),
+                  m_known.end());
+}
+
+IFdtEvents* FrameContainer::EventsOf(const std::string& tag) const
+{
+    for (const auto& [known, events] : m_known)
+        if (known == tag)
+            return events;
+    return nullptr;
+}
+
+namespace {
+
+constexpr UINT kRunLater = WM_USER + 1;
+const char* const kEventWindowClass = "OrvFrameEvents";
+
+}  // namespace
+
+LRESULT CALLBACK FrameContainer::EventWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg != kRunLater)
+        return ::DefWindowProc(hwnd, msg, wParam, lParam);
+    auto* self = reinterpret_cast<FrameContainer*>(::GetWindowLongPtr(hwnd, GWLP_USERDATA));
+    if (!self)
+        return 0;
+    // The window goes with the container, and its queued work with it.
+    std::vector<std::function<void()>> work;
+    work.swap(self->m_later);
+    for (std::function<void()>& w : work)
+        w();
+    return 0;
+}
+
+void FrameContainer::Later(std::function<void()> work)
+{
+    if (!m_eventWindow) {
+        WNDCLASS wc{};
+        wc.lpfnWndProc = EventWindowProc;
+        wc.lpszClassName = kEventWindowClass;
+        ::RegisterClass(&wc);  // fails harmlessly once registered
+        m_eventWindow = ::CreateWindowEx(0, kEventWindowClass, "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+        if (!m_eventWindow)
+            return;
+        ::SetWindowLongPtr(m_eventWindow, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    }
+    m_later.push_back(std::move(work));
+    ::PostMessage(m_eventWindow, kRunLater, 0, 0);
+}
+
 void FrameContainer::Note(const std::string& line)
 {
     if (note)
@@ -61,6 +129,10 @@ STDMETHODIMP FrameContainer::LockDataSet(BSTR systemTag, VARIANT_BOOL* result)
     if (!Locked(tag))
         m_locked.push_back(tag);
     Record("lock", systemTag);
+    Later([this, tag] {
+        if (IFdtEvents* events = EventsOf(tag))
+            events->OnLockDataSet(CComBSTR(tag.c_str()), VARIANT_TRUE);
+    });
     return Flag(result, true);
 }
 
@@ -70,6 +142,10 @@ STDMETHODIMP FrameContainer::UnlockDataSet(BSTR systemTag, VARIANT_BOOL* result)
     const bool held = Locked(tag);
     m_locked.erase(std::remove(m_locked.begin(), m_locked.end(), tag), m_locked.end());
     Record("unlock", systemTag);
+    Later([this, tag, held] {
+        if (IFdtEvents* events = EventsOf(tag))
+            events->OnUnlockDataSet(CComBSTR(tag.c_str()), held ? VARIANT_TRUE : VARIANT_FALSE);
+    });
     return Flag(result, held);
 }
 
@@ -82,15 +158,18 @@ STDMETHODIMP FrameContainer::SaveRequest(BSTR systemTag, VARIANT_BOOL* result)
 
 STDMETHODIMP FrameContainer::OpenActiveXControlRequest(BSTR systemTag, BSTR functionCall, VARIANT_BOOL* result)
 {
-    // This frame shows no presentation objects yet.
     Record("open control", systemTag, Utf8(functionCall));
-    return Flag(result, false);
+    if (!result)
+        return E_POINTER;
+    return Flag(result, openControl && openControl(Utf8(systemTag), Utf8(functionCall)));
 }
 
 STDMETHODIMP FrameContainer::CloseActiveXControlRequest(BSTR invokeId, VARIANT_BOOL* result)
 {
     Record("close control", nullptr, Utf8(invokeId));
-    return Flag(result, true);
+    if (!result)
+        return E_POINTER;
+    return Flag(result, !closeControl || closeControl(Utf8(invokeId)));
 }
 
 STDMETHODIMP FrameContainer::GetXmlSchemaPath(BSTR* result)

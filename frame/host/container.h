@@ -13,6 +13,7 @@
 #include "frame/host/userscript.h"
 #include "platform/com/atlobject.h"
 #include "platform/com/dispatchimpl.h"
+#include "platform/win32/window.h"
 
 namespace orvframe {
 
@@ -39,6 +40,18 @@ public:
     std::function<void(const std::string&)> note;
     // The schema folder the DTM may ask for ("" for its own).
     std::string schemaPath;
+    // Opens the presentation object a DTM asks for (system tag, function call) and answers
+    // whether it opened; unset, the frame opens none.
+    std::function<bool(const std::string& tag, const std::string& functionCall)> openControl;
+    // Closes the presentation object of that invoke id; unset, nothing is open to close.
+    std::function<bool(const std::string& invokeId)> closeControl;
+
+    // The instance of a system tag hears the frame's events (IFdtEvents): the answers to its
+    // data-set lock come as events after the request returned. The frame keeps no reference:
+    // the instance is forgotten before it goes.
+    void Know(const std::string& tag, IUnknown* dtm);
+    void Forget(const std::string& tag);
+    ~FrameContainer();
 
     struct Event {
         std::string what;  // "online", "upload finished", ...
@@ -78,6 +91,15 @@ public:
 private:
     HRESULT Record(const char* what, BSTR tag, const std::string& detail = {});
     void Note(const std::string& line);
+    // Runs the work once the current call returned (a posted message of the frame's window).
+    void Later(std::function<void()> work);
+    // The events of the instance of that tag, or null.
+    IFdtEvents* EventsOf(const std::string& tag) const;
+    static LRESULT CALLBACK EventWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+    std::vector<std::pair<std::string, IFdtEvents*>> m_known;
+    std::vector<std::function<void()>> m_later;
+    HWND m_eventWindow = nullptr;
 
     std::vector<Event> m_events;
     std::vector<std::string> m_errors;

@@ -97,9 +97,16 @@ std::unique_ptr<DeviceLink> DeviceLink::Open(const LinkOptions& options, std::st
                             : std::strcmp(options.bus->name, "ff") == 0      ? devsim::Bus::FFH1
                                                                               : devsim::Bus::Hart;
     std::string why;
-    std::shared_ptr<devsim::Devsim> device = devsim::Devsim::Create(bus, options.productFolder, &why);
+    devsim::Options simOptions;
+    if (!options.variant.empty())
+        simOptions.variant = options.variant;
+    std::shared_ptr<devsim::Devsim> device = devsim::Devsim::Create(bus, options.productFolder, &why, simOptions);
     if (!device) {
         error = "the simulated transmitter cannot start: " + why;
+        return nullptr;
+    }
+    if (options.factoryMode && device->SetMode(devsim::kModeOfflineFactory) != devsim::kRcSuccess) {
+        error = "the simulated transmitter does not take the off-line factory mode";
         return nullptr;
     }
     for (const std::string& setting : options.statusValues)

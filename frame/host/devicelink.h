@@ -18,6 +18,8 @@ struct LinkOptions {
     const Bus* bus = nullptr;
     std::string productFolder;  // holds the device descriptions (…/sdrx730)
     std::vector<FaultRequest> faults;
+    std::string variant;       // the simulated transmitter's default file: 734SA or 734SB ("" its own)
+    bool factoryMode = false;  // it starts in off-line factory mode
     std::vector<std::string> statusValues;  // "NAME=VALUE" (devsim::Devsim::ApplyStatusSetting)
     bool trace = false;     // one line per frame to err
     bool progress = false;  // "transaction k ..." lines to err

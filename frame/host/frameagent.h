@@ -1,27 +1,45 @@
-// The frame as the platform's user agent while it drives a DTM. It has no screen: a message box
-// a DTM shows becomes a note line, answered as a person who closes it would, and the error
-// message boxes are kept, so that a command during which the DTM showed an error fails with it.
+// The frame as the platform's user agent while it drives a DTM. It has no screen: every
+// question the DTM puts through the platform (message boxes, the FDT user dialog, file dialogs,
+// help, dialogs that wait for a click such as wizards) becomes a note line and takes its answer
+// from the scripted user, or the answer of a person who closes it. The error message boxes are
+// kept, so that a command during which the DTM showed an error fails with it.
 #pragma once
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "frame/host/userscript.h"
 #include "platform/win32/useragent.h"
 
 namespace orvframe {
 
 class FrameAgent : public orvplat::UserAgent {
 public:
-    explicit FrameAgent(std::function<void(const std::string&)> note) : m_note(std::move(note)) {}
+    // note: where the lines go; script: the scripted user (null: every question gets the safe
+    // answer). Both outlive the agent.
+    explicit FrameAgent(std::function<void(const std::string&)> note, UserScript* script = nullptr)
+        : m_note(std::move(note)), m_script(script)
+    {
+    }
 
+    orvplat::FileDialogAnswer FileDialog(const orvplat::FileDialogRequest& request) override;
     int MessageBox(const orvplat::MessageBoxRequest& request) override;
+    int UserDialog(const orvplat::UserDialogRequest& request) override;
+    bool Help(const orvplat::HelpRequest& request) override;
+    bool OnModalIdle(HWND dialog) override;
 
     // The texts of the error message boxes shown since the last call.
     std::vector<std::string> TakeErrors();
+    // Those shown and not yet taken.
+    const std::vector<std::string>& Errors() const { return m_errors; }
 
 private:
+    void Note(const std::string& line);
+    UserScript::Answer Ask(const std::string& question);
+
     std::function<void(const std::string&)> m_note;
+    UserScript* m_script;
     std::vector<std::string> m_errors;
 };
 

@@ -75,7 +75,7 @@ HRESULT PresentationHost::Embed()
             ole && SUCCEEDED(ole->GetExtent(DVASPECT_CONTENT, &himetric)) && himetric.cx > 0 && himetric.cy > 0)
             AtlHiMetricToPixel(&himetric, &pixels);
         const RECT rect{0, 0, pixels.cx, pixels.cy};
-        m_window = orvplat::CreateControlSiteWindow(WS_POPUP, rect, nullptr, 0);
+        m_window = orvplat::CreateControlSiteWindow(WS_POPUP | WS_VISIBLE, rect, nullptr, 0);
         if (!m_window)
             return Fail(E_FAIL, "the host window");
     }
@@ -173,7 +173,8 @@ HRESULT PresentationHost::Open(const std::string& progId, IDtm* dtm, const std::
 HRESULT PresentationHost::Shut()
 {
     HRESULT hr = S_OK;
-    if (m_control && !m_prepared)
+    // Only an initialised control is prepared: the others have nothing to let go of.
+    if (m_control && m_initialised && !m_prepared)
         hr = PrepareToRelease();
     const HRESULT closed = Close();
     if (SUCCEEDED(hr) && FAILED(closed))

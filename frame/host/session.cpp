@@ -129,6 +129,7 @@ HRESULT DtmSession::Configure(const std::string& systemTag, const std::string& u
     if (HRESULT hr = Check(m_dtm->Environment(CComBSTR(systemTag.c_str()), m_frame->Container(), &ok), ok, "Environment");
         FAILED(hr))
         return hr;
+    m_frame->Know(systemTag, m_dtm);
     const std::string user = UserInformationDocument(userLevel);
     if (HRESULT hr = Check(m_dtm->Config(CComBSTR(user.c_str()), &ok), ok, "Config"); FAILED(hr))
         return hr;
@@ -214,9 +215,32 @@ HRESULT DtmSession::Release()
     VARIANT_BOOL ok = VARIANT_FALSE;
     const HRESULT prepared = Check(m_dtm->PrepareToRelease(&ok), ok, "PrepareToRelease");
     orvplat::PumpUntilIdle();
+    if (!m_tag.empty())
+        m_frame->Forget(m_tag);
     m_dtm.Release();
     CoFreeUnusedLibraries();
     return FAILED(hr) ? hr : prepared;
+}
+
+HRESULT DtmSession::InvokeFunction(const std::string& invokeId, int functionId)
+{
+    VARIANT_BOOL ok = VARIANT_FALSE;
+    const HRESULT hr = m_dtm->InvokeFunctionRequest(CComBSTR(invokeId.c_str()),
+                                                    CComBSTR(FunctionCallDocument(functionId).c_str()), &ok);
+    orvplat::PumpUntilIdle();
+    return Check(hr, ok, "InvokeFunctionRequest");
+}
+
+HRESULT DtmSession::PrivateDialogs(bool enabled)
+{
+    VARIANT_BOOL ok = VARIANT_FALSE;
+    return Check(m_dtm->PrivateDialogEnabled(enabled ? VARIANT_TRUE : VARIANT_FALSE, &ok), ok, "PrivateDialogEnabled");
+}
+
+HRESULT DtmSession::PrepareToDelete()
+{
+    VARIANT_BOOL ok = VARIANT_FALSE;
+    return Check(m_dtm->PrepareToDelete(&ok), ok, "PrepareToDelete");
 }
 
 HRESULT DtmSession::Information(std::string& xml)
@@ -311,6 +335,37 @@ HRESULT DtmSession::HelpFile(std::string& name)
     CComPtr<IDtmOrvBO> orv = As<IDtmOrvBO>();
     BSTR text = nullptr;
     return Text(orv ? orv->GetHelpfile(nullptr, &text) : E_NOINTERFACE, text, name, "GetHelpfile");
+}
+
+HRESULT DtmSession::ParameterTexts(const std::string& name, std::string& label, std::string& unit, std::string& codes)
+{
+    CComPtr<IDtmOrvBO> orv = As<IDtmOrvBO>();
+    if (!orv) {
+        m_error = "the DTM names no parameter texts (it has no IDtmOrvBO)";
+        return E_NOINTERFACE;
+    }
+    const CComBSTR parameter(name.c_str());
+    // Each text may be empty.
+    using Getter = HRESULT (STDMETHODCALLTYPE IDtmOrvBO::*)(BSTR, BSTR, BSTR*);
+    const struct {
+        Getter get;
+        std::string* out;
+        const char* call;
+    } texts[] = {{&IDtmOrvBO::GetParameterLabel, &label, "GetParameterLabel"},
+                 {&IDtmOrvBO::GetParameterUnit, &unit, "GetParameterUnit"},
+                 {&IDtmOrvBO::GetParameterEnumQualifiers, &codes, "GetParameterEnumQualifiers"}};
+    for (const auto& t : texts) {
+        BSTR text = nullptr;
+        const HRESULT hr = (orv.p->*t.get)(nullptr, parameter, &text);
+        *t.out = text ? orvplat::Utf8FromBstr(text) : std::string();
+        SysFreeString(text);
+        if (FAILED(hr)) {
+            m_error = std::string(t.call) + " of " + name + " failed: " + DtmResultText(hr);
+            return hr;
+        }
+    }
+    m_error.clear();
+    return S_OK;
 }
 
 HRESULT DtmSession::LoadParameterFile(const std::string& path)

@@ -5,6 +5,8 @@
 //     -> EndCommunication (PrepareToReleaseCommunication, ReleaseCommunication)
 //     -> Save -> Release (PrepareToRelease, last reference, unused modules unloaded)
 //
+// Configure also tells the frame's container which instance hears the events of that tag.
+//
 // Every step answers the DTM's HRESULT; a failure also leaves one line in Error() that says
 // which call failed and why: what its HRESULT means and the reason the DTM left in the thread's
 // error object. The destructor releases what is still held.
@@ -62,12 +64,23 @@ public:
     // business-object interface; E_NOINTERFACE from any other.
     HRESULT DeviceStatusEntries(std::vector<DeviceStatusEntry>& entries);
     HRESULT Verify(std::string& xml);
+    // Runs a function of the DTM (InvokeFunctionRequest with that invoke id). A function shown
+    // by a presentation object comes back to the frame as the container's
+    // OpenActiveXControlRequest before this returns.
+    HRESULT InvokeFunction(const std::string& invokeId, int functionId);
+    // Whether the DTM may show its own dialogs (file dialogs, printing) through the frame's user.
+    HRESULT PrivateDialogs(bool enabled);
+    // The instance is about to be deleted from the project.
+    HRESULT PrepareToDelete();
     // The version-independent ProgID of a function's presentation object ("" for none).
     HRESULT ActiveXProgId(int functionId, std::string& progId);
 
     // Through the maker's business-object interface: the DTM's help file, and a parameter file
     // loaded into the instance (its values become the instance's, as by a default file).
     HRESULT HelpFile(std::string& name);
+    // How the DTM names a parameter to a person: its label, its unit and the texts of its codes
+    // as a coded list "code~text~..." (empty when its values are no codes).
+    HRESULT ParameterTexts(const std::string& name, std::string& label, std::string& unit, std::string& codes);
     HRESULT LoadParameterFile(const std::string& path);
 
     IDtm* Dtm() const { return m_dtm; }

@@ -1,6 +1,8 @@
 #include "frame/host/userscript.h"
 
 #include <algorithm>
+#include <cstring>
+#include <utility>
 
 #include "platform/win32/fileio.h"
 
@@ -28,6 +30,26 @@ std::string Lower(std::string s)
 bool UserScript::Add(const std::string& answer, std::string* error)
 {
     Entry e;
+    // A path or a caption may hold '=': the text to match ends before its prefix.
+    for (const auto& [prefix, kind] : {std::pair<const char*, Kind>{"file:", Kind::file}, {"button:", Kind::button}}) {
+        const auto at = answer.find(prefix);
+        if (at == std::string::npos)
+            continue;
+        const std::string before = Trim(answer.substr(0, at));
+        if (!before.empty() && before.back() != '=')
+            continue;
+        e.kind = kind;
+        e.match = before.empty() ? before : Trim(before.substr(0, before.size() - 1));
+        e.value = Trim(answer.substr(at + std::strlen(prefix)));
+        if (e.value.empty()) {
+            if (error)
+                *error = "answer '" + Trim(answer) + "' names no " + (kind == Kind::file ? "file" : "button");
+            return false;
+        }
+        e.text = Trim(answer);
+        m_entries.push_back(std::move(e));
+        return true;
+    }
     std::string word = answer;
     if (const auto eq = answer.rfind('='); eq != std::string::npos) {
         e.match = Trim(answer.substr(0, eq));
@@ -38,7 +60,7 @@ bool UserScript::Add(const std::string& answer, std::string* error)
         e.yes = true;
     } else if (word != "no") {
         if (error)
-            *error = "answer '" + Trim(answer) + "' is not yes, no or ok";
+            *error = "answer '" + Trim(answer) + "' is not yes, no, ok, file:PATH or button:CAPTION";
         return false;
     }
     e.text = Trim(answer);
@@ -74,27 +96,48 @@ bool UserScript::AddFile(const std::string& path, std::string* error)
     return true;
 }
 
-UserScript::Answer UserScript::Ask(const std::string& question, int kind)
+UserScript::Entry* UserScript::Take(Kind kind, const std::string& question)
 {
-    if (kind != 1)
-        return Answer{true, true};  // a message is acknowledged; it takes no answer
     const std::string q = Lower(question);
     Entry* chosen = nullptr;
     for (Entry& e : m_entries)
-        if (!e.used && !e.match.empty() && q.find(Lower(e.match)) != std::string::npos) {
+        if (!e.used && e.kind == kind && !e.match.empty() && q.find(Lower(e.match)) != std::string::npos) {
             chosen = &e;
             break;
         }
     if (!chosen)
         for (Entry& e : m_entries)
-            if (!e.used && e.match.empty()) {
+            if (!e.used && e.kind == kind && e.match.empty()) {
                 chosen = &e;
                 break;
             }
-    if (!chosen)
-        return Answer{false, false};
-    chosen->used = true;
-    return Answer{chosen->yes, true};
+    if (chosen)
+        chosen->used = true;
+    return chosen;
+}
+
+UserScript::Answer UserScript::Ask(const std::string& question, int kind)
+{
+    if (kind != 1)
+        return Answer{true, true};  // a message is acknowledged; it takes no answer
+    const Entry* chosen = Take(Kind::answer, question);
+    return chosen ? Answer{chosen->yes, true} : Answer{false, false};
+}
+
+bool UserScript::TakeFile(const std::string& title, std::string& path)
+{
+    const Entry* chosen = Take(Kind::file, title);
+    if (chosen)
+        path = chosen->value;
+    return chosen != nullptr;
+}
+
+bool UserScript::TakeButton(const std::string& title, std::string& caption)
+{
+    const Entry* chosen = Take(Kind::button, title);
+    if (chosen)
+        caption = chosen->value;
+    return chosen != nullptr;
 }
 
 std::vector<std::string> UserScript::Unused() const

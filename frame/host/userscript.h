@@ -1,12 +1,17 @@
-// The scripted user: answers for the DTM's user dialogs, so that every run is repeatable.
+// The scripted user: answers for the DTM's user dialogs, file dialogs and waiting dialogs,
+// so that every run is repeatable.
 //
-// An answer is "yes", "no" or "ok", optionally after a text the question must contain:
+// An answer is "yes", "no" or "ok", "file:PATH" (the file a file dialog chooses) or
+// "button:CAPTION" (the button clicked when a dialog such as a wizard waits for the user),
+// optionally after a text the question (the dialog's title) must contain:
 //     yes
 //     sensor = no          (answers the first question containing "sensor")
+//     file:/tmp/lt.xml
+//     Wizard = button:Next
 // Answers with a text are taken by the first question that contains it; the others in order.
 // A script file holds one answer per line; blank lines and lines starting with '#' are skipped.
 // Messages are acknowledged and take no answer. A question nothing answers gets the safe
-// default, no, and the frame reports that it took it.
+// default, no (a file dialog: cancelled), and the frame reports that it took it.
 #pragma once
 
 #include <string>
@@ -27,17 +32,26 @@ public:
     };
     // kind 0 a message (acknowledged), 1 a yes/no question.
     Answer Ask(const std::string& question, int kind);
+    // The path for a file dialog of that title; false when no answer is left for it.
+    bool TakeFile(const std::string& title, std::string& path);
+    // The button to click in a waiting dialog of that title; false when none is left.
+    bool TakeButton(const std::string& title, std::string& caption);
 
     // Answers the script held that no question took.
     std::vector<std::string> Unused() const;
 
 private:
+    enum class Kind { answer, file, button };
     struct Entry {
+        Kind kind = Kind::answer;
         std::string match;  // "" answers any question
         bool yes = false;
+        std::string value;  // the path or the caption
         std::string text;
         bool used = false;
     };
+    Entry* Take(Kind kind, const std::string& question);
+
     std::vector<Entry> m_entries;
 };
 

@@ -682,6 +682,7 @@ void DTMBO::FinishConnect(bool success)
 void DTMBO::FinishDisconnect()
 {
     const bool wasOnline = IsOnline();
+    m_cyclicFailing = false;
     m_disconnectPending = false;
     m_connectPending = false;
     SetOnline(false);
@@ -817,8 +818,23 @@ LRESULT DTMBO::OnDTMBOTimer(UINT msg, WPARAM wParam, LPARAM, BOOL& handled)
         CStringArray list;
         for (const CString& n : m_pos[i].cyclic)
             list.Add(n);
+        // A failed read leaves the cache as it was; the frame hears of it once, not on every
+        // tick, until a read succeeds again.
         const bool ok = m_doc.LoadDeviceParameters(list, false, true);
-        if (ok && i < m_pos.size() && m_pos[i].callback)
+        if (!ok) {
+            if (!m_cyclicFailing) {
+                m_cyclicFailing = true;
+                CComBSTR tag(m_systemTag.GetString());
+                CString text = "The cyclic reading of the device failed";
+                if (const CString why = m_doc.GetCommErrorMessage(); !why.IsEmpty())
+                    text += ": " + why;
+                CComBSTR message(text.GetString());
+                DtmEvent([&](IDtmEvents* e) { e->OnErrorMessage(tag, message); });
+            }
+            continue;
+        }
+        m_cyclicFailing = false;
+        if (i < m_pos.size() && m_pos[i].callback)
             CComPtr<IDtmOrvPO>(m_pos[i].callback)->OnRegisteredParametersChanged(m_pos[i].cycle);
     }
     return 0;

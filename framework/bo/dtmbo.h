@@ -601,6 +601,7 @@ private:
     uint64_t m_uploadsServed = 0;
     uint64_t m_connectUploadsEnd = 0;
     int m_onlineDelay = 1000;
+    bool m_cyclicFailing = false;  // the last cyclic read failed: reported once per run of failures
     int m_upDownloadState = 0;
     int m_instDataState = 0;
     int m_dataSourceState = 0;

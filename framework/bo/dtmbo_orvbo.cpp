@@ -480,7 +480,9 @@ HRESULT DTMBO::IDtmOrvBO_GetParameterMaxLength(BSTR, BSTR paramnm, LONG* length)
 
 HRESULT DTMBO::IDtmOrvBO_GetParameterEnumQualifiers(BSTR, BSTR paramnm, BSTR* qualifiers)
 {
-    // The texts of the parameter's enumeration as a coded list "code~text~...".
+    // The texts of the parameter's codes as a coded list "code~text~...": its enumeration, else
+    // the token string a presentation object gave it, else the module's string of its
+    // tokenize id.
     return ParamText(paramnm, qualifiers, [this](DevParam& p) {
         CString list;
         if (description() && !p.enumid().IsEmpty())
@@ -491,6 +493,12 @@ HRESULT DTMBO::IDtmOrvBO_GetParameterEnumQualifiers(BSTR, BSTR paramnm, BSTR* qu
                         entry.Format("%u~%s~", static_cast<unsigned>(item.value), item.text.GetString());
                         list += entry;
                     }
+        if (list.IsEmpty())
+            if (auto token = m_tokenStrings.find(p.name().GetString()); token != m_tokenStrings.end())
+                list = token->second;
+        if (list.IsEmpty() && p.tokenizeid() > 0)
+            if (ResourceManager* resources = GetResourceManager())
+                resources->LoadString(p.tokenizeid(), list);
         return list;
     });
 }

@@ -515,70 +515,70 @@ void DTMPO::GetTrendView(int slot, HBITMAP& bitmap)
 DTMPOTreeGroupMap& DTMPO::OnGetTreeGroup()
 {
     static DTMPOTreeGroupMap none;
-    if (!m_host) {
+    if (!Host()) {
         none.RemoveAll();
         return none;
     }
-    return m_host->Groups();
+    return Host()->Groups();
 }
 
 HTREEITEM DTMPO::OnInsertTreeItem(CString caption, HTREEITEM parent, int id, HTREEITEM after)
 {
-    return Live() && m_host ? m_host->Insert(caption, parent, id, after, false) : nullptr;
+    return Live() && Host() ? Host()->Insert(caption, parent, id, after, false) : nullptr;
 }
 
 HTREEITEM DTMPO::OnInsertItemPage(CString caption, HTREEITEM parent, int id, HTREEITEM after)
 {
-    return Live() && m_host ? m_host->Insert(caption, parent, id, after, true) : nullptr;
+    return Live() && Host() ? Host()->Insert(caption, parent, id, after, true) : nullptr;
 }
 
 void DTMPO::OnDeleteItemPage(HTREEITEM& item, int id)
 {
-    if (m_host)
-        m_host->DeleteItemPage(item, id);
+    if (Host())
+        Host()->DeleteItemPage(item, id);
     else
         item = nullptr;
 }
 
 void DTMPO::OnDeleteTreeItem(HTREEITEM& item)
 {
-    if (m_host)
-        m_host->DeleteTreeItem(item);
+    if (Host())
+        Host()->DeleteTreeItem(item);
     else
         item = nullptr;
 }
 
-HTREEITEM DTMPO::OnGetTreeItem(int id, HTREEITEM parent) { return m_host ? m_host->Find(id, parent) : nullptr; }
-HTREEITEM DTMPO::OnGetSelectedItem() { return m_host ? m_host->Selected() : nullptr; }
-HTREEITEM DTMPO::OnGetParentItem(HTREEITEM item) { return m_host ? m_host->Parent(item) : nullptr; }
+HTREEITEM DTMPO::OnGetTreeItem(int id, HTREEITEM parent) { return Host() ? Host()->Find(id, parent) : nullptr; }
+HTREEITEM DTMPO::OnGetSelectedItem() { return Host() ? Host()->Selected() : nullptr; }
+HTREEITEM DTMPO::OnGetParentItem(HTREEITEM item) { return Host() ? Host()->Parent(item) : nullptr; }
 
 void DTMPO::OnSetItemData(HTREEITEM item, int id)
 {
-    if (m_host)
-        m_host->SetId(item, id);
+    if (Host())
+        Host()->SetId(item, id);
 }
 
 void DTMPO::OnSetTreeItemText(HTREEITEM item, CString caption)
 {
-    if (m_host)
-        m_host->SetText(item, caption);
+    if (Host())
+        Host()->SetText(item, caption);
 }
 
-bool DTMPO::OnGetFactoryOpen() { return m_host && m_host->FactoryOpen(); }
-bool DTMPO::OnGetFactorySettingReady() { return m_host && m_host->FactorySettingReady(); }
+bool DTMPO::OnGetFactoryOpen() { return Host() && Host()->FactoryOpen(); }
+bool DTMPO::OnGetFactorySettingReady() { return Host() && Host()->FactorySettingReady(); }
 
 void DTMPO::OnSetFactoryOpen(bool open)
 {
     if (Live() && m_host)
-        m_host->SetFactoryOpen(open);
+        Host()->SetFactoryOpen(open);
 }
 
-CPropertyPage* DTMPO::OnGetPage(int itemId) { return Live() && m_host ? m_host->Page(itemId) : nullptr; }
+CPropertyPage* DTMPO::OnGetPage(int itemId) { return Live() && Host() ? Host()->Page(itemId) : nullptr; }
 
 void DTMPO::OnCreateScrollView(CView* view, int id, int kind, int itemId)
 {
     if (Live() && m_host)
-        m_host->ShowView(view, id, kind, itemId);
+        Host()->ShowView(view, id, kind, itemId);
     else
         delete view;  // handed over, so it goes
 }
@@ -586,16 +586,16 @@ void DTMPO::OnCreateScrollView(CView* view, int id, int kind, int itemId)
 void DTMPO::OnCreateAuditTrail(CPropertyPage* page, int dlgId)
 {
     if (Live() && m_host)
-        m_host->SetAuditPage(page, dlgId);
+        Host()->SetAuditPage(page, dlgId);
     else
         delete page;
 }
 
-CPropertyPage* DTMPO::OnGetAudittrailPage() { return m_host ? m_host->AuditPage() : nullptr; }
-CPropertyPage* DTMPO::OnGetCurrentPage() { return m_host ? m_host->CurrentPage() : nullptr; }
-CView* DTMPO::OnGetCurrentView() { return m_host ? m_host->CurrentView() : nullptr; }
-int DTMPO::OnGetPageType() { return m_host ? m_host->CurrentType() : -1; }
-int DTMPO::OnGetCurrentItem() { return m_host ? m_host->CurrentItem() : -1; }
+CPropertyPage* DTMPO::OnGetAudittrailPage() { return Host() ? Host()->AuditPage() : nullptr; }
+CPropertyPage* DTMPO::OnGetCurrentPage() { return Host() ? Host()->CurrentPage() : nullptr; }
+CView* DTMPO::OnGetCurrentView() { return Host() ? Host()->CurrentView() : nullptr; }
+int DTMPO::OnGetPageType() { return Host() ? Host()->CurrentType() : -1; }
+int DTMPO::OnGetCurrentItem() { return Host() ? Host()->CurrentItem() : -1; }
 
 bool DTMPO::OnValidateFactoryAccess(CString& text)
 {
@@ -618,9 +618,9 @@ bool DTMPO::OnValidateFactoryAccess(CString& text)
 
 void DTMPO::OnPageWithinDefaultSize(CRect& rect)
 {
-    if (!m_host)
+    if (!Host())
         return;
-    const CRect area = m_host->PageArea();
+    const CRect area = Host()->PageArea();
     if (rect.Width() > area.Width())
         rect.right = rect.left + area.Width();
     if (rect.Height() > area.Height())
@@ -630,39 +630,39 @@ void DTMPO::OnPageWithinDefaultSize(CRect& rect)
 void DTMPO::OnDTMPOWindowUpdate(int code, int, int, int)
 {
     if (Live() && m_host)
-        m_host->WindowUpdate(code);
+        Host()->WindowUpdate(code);
 }
 
 void DTMPO::OnClickedSimulate(int command)
 {
     if (Live() && m_host)
-        m_host->Command(command);
+        Host()->Command(command);
 }
 
-bool DTMPO::OnGetIOCancelled() const { return m_host && m_host->IOCancelled(); }
-bool DTMPO::OnGetLoadSaveFileSuccess() const { return m_host && m_host->LoadSaveFileSuccess(); }
+bool DTMPO::OnGetIOCancelled() const { return Host() && Host()->IOCancelled(); }
+bool DTMPO::OnGetLoadSaveFileSuccess() const { return Host() && Host()->LoadSaveFileSuccess(); }
 
 void DTMPO::OnDTMPOStyleGuideWizardBegin()
 {
-    if (m_host)
-        m_host->EnableNavigation(false);
+    if (Host())
+        Host()->EnableNavigation(false);
 }
 
 void DTMPO::OnDTMPOStyleGuideWizardError()
 {
-    if (m_host)
-        m_host->EnableNavigation(true);
+    if (Host())
+        Host()->EnableNavigation(true);
 }
 
 void DTMPO::OnDTMPOStyleGuideWizardEnd()
 {
-    if (m_host)
-        m_host->EnableNavigation(true);
+    if (Host())
+        Host()->EnableNavigation(true);
 }
 
-bool DTMPO::SelectItem(int itemId) { return Live() && m_host && m_host->Select(itemId); }
+bool DTMPO::SelectItem(int itemId) { return Live() && Host() && Host()->Select(itemId); }
 
-bool DTMPO::OnApply() { return Live() && m_host && m_host->Apply(); }
+bool DTMPO::OnApply() { return Live() && Host() && Host()->Apply(); }
 
 void DTMPO::OnOK()
 {

@@ -333,22 +333,22 @@ void DTMPO::OnDTMPOConstruct() {}
 
 void DTMPO::OnDTMPOInitialize()
 {
-    if (m_host)
-        m_host->Build();
+    if (Host())
+        Host()->Build();
 }
 
 void DTMPO::OnDTMPOMeasureData()
 {
-    if (m_host)
-        m_host->FillShown();
+    if (Host())
+        Host()->FillShown();
     // The shown page and view may name other parameters now.
     UpdateCyclicRegistration();
 }
 
 void DTMPO::OnDTMPOUpdateData()
 {
-    if (m_host)
-        m_host->FillAll();
+    if (Host())
+        Host()->FillAll();
 }
 
 void DTMPO::OnDTMPOOnlineStateChanged(bool online)

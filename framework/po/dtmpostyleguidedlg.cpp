@@ -12,6 +12,7 @@ public:
     explicit Hooks(DTMPOStyleGuideDlg& dlg) : m_dlg(dlg) {}
 
     HWND Window() override { return m_dlg.OnDTMPOGetWindow(); }
+    bool HasHeader() override { return true; }
     bool Header(HBITMAP& bitmap, CString& title, CString& model, CString& tag) override
     {
         bitmap = nullptr;
@@ -83,6 +84,7 @@ public:
     explicit Hooks(DTMPOStyleGuideDlg2& dlg) : m_dlg(dlg) {}
 
     HWND Window() override { return m_dlg.OnDTMPOGetWindow(); }
+    bool HasHeader() override { return false; }
     bool Header(HBITMAP& bitmap, CString&, CString&, CString&) override
     {
         bitmap = nullptr;
@@ -187,6 +189,11 @@ void DTMPOStyleGuideDlg2::OnAfterConnectUploadFinished(bool success)
 
 void DTMPOStyleGuideDlg2::OnReceiveMessage(CString message)
 {
+    // Log texts go to the log page, the page this object shows on a selection (its settings
+    // pages are item pages), and only while it is shown.
+    PageHost* host = Host();
+    if (!host || !host->CurrentPage() || host->ShowsItemPage())
+        return;
     RequestRecord record;
     record.value = 7;
     record.text = message;

@@ -110,23 +110,26 @@ void PageHost::CreateFrameWindows()
         return ::CreateWindowEx(ex, cls, "", WS_CHILD | WS_VISIBLE | style, x, y, w, h, m_window,
                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
     };
-    m_headerBitmap = make(WC_STATIC, SS_BITMAP, kDTMPOHeaderBitmapId, 4, 4, headerHeight - 8, headerHeight - 8);
-    const int textX = headerHeight + 4;
-    const int lineH = std::max(14, (headerHeight - 8) / 3);
-    m_headerTitle = make(WC_STATIC, SS_LEFT | SS_NOPREFIX, kDTMPOHeaderTitleId, textX, 4, client.right - textX - 4, lineH);
-    m_headerModel =
-        make(WC_STATIC, SS_LEFT | SS_NOPREFIX, kDTMPOHeaderModelId, textX, 4 + lineH, client.right - textX - 4, lineH);
-    m_headerTag =
-        make(WC_STATIC, SS_LEFT | SS_NOPREFIX, kDTMPOHeaderTagId, textX, 4 + 2 * lineH, client.right - textX - 4, lineH);
-    for (HWND h : {m_headerBitmap, m_headerTitle, m_headerModel, m_headerTag})
-        if (h)
-            m_po.AddWhiteStatic(h);
+    if (m_hooks.HasHeader()) {
+        m_headerBitmap = make(WC_STATIC, SS_BITMAP, kDTMPOHeaderBitmapId, 4, 4, headerHeight - 8, headerHeight - 8);
+        const int textX = headerHeight + 4;
+        const int lineH = std::max(14, (headerHeight - 8) / 3);
+        const int width = client.right - textX - 4;
+        m_headerTitle = make(WC_STATIC, SS_LEFT | SS_NOPREFIX, kDTMPOHeaderTitleId, textX, 4, width, lineH);
+        m_headerModel = make(WC_STATIC, SS_LEFT | SS_NOPREFIX, kDTMPOHeaderModelId, textX, 4 + lineH, width, lineH);
+        m_headerTag = make(WC_STATIC, SS_LEFT | SS_NOPREFIX, kDTMPOHeaderTagId, textX, 4 + 2 * lineH, width, lineH);
+        for (HWND h : {m_headerBitmap, m_headerTitle, m_headerModel, m_headerTag})
+            if (h)
+                m_po.AddWhiteStatic(h);
+    }
     m_tree = make(WC_TREEVIEW, WS_BORDER | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS,
                   kDTMPOTreeId, 4, m_pageArea.top, std::max(40, m_pageArea.left - 8), m_pageArea.Height());
     m_toolbar = make(TOOLBARCLASSNAME, TBSTYLE_FLAT | CCS_NODIVIDER | CCS_NORESIZE | CCS_NOPARENTALIGN, kDTMPOToolbarId, 4,
-                     m_pageArea.bottom + 4, std::max(100, m_pageArea.left + m_pageArea.Width() / 2), 24);
+                     m_pageArea.bottom + 4, std::max(100, m_pageArea.right - 4), 24);
     if (m_toolbar) {
         ::SendMessage(m_toolbar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
+        // Text buttons: wide enough for the longest caption.
+        ::SendMessage(m_toolbar, TB_SETBUTTONSIZE, 0, MAKELPARAM(72, 22));
         std::string strings;
         for (const ToolbarButton& b : kToolbar)
             strings.append(b.text).push_back('\0');
@@ -449,7 +452,8 @@ bool PageHost::Select(int itemId)
     if (Selected() == h)
         ::SendMessage(m_tree, TVM_SELECTITEM, TVGN_CARET, 0);
     ::SendMessage(m_tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(h));
-    return Selected() == h;
+    // A group passes the selection on to its default item.
+    return Selected() == h || (Selected() && IsInSubtree(Selected(), h));
 }
 
 void PageHost::OnSelChanging(const NMTREEVIEW& nm)
@@ -982,7 +986,8 @@ void PageHost::RefreshIcons()
                 holds = holds || (item >= group && item <= last);
             }
             int item = 0;
-            if (holds && defaults.Lookup(group, item) && !levels.Lookup(item, item))
+            int level = 0;
+            if (holds && defaults.Lookup(group, item) && !levels.Lookup(item, level))
                 levels.SetAt(item, overview.value);
         }
     }

@@ -36,7 +36,9 @@ class DTMPOScrollView;
 class PageHostHooks {
 public:
     virtual HWND Window() = 0;
-    // False: no header (the second frame dialog).
+    // Whether the dialog shows a header (the second frame dialog has none).
+    virtual bool HasHeader() = 0;
+    // False: no header texts now.
     virtual bool Header(HBITMAP& bitmap, CString& title, CString& model, CString& tag) = 0;
     // Item id ranges of the groups: (group, first, last).
     virtual std::vector<std::pair<int, int>> GroupRanges() = 0;
@@ -104,6 +106,8 @@ public:
     void SetAuditPage(CPropertyPage* page, int dlgId);
     CPropertyPage* AuditPage() const { return m_auditPage; }
     CPropertyPage* CurrentPage() const { return m_currentPage; }
+    // The shown page is an item page (not one made for the selection).
+    bool ShowsItemPage() const { return m_currentPage && !m_currentOwned; }
     CView* CurrentView() const { return m_currentView; }
     int CurrentType() const { return m_currentType; }
     int CurrentItem() const { return m_currentItem; }

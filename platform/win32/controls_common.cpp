@@ -1854,6 +1854,18 @@ LRESULT CALLBACK ToolBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         }
         return first;
     }
+    case TB_GETBUTTONTEXT: {
+        // The text of the button with that command: its length, copied when a buffer is given.
+        if (byId < 0)
+            return -1;
+        const INT_PTR string = s->buttons[static_cast<size_t>(byId)].iString;
+        if (string < 0 || string >= static_cast<INT_PTR>(s->strings.size()))
+            return -1;
+        const std::string& text = s->strings[static_cast<size_t>(string)];
+        if (lParam)
+            std::memcpy(reinterpret_cast<char*>(lParam), text.c_str(), text.size() + 1);
+        return static_cast<LRESULT>(text.size());
+    }
     case TB_GETITEMRECT: {
         RECT* r = reinterpret_cast<RECT*>(lParam);
         return r && ButtonRect(hwnd, *s, static_cast<int>(wParam), *r) ? TRUE : FALSE;

@@ -1,9 +1,12 @@
 // The device DTM driven through the FDT life cycle as frames drive it: the orders a frame may
 // use, calls out of order (refused with the FDT error and without effect), every document it
-// answers against the schemas, and no module lock left behind by a released instance.
+// answers against the schemas, no module lock left behind by a released instance, and a
+// presentation object opened and released in right and wrong orders.
 #include <functional>
 
 #include "frame/host/fdtxml.h"
+#include "frame/host/pohost.h"
+#include "frame/host/poview.h"
 #include "frame_fixture.h"
 #include "fdt/fdterrors.h"
 #include "platform/com/combstr.h"
@@ -257,6 +260,119 @@ TEST_F(FrameTest, AReleasedDtmLeavesNoModuleLockBehind)
     for (const auto& e : frame->Events())
         events.push_back(e.what);
     EXPECT_EQ(events.back(), "prepared to release");
+}
+
+// The presentation object opened and released in the orders a frame may use, and in wrong
+// ones: every step answers as FDT says (a refused step with FDT_E_WRONGSTATE, never a crash),
+// and when both are released neither module holds a lock.
+TEST_F(FrameTest, APresentationObjectOpensAndGoesInTheOrdersAFrameMayUse)
+{
+    ASSERT_EQ(frametest::CallEntry(TESTPO_MODULE, "DllRegisterServer"), S_OK);
+    using orvframe::PresentationHost;
+    using Step = std::function<void(DtmSession&, PresentationHost&)>;
+    const auto create = [](DtmSession&, PresentationHost& po) { ASSERT_EQ(po.Create("OrvTestPO.TestPO"), S_OK) << po.Error(); };
+    const auto embed = [](DtmSession&, PresentationHost& po) { ASSERT_EQ(po.Embed(), S_OK) << po.Error(); };
+    const auto activate = [](DtmSession&, PresentationHost& po) { ASSERT_EQ(po.Activate(), S_OK) << po.Error(); };
+    const auto init = [](DtmSession& s, PresentationHost& po) {
+        ASSERT_EQ(po.Init(s.Dtm(), "po-1", orvframe::FunctionCallDocument(2)), S_OK) << po.Error();
+    };
+    const auto prepare = [](DtmSession&, PresentationHost& po) { ASSERT_EQ(po.PrepareToRelease(), S_OK) << po.Error(); };
+    const auto refused = [](HRESULT expected, const char* what, std::function<HRESULT(DtmSession&, PresentationHost&)> f) {
+        return [=](DtmSession& s, PresentationHost& po) { EXPECT_EQ(f(s, po), expected) << what << ": " << po.Error(); };
+    };
+    const auto deactivate = [](DtmSession&, PresentationHost& po) { ASSERT_TRUE(SUCCEEDED(po.Deactivate())) << po.Error(); };
+    const auto close = [](DtmSession&, PresentationHost& po) { ASSERT_TRUE(SUCCEEDED(po.Close())) << po.Error(); };
+    const auto release = [](DtmSession&, PresentationHost& po) { po.Release(); };
+    const auto releaseDtm = [](DtmSession& s, PresentationHost&) { ASSERT_EQ(s.Release(), S_OK) << s.Error(); };
+    const auto shown = [](DtmSession&, PresentationHost& po) {
+        HWND window = po.ControlWindow();
+        ASSERT_TRUE(window);
+        EXPECT_TRUE(orvframe::FindTree(window)) << "no tree in the control's window";
+    };
+
+    struct Order {
+        const char* name;
+        std::vector<Step> steps;
+    } orders[] = {
+        {"embed, activate, Init, PrepareToRelease, deactivate, close, release",
+         {create, embed, activate, init, shown, prepare, deactivate, close, release}},
+        {"Init before the control has a window", {create, init, embed, activate, shown, prepare, close, release}},
+        {"Init between embedding and activation", {create, embed, init, activate, shown, prepare, close, release}},
+        {"released without ever being initialised", {create, embed, activate, close, release}},
+        {"never embedded", {create, init, prepare, release}},
+        {"the last reference without PrepareToRelease", {create, embed, activate, init, release}},
+        {"closed before PrepareToRelease",
+         {create, embed, activate, init, close,
+          refused(S_OK, "PrepareToRelease after Close", [](DtmSession&, PresentationHost& po) { return po.PrepareToRelease(); }),
+          release}},
+        {"PrepareToRelease twice, Init after it",
+         {create, embed, activate, init, prepare,
+          refused(FDT_E_WRONGSTATE, "PrepareToRelease again",
+                  [](DtmSession&, PresentationHost& po) {
+                      VARIANT_BOOL ok = VARIANT_TRUE;
+                      return po.As<IDtmActiveXControl>()->PrepareToRelease(&ok);
+                  }),
+          refused(FDT_E_WRONGSTATE, "Init after PrepareToRelease",
+                  [](DtmSession& s, PresentationHost& po) { return po.Init(s.Dtm(), "po-2", ""); }),
+          close, release}},
+        {"Init twice",
+         {create, embed, activate, init,
+          refused(FDT_E_WRONGSTATE, "Init again",
+                  [](DtmSession& s, PresentationHost& po) { return po.Init(s.Dtm(), "po-2", ""); }),
+          prepare, close, release}},
+        {"Init without a business object",
+         {create, embed, activate,
+          refused(E_INVALIDARG, "Init with no IDtm", [](DtmSession&, PresentationHost& po) { return po.Init(nullptr, "po-1", ""); }),
+          init, prepare, close, release}},
+        {"the instance deleted from the project while its presentation object is open",
+         {create, embed, activate, init,
+          refused(S_OK, "PrepareToDelete", [](DtmSession& s, PresentationHost&) { return s.PrepareToDelete(); }),
+          prepare, close, release}},
+        {"the business object released first", {create, embed, activate, init, releaseDtm, prepare, close, release}},
+        {"the business object released first, no PrepareToRelease", {create, embed, activate, init, releaseDtm, release}},
+    };
+    for (const Order& o : orders) {
+        SCOPED_TRACE(o.name);
+        {
+            DtmSession s(frame);
+            ASSERT_EQ(s.Create(HartClass()), S_OK) << s.Error();
+            ASSERT_EQ(s.Open(nullptr), S_OK) << s.Error();
+            ASSERT_EQ(s.Configure("LT-1"), S_OK) << s.Error();
+            PresentationHost po;
+            for (const Step& step : o.steps) {
+                step(s, po);
+                if (HasFatalFailure())
+                    return;
+            }
+            orvplat::PumpUntilIdle();
+            EXPECT_EQ(s.Release(), S_OK) << s.Error();
+        }
+        CoFreeUnusedLibraries();
+        EXPECT_EQ(frametest::CallEntry(TESTPO_MODULE, "DllCanUnloadNow"), S_OK);
+        EXPECT_EQ(frametest::CallEntry(DTM_MODULE, "DllCanUnloadNow"), S_OK);
+    }
+
+    // As a frame opens it for a function: InvokeFunctionRequest, answered by the container's
+    // OpenActiveXControlRequest; the function is reported finished.
+    {
+        DtmSession s(frame);
+        ASSERT_EQ(s.Create(HartClass()), S_OK) << s.Error();
+        ASSERT_EQ(s.Open(nullptr), S_OK) << s.Error();
+        ASSERT_EQ(s.Configure("LT-2"), S_OK) << s.Error();
+        PresentationHost po;
+        frame->openControl = [&](const std::string& tag, const std::string& call) {
+            EXPECT_EQ(tag, "LT-2");
+            return SUCCEEDED(po.Open("OrvTestPO.TestPO", s.Dtm(), "function-1", call));
+        };
+        ASSERT_EQ(s.InvokeFunction("function-1", 2), S_OK) << s.Error() << " " << po.Error();
+        frame->openControl = nullptr;
+        EXPECT_TRUE(po.Initialised());
+        EXPECT_EQ(frame->Events().back().what, "function finished");
+        EXPECT_EQ(po.Shut(), S_OK) << po.Error();
+        EXPECT_EQ(s.Release(), S_OK) << s.Error();
+    }
+    CoFreeUnusedLibraries();
+    EXPECT_EQ(frametest::CallEntry(TESTPO_MODULE, "DllCanUnloadNow"), S_OK);
 }
 
 }  // namespace

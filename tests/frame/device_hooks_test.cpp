@@ -103,7 +103,12 @@ TEST_F(FrameTest, LoadTakesAHart5FileIntoTheInstanceOnlyWithTheEngineersYes)
     r = Frame("params --quiet");
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.out.find("Parameters of LT-5"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("OUT_UNIT            DataByte1    68\n"), std::string::npos) << r.out;
+    // The unit as converted, read as its text beside its code.
+    const auto at = r.out.find("\n  OUT_UNIT ");
+    ASSERT_NE(at, std::string::npos) << r.out;
+    const std::string line = r.out.substr(at + 1, r.out.find('\n', at + 1) - at - 1);
+    EXPECT_NE(line.find("Output unit"), std::string::npos) << line;
+    EXPECT_EQ(line.substr(line.size() - 3), " 68") << line;
 }
 
 }  // namespace

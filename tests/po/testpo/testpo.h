@@ -1,6 +1,7 @@
 // The tests' own presentation object module: a small presentation object on the framework's
 // template with one parameter page, a live status page that hosts an ActiveX gauge, a view,
-// and a factory group; and the gauge control itself.
+// and a factory group; a settings presentation object on the second frame dialog; and the
+// gauge control itself.
 //
 // Tree: 1 "Test Device" (group; default item 2) with the item page 2 "Values" and the tree
 // items 3 "Live" and 4 "Trend". With the factory tree open, group 1 gives way to 170 "Factory"
@@ -27,14 +28,22 @@ public:
 
 HRESULT TestUpdateRegistry(UINT script, REFCLSID clsid, const char* progId, const char* viProgId, BOOL bRegister);
 
+// What the framework called on the values pages, one "<item>:<call>" line each (read by the
+// tests through the module's export orvtestpo_calls).
+void TestTrace(const std::string& line);
+
 // Item page 2 (and 171): the tag, the damping, the output decimals (a composed value checked
 // with its negated id) and the characterization.
 class TestValuesPage : public OrvFDT::DTMPOPropertyPage {
 public:
     explicit TestValuesPage(OrvFDT::FDTXmtrDoc* doc);
+    ~TestValuesPage() override;
     void SetValues() override;
     void UpdateDocument() override;
     void ResetPageParamIcon() override;
+    BOOL OnInitDialog() override;
+    BOOL OnSetActive() override;
+    BOOL Verify() override;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
@@ -93,6 +102,39 @@ public:
 
 private:
     void BuildDeviceGroup(OrvFDT::DTMPOTreeGroupMap& groups);
+};
+
+// The settings object's log page (dialog 5000): the log texts it receives, one a line.
+class TestLogPage : public OrvFDT::DTMPOPropertyPage {
+public:
+    explicit TestLogPage(OrvFDT::FDTXmtrDoc* doc) : DTMPOPropertyPage(doc, 5000, 0) {}
+    void SetValues() override {}
+    void UpdateDocument() override {}
+    void OnReceiveMessage(const CString& text);
+
+private:
+    CString m_log;
+};
+
+// A settings presentation object on the second frame dialog: 1 "SETTINGS" with the item page
+// 2 "Pre-Setting" (the values page); 20 "MESSAGES" with the tree item 21 "Log Message", whose
+// log page takes the log texts the framework hands on as request 8/7.
+class TestSettingsPO : public OrvFDT::DTMPOImpl<TestSettingsPO, &CLSID_TestSettingsPO, TestDLLList,
+                                                 OrvFDT::DTMPOStyleGuideDlg2, OrvFDT::FDTXmtrDoc> {
+public:
+    static HRESULT WINAPI UpdateRegistry(BOOL bRegister)
+    {
+        return TestUpdateRegistry(101, CLSID_TestSettingsPO, "OrvTestPO.TestSettingsPO.1", "OrvTestPO.TestSettingsPO",
+                                  bRegister);
+    }
+
+    bool OnDTMPOGetGroupRanges(int& first, int& last) override;
+    bool OnDTMPOGetGroupDefaults(OrvFDT::DTMPOItemMap& defaults) override;
+    void OnDTMPOCreatePage(int id, CPropertyPage*& page, int& dlgId) override;
+    int OnDTMPOBuildTree(bool first, bool second, bool third) override;
+    int OnDTMPOUpdateTree(bool full, bool second, bool third, bool* reselect) override;
+    bool OnDTMPOCreateView(int id) override;
+    void OnDTMPORequest(int code, OrvFDT::RequestRecord* record) override;
 };
 
 // The gauge: a window control that shows a value and raises PrintDone (46) on Raise.

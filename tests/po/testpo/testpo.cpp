@@ -20,6 +20,7 @@ namespace {
 
 BEGIN_OBJECT_MAP(s_objects)
 OBJECT_ENTRY(CLSID_TestPO, TestPO)
+OBJECT_ENTRY(CLSID_TestSettingsPO, TestSettingsPO)
 OBJECT_ENTRY(CLSID_Gauge, Gauge)
 END_OBJECT_MAP()
 
@@ -59,7 +60,39 @@ std::u16string RegistryForm(REFGUID guid)
 constexpr int kDeviceGroup = 1;
 constexpr int kFactoryGroup = 170;
 
+std::string& Calls()
+{
+    static std::string calls;
+    return calls;
+}
+
 }  // namespace
+
+void TestTrace(const std::string& line) { Calls() += line + "\n"; }
+
+// The calls traced since the last clearing; clear != 0 empties the trace after reading it.
+extern "C" __attribute__((visibility("default"))) const char* orvtestpo_calls(int clear)
+{
+    static std::string read;
+    read = Calls();
+    if (clear)
+        Calls().clear();
+    return read.c_str();
+}
+
+// ---- the exports
+
+STDAPI DllCanUnloadNow()
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    return _Module.GetLockCount() == 0 ? S_OK : S_FALSE;
+}
+
+STDAPI DllGetClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv) { return _Module.DllGetClassObject(rclsid, riid, ppv); }
+
+STDAPI DllRegisterServer() { return _Module.RegisterServer(TRUE); }
+
+STDAPI DllUnregisterServer() { return _Module.UnregisterServer(TRUE); }
 
 TestDLLList::TestDLLList() { Add("orvfdtqlm730", &_Module, true, true); }
 
@@ -237,4 +270,72 @@ void TestPO::OnDTMPORequest(int code, OrvFDT::RequestRecord* record)
     default:
         break;
     }
+}
+
+// ---- the settings presentation object's hooks -----------------------------------------------------
+
+bool TestSettingsPO::OnDTMPOGetGroupRanges(int& first, int& last)
+{
+    first = 1;
+    last = 3;
+    return true;
+}
+
+bool TestSettingsPO::OnDTMPOGetGroupDefaults(OrvFDT::DTMPOItemMap& defaults)
+{
+    defaults.RemoveAll();
+    defaults.SetAt(1, 2);
+    defaults.SetAt(20, 21);
+    return true;
+}
+
+void TestSettingsPO::OnDTMPOCreatePage(int id, CPropertyPage*& page, int& dlgId)
+{
+    page = nullptr;
+    dlgId = 0;
+    if (id == 2) {
+        dlgId = 2000;
+        page = new TestValuesPage(GetXmtrDoc());
+    }
+}
+
+int TestSettingsPO::OnDTMPOBuildTree(bool, bool, bool)
+{
+    OrvFDT::DTMPOTreeGroupMap& groups = OnGetTreeGroup();
+    HTREEITEM settings = nullptr;
+    HTREEITEM messages = nullptr;
+    groups.Lookup(1, settings);
+    groups.Lookup(20, messages);
+    // The settings pages are built anew each time; the messages stay.
+    if (settings)
+        OnDeleteItemPage(settings, 1);
+    settings = OnInsertTreeItem("SETTINGS", TVI_ROOT, 1, nullptr);
+    OnInsertItemPage("Pre-Setting", settings, 2, nullptr);
+    if (!messages) {
+        messages = OnInsertTreeItem("MESSAGES", TVI_ROOT, 20, nullptr);
+        OnInsertTreeItem("Log Message", messages, 21, nullptr);
+    }
+    groups.SetAt(1, settings);
+    groups.SetAt(20, messages);
+    return 1;
+}
+
+int TestSettingsPO::OnDTMPOUpdateTree(bool, bool, bool, bool*) { return 0; }
+
+bool TestSettingsPO::OnDTMPOCreateView(int id)
+{
+    if (id == 1 || id == 2) {
+        if (CPropertyPage* page = OnGetPage(2))
+            OnCreatePropertyPage(page, 2000, 0, true, true, true);
+    } else if (id == 20 || id == 21) {
+        OnCreatePropertyPage(new TestLogPage(GetXmtrDoc()), 5000, 3, false, false, true);
+    }
+    return true;
+}
+
+void TestSettingsPO::OnDTMPORequest(int code, OrvFDT::RequestRecord* record)
+{
+    if (code == 8 && record->value == 7)
+        if (auto* log = dynamic_cast<TestLogPage*>(OnGetCurrentPage()))
+            log->OnReceiveMessage(record->text);
 }

@@ -19,7 +19,31 @@ BEGIN_MESSAGE_MAP(TestValuesPage, OrvFDT::DTMPOPropertyPage)
     ON_CBN_SELCHANGE(2018, &TestValuesPage::OnSelectCharacterization)
 END_MESSAGE_MAP()
 
-TestValuesPage::TestValuesPage(OrvFDT::FDTXmtrDoc* doc) : DTMPOPropertyPage(doc, 2000, 0) { SetHelpID(0x20000 + 2000); }
+TestValuesPage::TestValuesPage(OrvFDT::FDTXmtrDoc* doc) : DTMPOPropertyPage(doc, 2000, 0)
+{
+    SetHelpID(0x20000 + 2000);
+    TestTrace("made");
+}
+
+TestValuesPage::~TestValuesPage() { TestTrace("deleted"); }
+
+BOOL TestValuesPage::OnInitDialog()
+{
+    TestTrace("OnInitDialog");
+    return DTMPOPropertyPage::OnInitDialog();
+}
+
+BOOL TestValuesPage::OnSetActive()
+{
+    TestTrace("OnSetActive");
+    return DTMPOPropertyPage::OnSetActive();
+}
+
+BOOL TestValuesPage::Verify()
+{
+    TestTrace("Verify");
+    return DTMPOPropertyPage::Verify();
+}
 
 void TestValuesPage::DoDataExchange(CDataExchange* pDX)
 {
@@ -32,6 +56,7 @@ void TestValuesPage::DoDataExchange(CDataExchange* pDX)
 
 void TestValuesPage::SetValues()
 {
+    TestTrace(m_hWnd ? "SetValues" : "SetValues without a window");
     OrvFDT::FDTXmtrDoc* doc = GetXmtrDoc();
     CString tag;
     if (doc->GetStringVariable("TAGNMB", tag)) {
@@ -55,6 +80,7 @@ void TestValuesPage::SetValues()
 
 void TestValuesPage::ResetPageParamIcon()
 {
+    TestTrace("ResetPageParamIcon");
     AddElement(2010, 2011, CComVariant(m_tag.GetString()), "TAGNMB");
     AddElement(2012, 2013, CComVariant(m_damping), "DAMPING");
     // The decimals have no control of their own in the table: element 1, judged by its
@@ -95,6 +121,7 @@ void TestValuesPage::OnSelectCharacterization()
 
 void TestValuesPage::UpdateDocument()
 {
+    TestTrace("UpdateDocument");
     OrvFDT::FDTXmtrDoc* doc = GetXmtrDoc();
     if (!doc->SetVariable("TAGNMB", m_tag))
         ShowError(*this);
@@ -149,4 +176,13 @@ void TestView::OnDraw(CDC* pDC)
     else
         text = "MEAS1 ****";
     pDC->TextOut(10, 10, text);
+}
+
+// ---- TestLogPage -----------------------------------------------------------------------------------
+
+void TestLogPage::OnReceiveMessage(const CString& text)
+{
+    m_log += text + "\n";
+    if (m_hWnd)
+        SetDlgItemText(5010, m_log);
 }

@@ -1,0 +1,397 @@
+#include "frame/host/pocommands.h"
+
+#include <cstdlib>
+
+#include "frame/host/fdtxml.h"
+#include "frame/host/pohost.h"
+#include "frame/host/poview.h"
+#include "platform/win32/useractions.h"
+#include "platform/win32/window.h"
+
+namespace orvframe {
+
+namespace {
+
+const char* const kActions[][2] = {{"--set", "set"},     {"--click", "click"}, {"--check", "check"},
+                                   {"--select", "select"}, {"--goto", "goto"},   {"--apply", "apply"}};
+
+bool SplitAssignment(const std::string& text, PresentationAction& action)
+{
+    const auto eq = text.find('=');
+    if (eq == std::string::npos || eq == 0)
+        return false;
+    action.control = text.substr(0, eq);
+    action.value = text.substr(eq + 1);
+    return true;
+}
+
+bool IsIndex(const std::string& s)
+{
+    return !s.empty() && s.size() <= 6 && s.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// Drives one presentation object from opening to release.
+class PresentationRun {
+public:
+    PresentationRun(DtmSession& session, FrameContainer& frame, FrameAgent& agent, const Options& o, FILE* out,
+                    FILE* err)
+        : m_session(session), m_frame(frame), m_agent(agent), m_o(o), m_p(o.presentation), m_out(out), m_err(err)
+    {
+    }
+    ~PresentationRun()
+    {
+        m_frame.openControl = nullptr;
+        m_frame.closeControl = nullptr;
+    }
+
+    int Run(bool& applied, std::string& failure);
+
+private:
+    int Fail(const std::string& line)
+    {
+        m_failure = line;
+        return kExitFailure;
+    }
+    void Note(const std::string& line)
+    {
+        if (!m_o.quiet)
+            std::fprintf(m_err, "fdtframe: %s\n", line.c_str());
+    }
+    bool Open();
+    HWND Window() const { return m_host.HostWindow(); }
+    bool Goto(const std::string& item);
+    bool Act(const PresentationAction& a);
+    HWND Control(const std::string& name);
+
+    DtmSession& m_session;
+    FrameContainer& m_frame;
+    FrameAgent& m_agent;
+    const Options& m_o;
+    const PresentationOptions& m_p;
+    FILE* m_out;
+    FILE* m_err;
+    PresentationHost m_host;
+    std::string m_progId;
+    std::string m_invokeId = "presentation-1";
+    std::string m_openError;
+    bool m_applied = false;
+    std::string m_failure;
+};
+
+bool PresentationRun::Open()
+{
+    // The DTM's first function that a presentation object shows.
+    std::string xml;
+    Functions functions;
+    std::string why;
+    if (FAILED(m_session.Functions(xml))) {
+        m_failure = m_session.Error();
+        return false;
+    }
+    if (!ParseFunctions(xml, functions, why)) {
+        m_failure = "the DTM's functions are refused: " + why;
+        return false;
+    }
+    int function = -1;
+    std::string progId;
+    for (const Functions::Function& f : functions.functions) {
+        if (FAILED(m_session.ActiveXProgId(f.id, progId))) {
+            m_failure = m_session.Error();
+            return false;
+        }
+        if (!progId.empty()) {
+            function = f.id;
+            break;
+        }
+    }
+    if (function < 0) {
+        m_failure = "the DTM offers no function with a presentation object";
+        return false;
+    }
+    m_progId = m_p.progId.empty() ? progId : m_p.progId;
+    m_frame.openControl = [this](const std::string&, const std::string& functionCall) {
+        if (m_host.Initialised())
+            return false;  // one presentation object a run
+        const HRESULT hr = m_host.Open(m_progId, m_session.Dtm(), m_invokeId, functionCall);
+        if (FAILED(hr)) {
+            m_openError = m_host.Error();
+            m_host.Shut();
+        }
+        return SUCCEEDED(hr);
+    };
+    m_frame.closeControl = [this](const std::string& invokeId) {
+        if (invokeId == m_invokeId)
+            m_host.Shut();
+        return true;
+    };
+    // The frame's user agent answers the DTM's own dialogs.
+    if (FAILED(m_session.PrivateDialogs(true))) {
+        m_failure = m_session.Error();
+        return false;
+    }
+    if (FAILED(m_session.InvokeFunction(m_invokeId, function))) {
+        m_failure = m_session.Error() + (m_openError.empty() ? "" : " (" + m_openError + ")");
+        return false;
+    }
+    if (!m_host.Initialised()) {
+        m_failure = "the presentation object " + m_progId + " did not open" +
+                    (m_openError.empty() ? "" : ": " + m_openError);
+        return false;
+    }
+    Note("presentation object " + m_progId + " open");
+    return true;
+}
+
+bool PresentationRun::Goto(const std::string& name)
+{
+    HWND tree = FindTree(Window());
+    HTREEITEM item = tree ? FindItem(tree, name) : nullptr;
+    if (!item) {
+        m_failure = "the tree has no item " + name;
+        return false;
+    }
+    orvplat::user::SelectTreeItem(tree, item);
+    orvplat::PumpUntilIdle();
+    const HTREEITEM now = reinterpret_cast<HTREEITEM>(::SendMessage(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+    if (now != item) {
+        m_failure = "the presentation object did not show " + name + " (the page it shows kept the selection)";
+        return false;
+    }
+    return true;
+}
+
+HWND PresentationRun::Control(const std::string& name)
+{
+    HWND w = FindControl(Window(), name);
+    if (!w)
+        m_failure = "the shown page has no control " + name + " the user can reach";
+    return w;
+}
+
+bool PresentationRun::Act(const PresentationAction& a)
+{
+    bool done = false;
+    if (a.kind == "goto")
+        return Goto(a.control);
+    if (a.kind == "apply") {
+        const size_t before = m_agent.Errors().size();
+        HWND apply = Control("Apply");
+        if (!apply)
+            return false;
+        if (!orvplat::user::Click(apply)) {
+            m_failure = "Apply cannot be clicked on this page";
+            return false;
+        }
+        orvplat::PumpUntilIdle();
+        if (m_agent.Errors().size() > before) {
+            m_failure = "Apply was refused: " + m_agent.Errors().back();
+            return false;
+        }
+        m_applied = true;
+        Note("applied");
+        return true;
+    }
+    if (a.kind == "click") {
+        if (HWND w = FindControl(Window(), a.control)) {
+            done = orvplat::user::Click(w);
+        } else {
+            HWND toolbar = nullptr;
+            int command = 0;
+            if (!FindToolbarButton(Window(), a.control, toolbar, command)) {
+                m_failure = "the presentation object has no control or toolbar button " + a.control;
+                return false;
+            }
+            done = orvplat::user::ClickToolbar(toolbar, command);
+        }
+    } else {
+        HWND w = Control(a.control);
+        if (!w)
+            return false;
+        const std::string cls = ClassOf(w);
+        if (a.kind == "set") {
+            done = cls == "combobox" && (::GetWindowLong(w, GWL_STYLE) & 0x3) == CBS_DROPDOWNLIST
+                       ? orvplat::user::SelectComboText(w, a.value)
+                       : orvplat::user::Type(w, a.value);
+        } else if (a.kind == "check") {
+            done = ::SendMessage(w, BM_GETCHECK, 0, 0) == BST_CHECKED || orvplat::user::Click(w);
+        } else if (a.kind == "select") {
+            const int index = std::atoi(a.value.c_str());
+            if (cls == "combobox")
+                done = orvplat::user::SelectCombo(w, index);
+            else if (cls == "listbox")
+                done = orvplat::user::SelectListBox(w, index);
+            else if (cls == "syslistview32")
+                done = orvplat::user::SelectListItem(w, index);
+            else if (cls == "systabcontrol32")
+                done = orvplat::user::SelectTab(w, index);
+            else {
+                m_failure = "control " + a.control + " has no entries to select";
+                return false;
+            }
+        }
+    }
+    orvplat::PumpUntilIdle();
+    if (!done) {
+        m_failure = "--" + a.kind + " " + a.control + (a.value.empty() ? "" : "=" + a.value) +
+                    ": the control did not take it";
+        return false;
+    }
+    return true;
+}
+
+int PresentationRun::Run(bool& applied, std::string& failure)
+{
+    applied = false;
+    int rc = kExitOk;
+    if (!Open())
+        rc = kExitFailure;
+    if (rc == kExitOk && m_p.factory) {
+        HWND toolbar = nullptr;
+        int command = 0;
+        if (!FindToolbarButton(Window(), "Factory", toolbar, command) || !orvplat::user::ClickToolbar(toolbar, command))
+            rc = Fail("the presentation object has no factory tree to open");
+        orvplat::PumpUntilIdle();
+    }
+    if (rc == kExitOk && m_o.command == "tree") {
+        std::fprintf(m_out, "Tree of %s (%s)\n%s", m_session.SystemTag().c_str(), m_progId.c_str(),
+                     TreeText(FindTree(Window())).c_str());
+    }
+    if (rc == kExitOk && m_o.command == "page") {
+        if (!Goto(m_p.item))
+            rc = kExitFailure;
+        for (const PresentationAction& a : m_p.actions) {
+            if (rc != kExitOk)
+                break;
+            if (!Act(a))
+                rc = kExitFailure;
+        }
+        if (rc == kExitOk) {
+            for (const TreeEntry& e : ReadTree(FindTree(Window())))
+                if (e.selected)
+                    std::fprintf(m_out, "page %d %s\n", e.id, e.caption.c_str());
+        }
+    }
+    if (rc == kExitOk && !m_p.png.empty()) {
+        std::string why;
+        if (!orvplat::RenderWindowPng(Window(), m_p.png, &why))
+            rc = Fail("cannot write the picture " + m_p.png + ": " + why);
+        else
+            Note("picture written: " + m_p.png);
+    }
+    const HRESULT shut = m_host.Shut();
+    if (rc == kExitOk && FAILED(shut))
+        rc = Fail(m_host.Error());
+    applied = m_applied;
+    failure = m_failure;
+    return rc;
+}
+
+}  // namespace
+
+bool IsPresentationCommand(const std::string& command) { return command == "tree" || command == "page"; }
+
+int ParsePresentationOption(const std::vector<std::string>& args, size_t& i, Options& o, std::string& error)
+{
+    const std::string& a = args[i];
+    PresentationOptions& p = o.presentation;
+    auto value = [&](std::string& into) {
+        if (i + 1 >= args.size() || args[i + 1].empty()) {
+            error = "option " + a + " needs a value";
+            return false;
+        }
+        into = args[++i];
+        return true;
+    };
+    for (const auto& [option, kind] : kActions) {
+        if (a != option)
+            continue;
+        PresentationAction action;
+        action.kind = kind;
+        if (action.kind == "apply") {
+            p.actions.push_back(action);
+            return 1;
+        }
+        std::string v;
+        if (!value(v))
+            return -1;
+        if (action.kind == "set" || action.kind == "select") {
+            if (!SplitAssignment(v, action)) {
+                error = a + " takes CONTROL=" + (action.kind == "set" ? "TEXT" : "INDEX");
+                return -1;
+            }
+            if (action.kind == "select" && !IsIndex(action.value)) {
+                error = "--select " + v + ": the index must be a number from 0";
+                return -1;
+            }
+        } else {
+            action.control = v;
+        }
+        p.actions.push_back(action);
+        return 1;
+    }
+    if (a == "--png")
+        return value(p.png) ? 1 : -1;
+    if (a == "--po")
+        return value(p.progId) ? 1 : -1;
+    if (a == "--offline") {
+        p.offline = true;
+        return 1;
+    }
+    if (a == "--factory") {
+        p.factory = true;
+        return 1;
+    }
+    if (a == "--variant") {
+        if (!value(p.variant))
+            return -1;
+        if (p.variant != "734SA" && p.variant != "734SB") {
+            error = "unknown variant '" + p.variant + "' (734SA, 734SB)";
+            return -1;
+        }
+        return 1;
+    }
+    if (a == "--device-mode") {
+        std::string mode;
+        if (!value(mode))
+            return -1;
+        if (mode != "factory") {
+            error = "unknown device mode '" + mode + "' (factory)";
+            return -1;
+        }
+        p.factoryMode = true;
+        return 1;
+    }
+    return 0;
+}
+
+bool CheckPresentationOptions(const Options& o, std::string& error)
+{
+    const PresentationOptions& p = o.presentation;
+    const bool pageOnly = !p.actions.empty() || !p.item.empty();
+    if (!IsPresentationCommand(o.command)) {
+        if (pageOnly || !p.png.empty() || !p.progId.empty() || p.offline || p.factory) {
+            error = "--png, --po, --offline, --factory and the page steps belong to tree and page";
+            return false;
+        }
+    } else if (o.command == "tree" && pageOnly) {
+        error = "tree takes no item and no page steps (page ITEM does)";
+        return false;
+    } else if (o.command == "page" && p.item.empty()) {
+        error = "page needs the tree item to show";
+        return false;
+    }
+    if (p.offline && (!o.faults.empty() || o.trace || !p.variant.empty() || p.factoryMode)) {
+        error = "--offline takes no device options (--fault, --trace, --variant, --device-mode)";
+        return false;
+    }
+    return true;
+}
+
+int RunPresentation(DtmSession& session, FrameContainer& frame, FrameAgent& agent, const Options& options, FILE* out,
+                    FILE* err, bool& applied, std::string& failure)
+{
+    PresentationRun run(session, frame, agent, options, out, err);
+    return run.Run(applied, failure);
+}
+
+}  // namespace orvframe

@@ -1,0 +1,51 @@
+// The commands that show the DTM's presentation object as a frame shows it, and act on it as
+// the person at the screen would:
+//
+//   tree                the navigation tree: one line per item with its id, caption and
+//                       icon, indented by depth, the selected item marked with '*'
+//   page ITEM           the item (id or caption) selected as a click does, then the steps
+//                       of the command line in their order:
+//     --set CONTROL=TEXT    types the text into the control (an edit keystroke by keystroke,
+//                           a combo box the entry of that text)
+//     --click CONTROL       clicks a button, or a toolbar button of that caption
+//     --check CONTROL       checks a check box (a click when it is not checked)
+//     --select CONTROL=INDEX  picks the entry of a combo box, list or tab
+//     --goto ITEM           selects another tree item
+//     --apply               clicks Apply; refused (an error box) ends the command with 1
+//   --png FILE          afterwards, a picture of the whole presentation object's window
+//   --factory           the factory tree opened first (the toolbar's Factory button)
+//   --po PROGID         that presentation object in place of the DTM's own
+//   --offline           no connection: the project's data (on line the device is read first)
+//
+// CONTROL is a control id or the control's text. The presentation object opens through the
+// DTM's first function that names one (InvokeFunctionRequest, answered by the container's
+// OpenActiveXControlRequest), in a headless host window, with private dialogs enabled, and is
+// prepared to release, closed and released at the end.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "frame/host/commandline.h"
+#include "frame/host/container.h"
+#include "frame/host/frameagent.h"
+#include "frame/host/session.h"
+
+namespace orvframe {
+
+bool IsPresentationCommand(const std::string& command);
+
+// One option of the presentation commands at args[i] (i moves past its value): 1 taken, 0 not
+// one of them, -1 a usage error with *error.
+int ParsePresentationOption(const std::vector<std::string>& args, size_t& i, Options& options, std::string& error);
+// The presentation options fit the command; false with *error.
+bool CheckPresentationOptions(const Options& options, std::string& error);
+
+// Runs tree or page on a configured (and, on line, connected and uploaded) instance. Output
+// to out; notes to err unless quiet. *applied tells whether an Apply went through, so the
+// caller keeps the instance in the project. Answers the exit code; failure lines in *failure.
+int RunPresentation(DtmSession& session, FrameContainer& frame, FrameAgent& agent, const Options& options, FILE* out,
+                    FILE* err, bool& applied, std::string& failure);
+
+}  // namespace orvframe
