@@ -462,9 +462,12 @@ const char* UsageText()
            "    --goto ITEM                show another item (the steps act in their order)\n"
            "    --apply                    click Apply (the project keeps the values; on line the device too)\n"
            "    --png FILE                 a picture of the presentation object's window\n"
-           "  (tree and page) --factory    open the factory tree first\n"
-           "  (tree and page) --po PROGID  this presentation object in place of the DTM's own\n"
-           "  (tree and page) --offline    no connection: the project's data\n"
+           "  view ITEM [--png FILE] [--text]  show a tree item's view: a picture of all of it, and\n"
+           "                               what it shows (values, labels, units), one item a line\n"
+           "  report [ITEM] --pdf FILE     print the report view of ITEM (default 130) into FILE\n"
+           "  (tree, page, view, report) --factory    open the factory tree first\n"
+           "  (tree, page, view, report) --po PROGID  this presentation object in place of the DTM's own\n"
+           "  (tree, page, view, report) --offline    no connection: the project's data\n"
            "options:\n"
            "  --bus hart|beamlink2|ff      the bus of the instance (default hart)\n"
            "  --project FILE               project file (default $FDTFRAME_PROJECT, else ./fdtframe.project)\n"
@@ -582,7 +585,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& o, std::str
             o.command = a;
         } else if (o.command == "load" && o.file.empty()) {
             o.file = a;
-        } else if (o.command == "page" && o.presentation.item.empty()) {
+        } else if ((o.command == "page" || o.command == "view" || o.command == "report") &&
+                   o.presentation.item.empty()) {
             o.presentation.item = a;
         } else {
             error = "unexpected argument '" + a + "'";

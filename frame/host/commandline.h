@@ -43,14 +43,16 @@ struct PresentationAction {
 // The options of the commands that show the DTM's presentation object (tree, page) and of
 // the simulated transmitter.
 struct PresentationOptions {
-    std::string item;    // page ITEM: the tree item shown first
-    std::string png;     // the picture of the presentation object's window
+    std::string item;    // page, view, report ITEM: the tree item shown first
+    std::string png;     // the picture of the presentation object's window (view: of the view)
     std::string progId;  // --po: this presentation object in place of the DTM's own
     std::vector<PresentationAction> actions;
     bool offline = false;  // no connection: the project's data
     bool factory = false;  // the factory tree opened
     std::string variant;   // the simulated transmitter's default file: 734SA or 734SB
     bool factoryMode = false;  // the simulated transmitter starts in off-line factory mode
+    bool text = false;         // view --text: what the view shows, one item a line
+    std::string pdf;           // report --pdf: the file the printed report goes to
 };
 
 struct Options {

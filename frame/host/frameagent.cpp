@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "frame/host/poview.h"
+#include "platform/gdi/orvgdi.h"
 #include "platform/win32/useractions.h"
 
 namespace orvframe {
@@ -126,6 +127,20 @@ bool FrameAgent::OnModalIdle(HWND dialog)
     }
     Note(std::string("DTM dialog ") + title + ": clicked " + caption);
     return true;
+}
+
+orvplat::PrinterChoice FrameAgent::PrintDialog(const orvplat::PrintDialogRequest& request)
+{
+    if (printOutput.empty())
+        return orvplat::UserAgent::PrintDialog(request);
+    orvplat::PrinterChoice choice;
+    choice.accepted = true;
+    choice.printerName = orvplat::DefaultPrinterName();
+    choice.portName = "FILE:";
+    choice.outputFile = printOutput;
+    choice.copies = request.copies > 0 ? request.copies : 1;
+    Note("DTM print dialog: printed to " + printOutput);
+    return choice;
 }
 
 }  // namespace orvframe

@@ -28,6 +28,10 @@ public:
     int UserDialog(const orvplat::UserDialogRequest& request) override;
     bool Help(const orvplat::HelpRequest& request) override;
     bool OnModalIdle(HWND dialog) override;
+    // With printOutput set, the PDF printer writing that file; else the default printer.
+    orvplat::PrinterChoice PrintDialog(const orvplat::PrintDialogRequest& request) override;
+
+    std::string printOutput;
 
     // The texts of the error message boxes shown since the last call.
     std::vector<std::string> TakeErrors();

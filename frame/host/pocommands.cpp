@@ -5,6 +5,8 @@
 #include "frame/host/fdtxml.h"
 #include "frame/host/pohost.h"
 #include "frame/host/poview.h"
+#include "frame/host/viewshot.h"
+#include "platform/gdi/orvgdi.h"
 #include "platform/win32/useractions.h"
 #include "platform/win32/window.h"
 
@@ -61,6 +63,11 @@ private:
     HWND Window() const { return m_host.HostWindow(); }
     bool Goto(const std::string& item);
     bool Act(const PresentationAction& a);
+    // The view the selected item shows, or null (with the failure).
+    HWND ShownView(const std::string& item);
+    void PrintSelected();
+    bool View();
+    bool Report();
     HWND Control(const std::string& name);
 
     DtmSession& m_session;
@@ -239,6 +246,69 @@ bool PresentationRun::Act(const PresentationAction& a)
     return true;
 }
 
+HWND PresentationRun::ShownView(const std::string& item)
+{
+    HWND view = FindShownView(Window());
+    if (!view)
+        m_failure = "the presentation object shows no view for " + item;
+    return view;
+}
+
+void PresentationRun::PrintSelected()
+{
+    for (const TreeEntry& e : ReadTree(FindTree(Window())))
+        if (e.selected)
+            std::fprintf(m_out, "%s %d %s\n", m_o.command.c_str(), e.id, e.caption.c_str());
+}
+
+bool PresentationRun::View()
+{
+    if (!Goto(m_p.item))
+        return false;
+    const HWND view = ShownView(m_p.item);
+    if (!view)
+        return false;
+    PrintSelected();
+    if (!m_p.png.empty()) {
+        std::string why;
+        if (!SaveViewPicture(view, m_p.png, &why)) {
+            m_failure = "cannot write the picture " + m_p.png + ": " + why;
+            return false;
+        }
+        Note("picture written: " + m_p.png);
+    }
+    if (m_p.text)
+        std::fputs(ViewText(view).c_str(), m_out);  // after the picture: what it drew
+    return true;
+}
+
+bool PresentationRun::Report()
+{
+    const std::string item = m_p.item.empty() ? "130" : m_p.item;
+    if (!Goto(item) || !ShownView(item))
+        return false;
+    PrintSelected();
+    HWND toolbar = nullptr;
+    int command = 0;
+    if (!FindToolbarButton(Window(), "Print", toolbar, command)) {
+        m_failure = "the presentation object has no Print button";
+        return false;
+    }
+    const size_t jobs = orvplat::PrintJobs().size();
+    m_agent.printOutput = m_p.pdf;
+    const bool clicked = orvplat::user::ClickToolbar(toolbar, command);
+    orvplat::PumpUntilIdle();
+    m_agent.printOutput.clear();
+    const std::vector<orvplat::PrintJobRecord> after = orvplat::PrintJobs();
+    if (!clicked || after.size() <= jobs || !after.back().completed) {
+        m_failure = "the report was not printed" +
+                    (m_agent.Errors().empty() ? std::string() : ": " + m_agent.Errors().back());
+        return false;
+    }
+    std::fprintf(m_out, "report written: %s (%d pages)\n", after.back().path.c_str(), after.back().pages);
+    return true;
+}
+
 int PresentationRun::Run(bool& applied, std::string& failure)
 {
     applied = false;
@@ -271,7 +341,11 @@ int PresentationRun::Run(bool& applied, std::string& failure)
                     std::fprintf(m_out, "page %d %s\n", e.id, e.caption.c_str());
         }
     }
-    if (rc == kExitOk && !m_p.png.empty()) {
+    if (rc == kExitOk && m_o.command == "view" && !View())
+        rc = kExitFailure;
+    if (rc == kExitOk && m_o.command == "report" && !Report())
+        rc = kExitFailure;
+    if (rc == kExitOk && !m_p.png.empty() && m_o.command != "view") {
         std::string why;
         if (!orvplat::RenderWindowPng(Window(), m_p.png, &why))
             rc = Fail("cannot write the picture " + m_p.png + ": " + why);
@@ -288,7 +362,10 @@ int PresentationRun::Run(bool& applied, std::string& failure)
 
 }  // namespace
 
-bool IsPresentationCommand(const std::string& command) { return command == "tree" || command == "page"; }
+bool IsPresentationCommand(const std::string& command)
+{
+    return command == "tree" || command == "page" || command == "view" || command == "report";
+}
 
 int ParsePresentationOption(const std::vector<std::string>& args, size_t& i, Options& o, std::string& error)
 {
@@ -331,6 +408,12 @@ int ParsePresentationOption(const std::vector<std::string>& args, size_t& i, Opt
     }
     if (a == "--png")
         return value(p.png) ? 1 : -1;
+    if (a == "--pdf")
+        return value(p.pdf) ? 1 : -1;
+    if (a == "--text") {
+        p.text = true;
+        return 1;
+    }
     if (a == "--po")
         return value(p.progId) ? 1 : -1;
     if (a == "--offline") {
@@ -369,10 +452,26 @@ bool CheckPresentationOptions(const Options& o, std::string& error)
     const PresentationOptions& p = o.presentation;
     const bool pageOnly = !p.actions.empty() || !p.item.empty();
     if (!IsPresentationCommand(o.command)) {
-        if (pageOnly || !p.png.empty() || !p.progId.empty() || p.offline || p.factory) {
-            error = "--png, --po, --offline, --factory and the page steps belong to tree and page";
+        if (pageOnly || !p.png.empty() || !p.progId.empty() || p.offline || p.factory || p.text || !p.pdf.empty()) {
+            error = "--png, --po, --offline, --factory, --text, --pdf and the page steps belong to tree, page, view "
+                    "and report";
             return false;
         }
+    } else if (p.text && o.command != "view") {
+        error = "--text belongs to view";
+        return false;
+    } else if (p.pdf.empty() == (o.command == "report")) {
+        error = o.command == "report" ? "report needs --pdf FILE" : "--pdf belongs to report";
+        return false;
+    } else if ((o.command == "view" || o.command == "report") && !p.actions.empty()) {
+        error = o.command + " takes no page steps (page ITEM does)";
+        return false;
+    } else if (o.command == "view" && p.item.empty()) {
+        error = "view needs the tree item to show";
+        return false;
+    } else if (o.command == "report" && !p.png.empty()) {
+        error = "report takes no --png (view ITEM --png does)";
+        return false;
     } else if (o.command == "tree" && pageOnly) {
         error = "tree takes no item and no page steps (page ITEM does)";
         return false;

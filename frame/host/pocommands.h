@@ -12,6 +12,12 @@
 //     --select CONTROL=INDEX  picks the entry of a combo box, list or tab
 //     --goto ITEM           selects another tree item
 //     --apply               clicks Apply; refused (an error box) ends the command with 1
+//   view ITEM           the item selected, then the view it shows:
+//     --png FILE            a picture of all of the view (its whole scroll extent)
+//     --text                what the view shows, one drawn item with its texts a line
+//   report [ITEM]       the item (default 130, the device report) selected and its report
+//                       printed with the toolbar's Print, the print dialog answered with
+//     --pdf FILE            the PDF printer writing FILE
 //   --png FILE          afterwards, a picture of the whole presentation object's window
 //   --factory           the factory tree opened first (the toolbar's Factory button)
 //   --po PROGID         that presentation object in place of the DTM's own

@@ -14,6 +14,19 @@ END_MESSAGE_MAP()
 
 DTMPOScrollView::~DTMPOScrollView() = default;
 
+BOOL DTMPOScrollView::PreCreateWindow(CREATESTRUCT& cs)
+{
+    static const bool registered = [] {
+        WNDCLASS wc{};
+        wc.lpfnWndProc = ::DefWindowProc;
+        wc.lpszClassName = kWindowClass;
+        return ::RegisterClass(&wc) != 0;
+    }();
+    if (registered && !cs.lpszClass)
+        cs.lpszClass = kWindowClass;
+    return CScrollView::PreCreateWindow(cs);
+}
+
 FDTAppInfo* DTMPOScrollView::_GetAppInfo() const { return OrvFDT::GetAppInfo(m_pXmtrDoc); }
 
 CString DTMPOScrollView::FormatFloat(const CString& text, int decimals)

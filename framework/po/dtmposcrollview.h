@@ -33,6 +33,11 @@ public:
     virtual BOOL OnStartTest() { return TRUE; }
     virtual void OnStopTest() {}
 
+    // The window class of every view, by which a frame finds the view a presentation object
+    // shows.
+    static constexpr const char* kWindowClass = "OrvFDTView";
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+
     FDTXmtrDoc* GetXmtrDoc() const { return m_pXmtrDoc; }
     // The document's error object (the process-wide one without a document).
     FDTAppInfo* _GetAppInfo() const;

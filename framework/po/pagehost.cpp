@@ -929,6 +929,9 @@ void PageHost::Command(int command)
             record.value = 2;
             m_po.Request(17, &record);
         }
+        // A shown view prints itself (a report its pages).
+        if (DTMPOScrollView* view = ShownView())
+            view->PrintReport();
         break;
     case cmdFactory:
         SetFactoryOpen(!m_factoryOpen);

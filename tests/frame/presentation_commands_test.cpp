@@ -42,7 +42,9 @@ TEST_F(PresentationCommands, TreeShowsIdsCaptionsAndIconsIndentedAndTheFactoryTr
               "  1 Test Device [group]\n"
               "*   2 Values [level 4]\n"
               "    3 Live [level 4]\n"
-              "    4 Trend [item]\n");
+              "    4 Trend [item]\n"
+              "    5 Drawing [item]\n"
+              "    6 Report [item]\n");
     r = Po("tree --factory --offline");
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out,

@@ -41,7 +41,9 @@ TEST_F(HostedPO, OpensWithItsTreeAndTheDefaultItemPageFilledFromTheDevice)
               "  1 Test Device [group]\n"
               "*   2 Values [level 4]\n"
               "    3 Live [level 4]\n"
-              "    4 Trend [item]\n");
+              "    4 Trend [item]\n"
+              "    5 Drawing [item]\n"
+              "    6 Report [item]\n");
     // The group's default item is shown; its page was made as its item went in.
     EXPECT_EQ(po->OnGetCurrentItem(), 2);
     ASSERT_TRUE(po->OnGetPage(2));

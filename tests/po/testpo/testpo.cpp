@@ -1,6 +1,7 @@
 // The test module: its module-wide objects and start, the object map with the registration of
 // its two classes, and the presentation object's device-specific hooks.
 #include "testpo.h"
+#include "../testviews.h"
 
 #include <string>
 
@@ -167,6 +168,8 @@ void TestPO::BuildDeviceGroup(OrvFDT::DTMPOTreeGroupMap& groups)
     OnInsertItemPage("Values", group, 2, nullptr);
     OnInsertTreeItem("Live", group, 3, nullptr);
     OnInsertTreeItem("Trend", group, 4, nullptr);
+    OnInsertTreeItem("Drawing", group, 5, nullptr);
+    OnInsertTreeItem("Report", group, 6, nullptr);
     groups.SetAt(kDeviceGroup, group);
 }
 
@@ -241,6 +244,12 @@ bool TestPO::OnDTMPOCreateView(int id)
         break;
     case 4:
         OnCreateScrollView(new TestView(GetXmtrDoc()), 4000, 1, id);
+        break;
+    case 5:
+        OnCreateScrollView(new potest::CPrimitivesView(GetXmtrDoc()), 5000, 2, id);
+        break;
+    case 6:
+        OnCreateScrollView(new potest::CTwoPageReport(GetXmtrDoc()), 6000, 9, id);
         break;
     default:
         break;

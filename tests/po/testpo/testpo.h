@@ -4,7 +4,8 @@
 // gauge control itself.
 //
 // Tree: 1 "Test Device" (group; default item 2) with the item page 2 "Values" and the tree
-// items 3 "Live" and 4 "Trend". With the factory tree open, group 1 gives way to 170 "Factory"
+// items 3 "Live", 4 "Trend", 5 "Drawing" (the drawing view of testviews.h) and 6 "Report"
+// (its two-page report). With the factory tree open, group 1 gives way to 170 "Factory"
 // with the item page 171 "Factory Values".
 #pragma once
 
