@@ -206,6 +206,17 @@ public:
     }
 
     // ---- following a change
+    // An item of the group goes after the anchor when it is missing; either way it is the next
+    // anchor, so that what comes back keeps the order of a fresh build.
+    void Place(const char* caption, HTREEITEM group, int id, HTREEITEM& anchor)
+    {
+        HTREEITEM item = Child(id, group);
+        if (!item)
+            item = Item(caption, group, id, anchor);
+        if (item)
+            anchor = item;
+    }
+
     // The sensor items of a group follow a sensor code the tree does not show yet.
     void FollowSensorCode(bool factoryTree, HTREEITEM group)
     {
@@ -229,22 +240,15 @@ public:
             HTREEITEM anchor = Child(182, group);
             if (!anchor)
                 anchor = Child(180, group);
-            const auto place = [&](const char* caption, int id) {
-                HTREEITEM item = Child(id, group);
-                if (!item)
-                    item = Item(caption, group, id, anchor);
-                if (item)
-                    anchor = item;
-            };
-            place("Fingerprint", 183);
+            Place("Fingerprint", group, 183, anchor);
             if (analog && electronics0)
-                place("mA Calibration", 186);
+                Place("mA Calibration", group, 186, anchor);
             else
                 Remove(Child(186, group));
-            place("Sensor Trim", 185);
-            place("ReZero", 184);
+            Place("Sensor Trim", group, 185, anchor);
+            Place("ReZero", group, 184, anchor);
             if (electronics1)
-                place("Comm Test", 187);
+                Place("Comm Test", group, 187, anchor);
         }
         HTREEITEM access = Child(190, group);
         if (!m_po.IsSettingEnable(2))
@@ -271,19 +275,12 @@ public:
             anchor = Child(144, group);
         if (!anchor)
             anchor = Child(141, group);
-        const auto place = [&](const char* caption, int id) {
-            HTREEITEM item = Child(id, group);
-            if (!item)
-                item = Item(caption, group, id, anchor);
-            if (item)
-                anchor = item;
-        };
         if (analog && electronics0)
-            place("Simulation mA", 145);
+            Place("Simulation mA", group, 145, anchor);
         else
             Remove(Child(145, group));
         if (!fieldbus)
-            place("Language Download", 149);
+            Place("Language Download", group, 149, anchor);
         if (!Child(151, group))
             Item("Reset Status", group, 151, anchor);
         if (!Child(143, group))

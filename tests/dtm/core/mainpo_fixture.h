@@ -28,6 +28,7 @@
 #include "platform/win32/clock.h"
 #include "platform/win32/useragent.h"
 #include "platform/win32/window.h"
+#include "tests/support/registeredproduct.h"
 #include "tests/support/testframe.h"
 
 namespace mainpo {
@@ -46,39 +47,15 @@ inline const char* BusName(Bus bus)
     return "";
 }
 
-// The person at the screen: acknowledges every message and keeps its text.
-class Agent : public orvplat::UserAgent {
-public:
-    int MessageBox(const orvplat::MessageBoxRequest& request) override
-    {
-        boxes.push_back(request.text);
-        return orvplat::SafeMessageBoxAnswer(request.type);
-    }
-    std::vector<std::string> boxes;
-};
-
 class MainPOTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char tmpl[] = "/tmp/orvmainpo-XXXXXX";
-        m_dir = ::mkdtemp(tmpl);
-        ::setenv("ORVPLAT_REGISTRY", (m_dir + "/registry.reg").c_str(), 1);
-        ::setenv("ORVPLAT_PROFILE_DIR", m_dir.c_str(), 1);
-        for (const orvframe::ModuleResult& r : orvframe::RegisterProduct(PRODUCT_MODULES, false))
-            ASSERT_TRUE(r.error.empty()) << r.error;
-    }
+    void SetUp() override { ASSERT_TRUE(product.error.empty()) << product.error; }
     void TearDown() override
     {
         host.reset();
         session.reset();
         frame.Release();
         orvplat::PumpUntilIdle();
-        CoFreeUnusedLibraries();
-        ::unsetenv("ORVPLAT_REGISTRY");
-        ::unsetenv("ORVPLAT_PROFILE_DIR");
-        std::error_code ec;
-        std::filesystem::remove_all(m_dir, ec);
     }
 
     // The instance on a bus, the device prepared first; on line connected with the whole data
@@ -181,7 +158,8 @@ protected:
         return group;
     }
 
-    Agent agent;
+    orvtest::RegisteredProduct product{PRODUCT_MODULES};
+    orvtest::RecordingAgent agent;
     orvplat::ScopedUserAgent scopedAgent{agent};
     orvplat::VirtualClock clock;
     orvplat::ScopedClock scoped{clock};
@@ -193,7 +171,6 @@ protected:
     OrvFDT::DTMBO* bo = nullptr;
     OrvFDT::DTMPO* po = nullptr;
     OrvFDT::DTMPOStyleGuideDlg* dlg = nullptr;
-    std::string m_dir;
     Bus m_bus = Bus::Hart;
 };
 

@@ -439,7 +439,7 @@ std::string BlockItems(const std::string& tree)
 
 TEST_F(MainPOTest, TheBlockItemsFollowTheLiveBlocksAndTheBlockRange)
 {
-    OpenInstance(Bus::Fieldbus, true, {}, DescriptionWithDeadBlocks(m_dir, {5, 7}));
+    OpenInstance(Bus::Fieldbus, true, {}, DescriptionWithDeadBlocks(product.dir, {5, 7}));
     ASSERT_FALSE(HasFatalFailure());
     OpenPO();
     long first = 0, last = 0;
