@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include "frame/host/catalog.h"
 #include "frame/host/devicelink.h"
@@ -336,6 +337,11 @@ int Runner::Device()
         Note("new " + std::string(bus->label) + " instance " + tag + " (" + cls->progId + ")");
 
     std::unique_ptr<DeviceLink> channel;
+    // The DTM's progress goes to the link's lines only while the link exists.
+    struct Unhook {
+        FrameContainer& frame;
+        ~Unhook() { frame.progress = nullptr; }
+    } unhook{*frame};
     if (online) {
         LinkOptions lo;
         lo.bus = bus;
@@ -350,6 +356,7 @@ int Runner::Device()
         channel = DeviceLink::Open(lo, why);
         if (!channel)
             return Fail(m_o.command + " needs the device: " + why);
+        frame->progress = [link = channel.get()](const std::string& text) { link->SetProgress(text); };
         if (FAILED(session.Communicate(channel->Communication())))
             return failed(tag);
     }
@@ -371,7 +378,10 @@ int Runner::Device()
     }
     if (IsPresentationCommand(m_o.command)) {
         std::string failure;
-        if (RunPresentation(session, *frame, agent, m_o, m_out, m_err, applied, failure) != kExitOk)
+        const std::function<uint64_t()> transactions = [&channel]() -> uint64_t {
+            return channel ? channel->Transactions() : 0;
+        };
+        if (RunPresentation(session, *frame, agent, m_o, m_out, m_err, applied, failure, transactions) != kExitOk)
             return Fail(failure + (channel ? channel->Explain() : std::string()));
     }
     // The device status is the connected device's: ask before the communication ends.
@@ -461,6 +471,8 @@ const char* UsageText()
            "    --select CONTROL=INDEX     pick an entry of a combo box, list or tab\n"
            "    --goto ITEM                show another item (the steps act in their order)\n"
            "    --apply                    click Apply (the project keeps the values; on line the device too)\n"
+           "    --cycles N                 then N cyclic reads of the device (the page follows them)\n"
+           "    --print                    then print the page (the toolbar's Print; PDF at $ORV_PRINTER_OUTPUT)\n"
            "    --png FILE                 a picture of the presentation object's window\n"
            "  view ITEM [--png FILE] [--text]  show a tree item's view: a picture of all of it, and\n"
            "                               what it shows (values, labels, units), one item a line\n"

@@ -51,6 +51,8 @@ struct PresentationOptions {
     bool factory = false;  // the factory tree opened
     std::string variant;   // the simulated transmitter's default file: 734SA or 734SB
     bool factoryMode = false;  // the simulated transmitter starts in off-line factory mode
+    int cycles = 0;            // page: cyclic reads of the device after the steps
+    bool print = false;        // page: the shown page printed (the toolbar's Print)
     bool text = false;         // view --text: what the view shows, one item a line
     std::string pdf;           // report --pdf: the file the printed report goes to
 };

@@ -240,10 +240,12 @@ STDMETHODIMP FrameContainer::OnInvokedFunctionFinished(BSTR systemTag, BSTR invo
     return Record(success == VARIANT_TRUE ? "function finished" : "function failed", systemTag, Utf8(invokeId));
 }
 
-STDMETHODIMP FrameContainer::OnProgress(BSTR systemTag, BSTR title, SHORT percent, VARIANT_BOOL show)
+STDMETHODIMP FrameContainer::OnProgress(BSTR, BSTR title, SHORT, VARIANT_BOOL show)
 {
-    return Record("progress", systemTag,
-                  show == VARIANT_TRUE ? Utf8(title) + " " + std::to_string(percent) + "%" : std::string("done"));
+    m_progress = show == VARIANT_TRUE ? Utf8(title) : std::string();
+    if (progress)
+        progress(m_progress);
+    return S_OK;
 }
 
 STDMETHODIMP FrameContainer::OnErrorMessage(BSTR systemTag, BSTR message)

@@ -40,6 +40,9 @@ public:
     std::function<void(const std::string&)> note;
     // The schema folder the DTM may ask for ("" for its own).
     std::string schemaPath;
+    // Receives the progress text the DTM shows ("" once it removes it); progress is no event.
+    std::function<void(const std::string&)> progress;
+    const std::string& Progress() const { return m_progress; }
     // Opens the presentation object a DTM asks for (system tag, function call) and answers
     // whether it opened; unset, the frame opens none.
     std::function<bool(const std::string& tag, const std::string& functionCall)> openControl;
@@ -106,6 +109,7 @@ private:
     std::vector<std::string> m_defaults;
     std::vector<std::string> m_locked;
     std::vector<std::pair<std::string, bool>> m_completions;
+    std::string m_progress;
 };
 
 }  // namespace orvframe

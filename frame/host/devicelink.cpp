@@ -37,6 +37,7 @@ public:
     ~SimulatedLink() override { m_channel->SetTrace(nullptr); }
 
     IFdtCommunication* Communication() override { return m_channel; }
+    uint64_t Transactions() const override { return m_channel->Transactions(); }
 
     std::string Explain() const override
     {
@@ -48,6 +49,7 @@ public:
         return parts.empty() ? parts : " (" + parts + ")";
     }
     std::vector<std::string> WrittenParameters() const override { return m_channel->WrittenParameters(); }
+    void SetProgress(const std::string& text) override { m_progress = text; }
 
 private:
     void OnFrame(const std::string& line)
@@ -60,6 +62,7 @@ private:
             command = std::atoi(line.c_str() + at + 4);
         if (request) {
             ++m_frames;
+            m_requestProgress = m_progress;  // the step the DTM was at when it asked
             for (const FaultRequest& f : m_options.faults)
                 if (f.at == m_frames)
                     Inject(f, command);
@@ -67,8 +70,9 @@ private:
         if (m_options.trace)
             std::fprintf(m_options.err, "%s\n", line.c_str());
         if (!request && m_options.progress) {
-            std::fprintf(m_options.err, "fdtframe: transaction %d (command %d), %.0f ms on the wire, %.0f ms in all\n",
-                         m_frames, command, m_channel->LastWireSeconds() * 1000, m_channel->WireSeconds() * 1000);
+            std::fprintf(m_options.err, "fdtframe: transaction %d (command %d%s%s), %.0f ms on the wire, %.0f ms in all\n",
+                         m_frames, command, m_requestProgress.empty() ? "" : "; ", m_requestProgress.c_str(),
+                         m_channel->LastWireSeconds() * 1000, m_channel->WireSeconds() * 1000);
         }
     }
 
@@ -87,6 +91,8 @@ private:
     CComPtr<DeviceChannel> m_channel;
     int m_frames = 0;
     std::string m_hit;
+    std::string m_progress;
+    std::string m_requestProgress;
 };
 
 }  // namespace

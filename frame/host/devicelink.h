@@ -3,6 +3,7 @@
 // asked for on the command line, the bus trace and the progress lines.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -22,7 +23,7 @@ struct LinkOptions {
     bool factoryMode = false;  // it starts in off-line factory mode
     std::vector<std::string> statusValues;  // "NAME=VALUE" (devsim::Devsim::ApplyStatusSetting)
     bool trace = false;     // one line per frame to err
-    bool progress = false;  // "transaction k ..." lines to err
+    bool progress = false;  // "transaction k ..." lines to err, with the DTM's progress text
     FILE* err = stderr;
 };
 
@@ -36,8 +37,13 @@ public:
     // What went wrong on the link, to follow a DTM's failure: the channel's last failed
     // transaction with its response code and text, and the fault that was asked for; or "".
     virtual std::string Explain() const = 0;
+    // Transactions the link carried so far.
+    virtual uint64_t Transactions() const = 0;
     // The parameters the device took from write requests, in their order.
     virtual std::vector<std::string> WrittenParameters() const = 0;
+    // The progress the DTM shows ("Reading parameters from the device: 3 of 40"), which the
+    // progress lines of the transactions carry from now on; "" for none.
+    virtual void SetProgress(const std::string& text) = 0;
 };
 
 }  // namespace orvframe

@@ -1,12 +1,14 @@
 #include "frame/host/pocommands.h"
 
 #include <cstdlib>
+#include <utility>
 
 #include "frame/host/fdtxml.h"
 #include "frame/host/pohost.h"
 #include "frame/host/poview.h"
 #include "frame/host/viewshot.h"
 #include "platform/gdi/orvgdi.h"
+#include "platform/win32/clock.h"
 #include "platform/win32/useractions.h"
 #include "platform/win32/window.h"
 
@@ -36,8 +38,9 @@ bool IsIndex(const std::string& s)
 class PresentationRun {
 public:
     PresentationRun(DtmSession& session, FrameContainer& frame, FrameAgent& agent, const Options& o, FILE* out,
-                    FILE* err)
-        : m_session(session), m_frame(frame), m_agent(agent), m_o(o), m_p(o.presentation), m_out(out), m_err(err)
+                    FILE* err, std::function<uint64_t()> transactions)
+        : m_session(session), m_frame(frame), m_agent(agent), m_o(o), m_p(o.presentation), m_out(out), m_err(err),
+          m_transactions(std::move(transactions))
     {
     }
     ~PresentationRun()
@@ -63,6 +66,8 @@ private:
     HWND Window() const { return m_host.HostWindow(); }
     bool Goto(const std::string& item);
     bool Act(const PresentationAction& a);
+    bool Cycles(int count);
+    bool Print();
     // The view the selected item shows, or null (with the failure).
     HWND ShownView(const std::string& item);
     void PrintSelected();
@@ -77,6 +82,7 @@ private:
     const PresentationOptions& m_p;
     FILE* m_out;
     FILE* m_err;
+    std::function<uint64_t()> m_transactions;
     PresentationHost m_host;
     std::string m_progId;
     std::string m_invokeId = "presentation-1";
@@ -246,6 +252,64 @@ bool PresentationRun::Act(const PresentationAction& a)
     return true;
 }
 
+bool PresentationRun::Cycles(int count)
+{
+    if (!m_transactions) {
+        m_failure = "--cycles needs the device";
+        return false;
+    }
+    // Time passes timer by timer; a cyclic read shows as transactions on the link.
+    constexpr uint64_t kLimitMs = 60000;
+    uint64_t seen = m_transactions();
+    uint64_t waited = 0;
+    int reads = 0;
+    for (int ticks = 0; reads < count; ++ticks) {
+        uint64_t due = 0;
+        if (!orvplat::NextTimerDue(due)) {
+            m_failure = "nothing is read cyclically while this page is shown";
+            return false;
+        }
+        const uint64_t now = GetTickCount64();
+        const uint64_t wait = due > now ? due - now : 0;
+        waited += wait;
+        if (waited > kLimitMs || ticks > 100000) {
+            m_failure = "no cyclic read of the device within " + std::to_string(kLimitMs / 1000) + " s";
+            return false;
+        }
+        orvplat::PumpFor(static_cast<uint32_t>(wait));
+        orvplat::PumpUntilIdle();
+        if (const uint64_t carried = m_transactions(); carried > seen) {
+            seen = carried;
+            ++reads;
+        }
+    }
+    Note(std::to_string(count) + (count == 1 ? " cyclic read" : " cyclic reads"));
+    return true;
+}
+
+bool PresentationRun::Print()
+{
+    HWND toolbar = nullptr;
+    int command = 0;
+    if (!FindToolbarButton(Window(), "Print", toolbar, command)) {
+        m_failure = "the presentation object has no Print button";
+        return false;
+    }
+    const size_t before = orvplat::PrintJobs().size();
+    if (!orvplat::user::ClickToolbar(toolbar, command)) {
+        m_failure = "Print cannot be clicked";
+        return false;
+    }
+    orvplat::PumpUntilIdle();
+    const std::vector<orvplat::PrintJobRecord> jobs = orvplat::PrintJobs();
+    if (jobs.size() == before || !jobs.back().completed) {
+        m_failure = "the page printed nothing";
+        return false;
+    }
+    Note("printed: " + jobs.back().path);
+    return true;
+}
+
 HWND PresentationRun::ShownView(const std::string& item)
 {
     HWND view = FindShownView(Window());
@@ -335,11 +399,12 @@ int PresentationRun::Run(bool& applied, std::string& failure)
             if (!Act(a))
                 rc = kExitFailure;
         }
-        if (rc == kExitOk) {
-            for (const TreeEntry& e : ReadTree(FindTree(Window())))
-                if (e.selected)
-                    std::fprintf(m_out, "page %d %s\n", e.id, e.caption.c_str());
-        }
+        if (rc == kExitOk && m_p.cycles > 0 && !Cycles(m_p.cycles))
+            rc = kExitFailure;
+        if (rc == kExitOk && m_p.print && !Print())
+            rc = kExitFailure;
+        if (rc == kExitOk)
+            PrintSelected();
     }
     if (rc == kExitOk && m_o.command == "view" && !View())
         rc = kExitFailure;
@@ -408,6 +473,21 @@ int ParsePresentationOption(const std::vector<std::string>& args, size_t& i, Opt
     }
     if (a == "--png")
         return value(p.png) ? 1 : -1;
+    if (a == "--cycles") {
+        std::string n;
+        if (!value(n))
+            return -1;
+        if (!IsIndex(n) || std::atoi(n.c_str()) < 1 || std::atoi(n.c_str()) > 1000) {
+            error = "--cycles " + n + ": the number of reads must be from 1 to 1000";
+            return -1;
+        }
+        p.cycles = std::atoi(n.c_str());
+        return 1;
+    }
+    if (a == "--print") {
+        p.print = true;
+        return 1;
+    }
     if (a == "--pdf")
         return value(p.pdf) ? 1 : -1;
     if (a == "--text") {
@@ -450,7 +530,7 @@ int ParsePresentationOption(const std::vector<std::string>& args, size_t& i, Opt
 bool CheckPresentationOptions(const Options& o, std::string& error)
 {
     const PresentationOptions& p = o.presentation;
-    const bool pageOnly = !p.actions.empty() || !p.item.empty();
+    const bool pageOnly = !p.actions.empty() || !p.item.empty() || p.cycles > 0 || p.print;
     if (!IsPresentationCommand(o.command)) {
         if (pageOnly || !p.png.empty() || !p.progId.empty() || p.offline || p.factory || p.text || !p.pdf.empty()) {
             error = "--png, --po, --offline, --factory, --text, --pdf and the page steps belong to tree, page, view "
@@ -463,8 +543,8 @@ bool CheckPresentationOptions(const Options& o, std::string& error)
     } else if (p.pdf.empty() == (o.command == "report")) {
         error = o.command == "report" ? "report needs --pdf FILE" : "--pdf belongs to report";
         return false;
-    } else if ((o.command == "view" || o.command == "report") && !p.actions.empty()) {
-        error = o.command + " takes no page steps (page ITEM does)";
+    } else if ((o.command == "view" || o.command == "report") && (!p.actions.empty() || p.cycles > 0 || p.print)) {
+        error = o.command + " takes no page steps, --cycles or --print (page ITEM does)";
         return false;
     } else if (o.command == "view" && p.item.empty()) {
         error = "view needs the tree item to show";
@@ -479,6 +559,10 @@ bool CheckPresentationOptions(const Options& o, std::string& error)
         error = "page needs the tree item to show";
         return false;
     }
+    if (p.offline && p.cycles > 0) {
+        error = "--cycles reads the device and takes no --offline";
+        return false;
+    }
     if (p.offline && (!o.faults.empty() || o.trace || !p.variant.empty() || p.factoryMode)) {
         error = "--offline takes no device options (--fault, --trace, --variant, --device-mode)";
         return false;
@@ -487,9 +571,9 @@ bool CheckPresentationOptions(const Options& o, std::string& error)
 }
 
 int RunPresentation(DtmSession& session, FrameContainer& frame, FrameAgent& agent, const Options& options, FILE* out,
-                    FILE* err, bool& applied, std::string& failure)
+                    FILE* err, bool& applied, std::string& failure, const std::function<uint64_t()>& transactions)
 {
-    PresentationRun run(session, frame, agent, options, out, err);
+    PresentationRun run(session, frame, agent, options, out, err, transactions);
     return run.Run(applied, failure);
 }
 

@@ -12,6 +12,12 @@
 //     --select CONTROL=INDEX  picks the entry of a combo box, list or tab
 //     --goto ITEM           selects another tree item
 //     --apply               clicks Apply; refused (an error box) ends the command with 1
+//     --cycles N            after the steps, time passes until N cyclic reads of the device
+//                           went over the link (a tick of the cyclic reading after which the
+//                           link carried transactions counts); the page shown follows them
+//     --print               then the toolbar's Print: the page shown prints itself (the
+//                           platform printer writes the PDF at $ORV_PRINTER_OUTPUT); nothing
+//                           printed is a failure
 //   view ITEM           the item selected, then the view it shows:
 //     --png FILE            a picture of all of the view (its whole scroll extent)
 //     --text                what the view shows, one drawn item with its texts a line
@@ -29,7 +35,9 @@
 // prepared to release, closed and released at the end.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,8 +58,10 @@ bool CheckPresentationOptions(const Options& options, std::string& error);
 
 // Runs tree or page on a configured (and, on line, connected and uploaded) instance. Output
 // to out; notes to err unless quiet. *applied tells whether an Apply went through, so the
-// caller keeps the instance in the project. Answers the exit code; failure lines in *failure.
+// caller keeps the instance in the project. transactions counts those of the device link
+// (on line; --cycles needs it). Answers the exit code; failure lines in *failure.
 int RunPresentation(DtmSession& session, FrameContainer& frame, FrameAgent& agent, const Options& options, FILE* out,
-                    FILE* err, bool& applied, std::string& failure);
+                    FILE* err, bool& applied, std::string& failure,
+                    const std::function<uint64_t()>& transactions = {});
 
 }  // namespace orvframe

@@ -82,7 +82,14 @@ bool FormatTwoUnsigned(const CString& format, unsigned first, unsigned second, C
     return true;
 }
 
-DTMBO::DTMBO() { m_doc.AttachCmdSet(this); }
+DTMBO::DTMBO()
+{
+    m_doc.AttachCmdSet(this);
+    DevCommHooks hooks;
+    hooks.progress = [this](const DevProgress& p) { OnExchangeProgress(p); };
+    hooks.cancelled = [this](bool upload) { OnExchangeCancelled(upload); };
+    Comm().SetHooks(std::move(hooks));
+}
 
 // The documents of presentation objects that outlive this object must not reach it.
 DTMBO::~DTMBO() { FDTXmtrDoc::DetachDocumentsFrom(this); }
@@ -702,7 +709,8 @@ void DTMBO::FinishDisconnect()
 void DTMBO::StartCyclicTimer()
 {
     HWND w = GetMsgWindow();
-    if (!w || !IsOnline())
+    // A release that waits for an exchange has stopped the timer for good.
+    if (!w || !IsOnline() || m_releasePending)
         return;
     const bool any = std::any_of(m_pos.begin(), m_pos.end(), [](const AttachedPO& p) { return !p.cyclic.empty(); });
     if (any)
@@ -739,9 +747,25 @@ HRESULT DTMBO::UploadNames(const std::vector<CString>& names, VARIANT_BOOL* resu
     CStringArray list;
     for (const CString& n : names)
         list.Add(n);
+    // The answers may refresh more parameters than the list names: each whose actual or device
+    // value the upload changed is told to the presentation objects.
+    struct Before {
+        DevParam* param;
+        CComVariant actual, device;
+        bool hadDevice;
+    };
+    std::vector<Before> before;
+    for (int i = 0, n = GetParameterCount(); i < n; ++i) {
+        DevParam* p = GetParameterAt(i);
+        before.push_back({p, CComVariant(p->variantvalue()), CComVariant(p->devicevalue()), p->hasdevicevalue()});
+    }
     m_upDownloadState = 1;
     const bool ok = m_doc.LoadDeviceParameters(list, false, true);
     m_upDownloadState = 0;
+    for (const Before& b : before)
+        if (!SameValue(b.param->variantvalue(), b.actual) || b.param->hasdevicevalue() != b.hadDevice ||
+            !SameValue(b.param->devicevalue(), b.device))
+            NotifyParamChanged(b.param);
     if (result)
         *result = Vb(ok);
     if (!ok)
@@ -782,6 +806,33 @@ HRESULT DTMBO::DownloadNames(const std::vector<CString>& names, bool onlyModifie
     return Succeed();
 }
 
+bool DTMBO::ClassCommandInUse(DevCmd& command, bool writes)
+{
+    return command.hasindex() ? CheckCommandIndex(command.number(), static_cast<BYTE>(command.index()), writes)
+                              : CheckCommand(command.number());
+}
+
+void DTMBO::OnExchangeProgress(const DevProgress& p)
+{
+    if (!m_progressEvents || m_cyclicReading || p.total <= 0)
+        return;
+    const short percent = static_cast<short>(p.finished ? 100 : (p.done - 1) * 100 / p.total);
+    CString title = m_progressTitle;
+    if (title.IsEmpty())
+        title = p.upload ? "Reading parameters from the device" : "Writing parameters to the device";
+    CString text;
+    text.Format("%s: %d of %d", title.GetString(), p.done, p.total);
+    CComBSTR tag(m_systemTag.GetString());
+    CComBSTR line(text.GetString());
+    DtmEvent([&](IDtmEvents* e) { e->OnProgress(tag, line, percent, Vb(!p.finished)); });
+    ForEachPO([&](IDtmOrvPO* po) { po->OnExchangeParamProgress(percent, Vb(p.finished)); });
+}
+
+void DTMBO::OnExchangeCancelled(bool upload)
+{
+    ForEachPO([upload](IDtmOrvPO* po) { po->OnCancelIODone(Vb(upload)); });
+}
+
 bool DTMBO::UploadParameterList(const CStringList* names, DevCommRequestInfo* request, bool flag,
                                 DevCommRequestResult* result)
 {
@@ -812,15 +863,27 @@ LRESULT DTMBO::OnDTMBOTimer(UINT msg, WPARAM wParam, LPARAM, BOOL& handled)
         ::KillTimer(GetMsgWindow(), kDTMBOCyclicTimer);
         return 0;
     }
-    for (size_t i = 0; i < m_pos.size(); ++i) {
-        if (m_pos[i].paused || m_pos[i].cyclic.empty())
+    // Paused measurements are not read; an exchange that runs goes first (the timer comes again).
+    if (Comm().DynamicPaused() || Comm().ExchangeRunning())
+        return 0;
+    // A read may detach presentation objects: each is looked up again after its read.
+    std::vector<CString> readers;
+    for (const AttachedPO& po : m_pos)
+        if (!po.paused && !po.cyclic.empty())
+            readers.push_back(po.ocxId);
+    for (const CString& ocx : readers) {
+        CComBSTR id(ocx.GetString());
+        AttachedPO* po = FindPO(id);
+        if (!po || po->paused || po->cyclic.empty() || Comm().DynamicPaused())
             continue;
         CStringArray list;
-        for (const CString& n : m_pos[i].cyclic)
+        for (const CString& n : po->cyclic)
             list.Add(n);
         // A failed read leaves the cache as it was; the frame hears of it once, not on every
         // tick, until a read succeeds again.
+        m_cyclicReading = true;
         const bool ok = m_doc.LoadDeviceParameters(list, false, true);
+        m_cyclicReading = false;
         if (!ok) {
             if (!m_cyclicFailing) {
                 m_cyclicFailing = true;
@@ -834,8 +897,9 @@ LRESULT DTMBO::OnDTMBOTimer(UINT msg, WPARAM wParam, LPARAM, BOOL& handled)
             continue;
         }
         m_cyclicFailing = false;
-        if (i < m_pos.size() && m_pos[i].callback)
-            CComPtr<IDtmOrvPO>(m_pos[i].callback)->OnRegisteredParametersChanged(m_pos[i].cycle);
+        po = FindPO(id);
+        if (po && po->callback)
+            CComPtr<IDtmOrvPO>(po->callback)->OnRegisteredParametersChanged(po->cycle);
     }
     return 0;
 }
@@ -884,7 +948,9 @@ LRESULT DTMBO::OnDTMBOExchangeDone(UINT msg, WPARAM, LPARAM, BOOL&)
         for (int i = 0, n = GetParameterCount(); i < n; ++i)
             if (DevParam* p = GetParameterAt(i); p->ismodified() && !listed.count(p))
                 pending.emplace_back(p, CComVariant(p->variantvalue()));
+        m_progressTitle = r.request ? r.request->GetText() : CString();
         const bool ok = IsOnline() && m_doc.LoadDeviceParameters(list, false, true);
+        m_progressTitle.Empty();
         for (auto& [p, value] : pending)
             if (!p->ismodified() && p->variantvalue(value))
                 p->setmodified(true);

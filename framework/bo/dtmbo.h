@@ -21,7 +21,8 @@
 //                    first (Connect), PrepareToReleaseCommunication, ReleaseCommunication;
 //   Connected        the device answers: online work runs;
 //   Releasing        after PrepareToRelease: only Save, IsDirty, GetSizeMax and the queries
-//                    of any state;
+//                    of any state. A device exchange that runs is cancelled first, and the
+//                    release (with OnPreparedToRelease) is done once it has ended;
 //   Released         after OnFinalRelease: nothing.
 // Any state but Released answers IDtmInformation_GetInformation, IDtm_PrivateDialogEnabled and
 // the log mask; IDtm_SetLanguage is answered until PrepareToRelease. IDtm_InitNew names the
@@ -57,6 +58,8 @@
 #include "platform/mfc/cstring.h"
 
 namespace OrvFDT {
+
+struct DevProgress;
 
 enum DTMBOState {
     dtmboCreated,
@@ -466,6 +469,9 @@ public:
     // then hook 25 for a request record that asks for it.
     bool UploadParameterList(const CStringList* names, DevCommRequestInfo* request, bool flag,
                              DevCommRequestResult* result) override;
+    // The class's CheckCommand (commands without an index) or CheckCommandIndex with 'writes'
+    // as its flag.
+    bool ClassCommandInUse(DevCmd& command, bool writes) override;
 
 private:
     struct AttachedPO {
@@ -520,6 +526,11 @@ private:
     std::vector<DevParam*> SelectParameters(BSTR path, CString& why);
     void FinishConnect(bool success);
     void FinishDisconnect();
+    // What the frame and the presentation objects hear of the device exchanges.
+    void OnExchangeProgress(const DevProgress& progress);
+    void OnExchangeCancelled(bool upload);
+    // The rest of PrepareToRelease, once no device exchange runs any more.
+    void FinishRelease();
     void StartCyclicTimer();
     // The navigation file that hook 15 names (read on first use); null when it cannot be read.
     const NavigationFile* GetNavigation();
@@ -594,7 +605,9 @@ private:
     bool m_nextDevice = false;
     bool m_confirmationUpdate = false;
     bool m_progressEvents = true;
-    bool m_cancel = false;
+    bool m_cyclicReading = false;  // the timer's reads tell no progress
+    bool m_releasePending = false; // PrepareToRelease waits for a device exchange to end
+    CString m_progressTitle;       // the text of the request whose upload runs, if it has one
     // Uploads queued and served since construction; the number of the last connect upload
     // (0: none waits).
     uint64_t m_uploadsQueued = 0;

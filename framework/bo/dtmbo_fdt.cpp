@@ -232,6 +232,34 @@ HRESULT DTMBO::IDtm_PrepareToRelease(VARIANT_BOOL* result)
 {
     if (HRESULT hr = Enter(result, Bit(dtmboInitialised) | kOffline, "PrepareToRelease"); FAILED(hr))
         return hr;
+    *result = VARIANT_TRUE;
+    if (m_releasePending)
+        return Succeed();
+    // No cyclic read starts any more.
+    if (GetMsgWindow())
+        ::KillTimer(GetMsgWindow(), kDTMBOCyclicTimer);
+    // A device exchange still running is cancelled before its next transaction, and the release
+    // is done and told only once it has ended: at once when it was only queued, else from the
+    // queue after the exchange further up the stack has returned.
+    if (Comm().Busy()) {
+        Comm().Cancel();
+        if (!Comm().ExchangeRunning())
+            Comm().Wait(Comm().Options().answerTimeoutMs, [this] { return !Comm().Busy(); }, true);
+        if (Comm().Busy()) {
+            m_releasePending = true;
+            Comm().WhenIdle([this] { FinishRelease(); });
+            return Succeed();
+        }
+    }
+    FinishRelease();
+    return Succeed();
+}
+
+void DTMBO::FinishRelease()
+{
+    m_releasePending = false;
+    if (m_state == dtmboReleasing || m_state == dtmboReleased)
+        return;
     if (IsOnline())
         Disconnect();
     if (GetMsgWindow())
@@ -247,8 +275,6 @@ HRESULT DTMBO::IDtm_PrepareToRelease(VARIANT_BOOL* result)
     Comm().SetChannel(nullptr, nullptr);
     m_compareDtm.Release();
     m_container.Release();
-    *result = VARIANT_TRUE;
-    return Succeed();
 }
 
 HRESULT DTMBO::IDtm_PrepareToReleaseCommunication(VARIANT_BOOL* result, bool force, bool askPOs)
@@ -697,7 +723,9 @@ HRESULT DTMBO::IDtmOnlineParameter_CancelAction(BSTR, VARIANT_BOOL* result)
 {
     if (HRESULT hr = Enter(result, kOffline, "CancelAction"); FAILED(hr))
         return hr;
-    m_cancel = true;
+    // The running exchange stops before its next transaction; with none, nothing to cancel.
+    if (!Comm().Cancel())
+        return Refuse(S_OK, "no device exchange runs");
     *result = VARIANT_TRUE;
     return Succeed();
 }
@@ -788,6 +816,8 @@ HRESULT DTMBO::Connect()
         return hr;
     CComBSTR id = NextInvokeId("connect", m_invokeCounter);
     CComBSTR doc(request.GetString());
+    // The device may still be busy with the last command of the previous connection.
+    Comm().WaitQuiet();
     m_connectPending = true;
     // Keep the channel alive: the frame may answer, or drop the channel, inside the call.
     CComPtr<IFdtCommunication> channel(m_channel);
@@ -798,7 +828,10 @@ HRESULT DTMBO::Connect()
         return Refuse(FAILED(hr) ? hr : FDT_E_NOTCONNECTED, "the frame refused the connection request");
     }
     // The callers go on with device exchanges at once: wait for the answer as they do.
-    Comm().Wait(Comm().Options().answerTimeoutMs, [this] { return !m_connectPending; });
+    {
+        DevComm::Scope exchange(Comm(), false);
+        Comm().Wait(Comm().Options().answerTimeoutMs, [this] { return !m_connectPending; });
+    }
     if (m_connectPending) {
         m_connectPending = false;
         return Refuse(FDT_E_NOTCONNECTED, "the device did not answer the connection request");
@@ -819,6 +852,7 @@ HRESULT DTMBO::Disconnect()
         VARIANT_BOOL ok = VARIANT_FALSE;
         if (SUCCEEDED(channel->DisconnectRequest(id, doc, &ok)) && ok == VARIANT_TRUE) {
             // Completed by OnDisconnectResponse; callers go on as if off line, so wait for it.
+            DevComm::Scope exchange(Comm(), false);
             Comm().Wait(Comm().Options().answerTimeoutMs, [this] { return !m_disconnectPending; });
             if (!m_disconnectPending)
                 return S_OK;

@@ -5,6 +5,7 @@
 
 #include "framework/bo/dtmbo.h"
 #include "framework/bo/dtmboutil.h"
+#include "framework/comm/devcomm.h"
 #include "framework/model/devvalue.h"
 #include "platform/win32/window.h"
 
@@ -902,8 +903,7 @@ HRESULT DTMBO::IDtmOrvBO_POCancelIO(BSTR, VARIANT_BOOL* result)
 {
     if (!result)
         return E_POINTER;
-    m_cancel = true;
-    *result = VARIANT_TRUE;
+    *result = Vb(Comm().Cancel());
     return S_OK;
 }
 

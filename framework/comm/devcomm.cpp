@@ -5,6 +5,7 @@
 #include <set>
 
 #include "framework/comm/devcodec.h"
+#include "framework/comm/devcomm_internal.h"
 #include "framework/model/devcmdset.h"
 #include "framework/xml/xmlcore.h"
 #include "framework/xml/xmlffh1blocks.h"
@@ -99,20 +100,8 @@ DWORD TransportOf(FDTCommunicationError e)
 struct DevComm::Reply {
     BYTE responseCode = 0;
     BYTE deviceStatus = 0;
+    std::vector<BYTE> request;  // what was sent, for the device's decode of special parameters
     std::vector<BYTE> data;
-};
-
-struct DevComm::Scratch {
-    std::vector<std::pair<DevParam*, CComVariant>> values;
-    void Put(DevParam* p, const CComVariant& v)
-    {
-        for (auto& [param, value] : values)
-            if (param == p) {
-                value = v;
-                return;
-            }
-        values.emplace_back(p, v);
-    }
 };
 
 struct DevComm::CommandArgs {
@@ -161,14 +150,112 @@ DevComm::DevComm(DevCmdSet& set) : m_set(set), m_alive(std::make_shared<bool>(tr
 
 DevComm::~DevComm()
 {
-    // Exchanges still waiting further up the stack hold a copy and give up.
+    // Exchanges still waiting further up the stack hold a copy and give up; queued work and
+    // the callbacks waiting for the end of it go unheard.
     *m_alive = false;
+    m_idle.clear();
+    m_jobs.clear();
+    if (m_window) {
+        SetWindowLongPtr(m_window, GWLP_USERDATA, 0);
+        DestroyWindow(m_window);
+    }
+}
+
+// ---------------------------------------------------------------- running exchanges
+
+DevComm::Scope::Scope(DevComm& comm, bool upload, Job* job) : m_comm(comm), m_alive(comm.m_alive)
+{
+    m_running.upload = upload;
+    m_running.job = job;
+    m_running.background = job != nullptr;
+    m_comm.m_running.push_back(&m_running);
+}
+
+DevComm::Scope::~Scope()
+{
+    if (!*m_alive)
+        return;
+    auto& running = m_comm.m_running;
+    running.erase(std::remove(running.begin(), running.end(), &m_running), running.end());
+    if (Cancelled() && m_comm.m_hooks.cancelled)
+        m_comm.m_hooks.cancelled(m_running.upload);
+    if (!*m_alive)
+        return;
+    if (running.empty()) {
+        m_comm.Schedule();
+    } else if (const Running* outer = running.back(); outer->total > 0 && m_running.told) {
+        // The exchange this one ran inside is still where it was.
+        m_comm.Tell(outer->upload, outer->done, outer->total, false);
+    }
+}
+
+bool DevComm::Scope::Cancelled() const
+{
+    return m_running.cancelled || (m_running.job && m_running.job->cancelled);
+}
+
+bool DevComm::CancelRequested() const
+{
+    if (m_running.empty())
+        return false;
+    const Running* r = m_running.back();
+    return r->cancelled || (r->job && r->job->cancelled);
+}
+
+void DevComm::Progress(bool upload, int done, int total, bool finished)
+{
+    if (!m_running.empty()) {
+        Running& r = *m_running.back();
+        r.done = finished ? 0 : done;
+        r.total = finished ? 0 : total;
+        r.told = true;
+        // A step is told when its request goes out: it may wait for another exchange's answer.
+        r.pending = !finished;
+        if (r.pending)
+            return;
+    }
+    Tell(upload, done, total, finished);
+}
+
+void DevComm::TellPending()
+{
+    if (m_running.empty() || !m_running.back()->pending)
+        return;
+    Running& r = *m_running.back();
+    r.pending = false;
+    Tell(r.upload, r.done, r.total, false);
+}
+
+void DevComm::Tell(bool upload, int done, int total, bool finished)
+{
+    if (!m_hooks.progress)
+        return;
+    DevProgress p;
+    p.upload = upload;
+    p.background = !m_running.empty() && m_running.back()->background;
+    p.done = done;
+    p.total = total;
+    p.finished = finished;
+    m_hooks.progress(p);
+}
+
+bool DevComm::Cancel()
+{
+    if (!Busy())
+        return false;
+    for (Running* r : m_running)
+        r->cancelled = true;
+    for (auto& job : m_jobs)
+        job->cancelled = true;
+    Schedule();  // queued reads end at their next turn
+    return true;
 }
 
 void DevComm::SetChannel(IFdtCommunication* channel, IFdtCommunicationEvents* sink)
 {
     ++m_channelGeneration;  // exchanges waiting on the old channel give up
     m_answers.clear();
+    m_inFlight.clear();
     m_channel = channel;
     if (!sink && channel) {
         if (!m_ownSink) {
@@ -259,7 +346,20 @@ DevComm::Outcome DevComm::Send(RequestKind kind, const CComBSTR& request, CComBS
     const std::string key = id.GetString();
     const uint64_t generation = m_channelGeneration;
     std::shared_ptr<bool> alive = m_alive;
+    // One transaction at a time: a request of an exchange that started while another waits
+    // goes out once that one's answer is in (or overdue).
+    if (!m_inFlight.empty()) {
+        Wait(m_options.answerTimeoutMs, [&] {
+            return !*alive || generation != m_channelGeneration || m_inFlight.empty();
+        });
+        if (!*alive || generation != m_channelGeneration)
+            return Outcome::Cleared;
+    }
     m_waiting[key] = true;
+    m_inFlight[key] = NowMs();
+    TellPending();
+    if (!*alive)
+        return Outcome::Cleared;
     CComBSTR invoke(id.GetString());
     VARIANT_BOOL ok = VARIANT_FALSE;
     HRESULT hr = E_FAIL;
@@ -269,9 +369,12 @@ DevComm::Outcome DevComm::Send(RequestKind kind, const CComBSTR& request, CComBS
     case RequestKind::Disconnect: hr = channel->DisconnectRequest(invoke, request, &ok); break;
     case RequestKind::Transaction: hr = channel->TransactionRequest(invoke, request, &ok); break;
     }
+    if (!*alive)
+        return Outcome::Cleared;
     if (FAILED(hr) || ok != VARIANT_TRUE) {
         m_waiting.erase(key);
         m_answers.erase(key);
+        m_inFlight.erase(key);
         return Outcome::Refused;
     }
     ++m_depth;
@@ -298,10 +401,11 @@ DevComm::Outcome DevComm::Send(RequestKind kind, const CComBSTR& request, CComBS
         return Outcome::Cleared;
     --m_depth;
     m_waiting.erase(key);
+    m_inFlight.erase(key);
     return outcome;
 }
 
-bool DevComm::Wait(uint32_t timeoutMs, const std::function<bool()>& done)
+bool DevComm::Wait(uint32_t timeoutMs, const std::function<bool()>& done, bool all)
 {
     std::shared_ptr<bool> alive = m_alive;
     const uint64_t deadline = NowMs() + timeoutMs;
@@ -312,8 +416,9 @@ bool DevComm::Wait(uint32_t timeoutMs, const std::function<bool()>& done)
             return true;
         MSG msg;
         // While blocking, timers and paints stay queued: a cyclic read must not run inside
-        // an exchange the user waits for.
-        const BOOL got = m_blocking ? (PeekMessage(&msg, nullptr, WM_TIMER + 1, 0xFFFFFFFF, PM_REMOVE) ||
+        // an exchange the user waits for. Background work serves everything.
+        const bool blocking = m_blocking && !all && !(!m_running.empty() && m_running.back()->background);
+        const BOOL got = blocking ? (PeekMessage(&msg, nullptr, WM_TIMER + 1, 0xFFFFFFFF, PM_REMOVE) ||
                                        PeekMessage(&msg, nullptr, WM_PAINT + 1, WM_TIMER - 1, PM_REMOVE) ||
                                        PeekMessage(&msg, nullptr, 1, WM_PAINT - 1, PM_REMOVE))
                                     : PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE);
@@ -333,6 +438,7 @@ HRESULT DevComm::TakeAnswer(BSTR invokeId, BSTR response)
     if (!m_waiting.count(key))
         return S_FALSE;
     m_answers[key] = CComBSTR(response);
+    m_inFlight.erase(key);
     return S_OK;
 }
 
@@ -372,6 +478,7 @@ void DevComm::Detach()
 
 bool DevComm::Connect(const CString& tag)
 {
+    Scope scope(*this, true);
     Begin();
     if (!m_set.IsLoaded() || (!IsHartStyle() && !IsFieldbus()))
         return Fail(kCommTransportRequest, "Connecting: the DTM has no device description for a bus it can reach.");
@@ -467,6 +574,7 @@ bool DevComm::Connect(const CString& tag)
 
 bool DevComm::Disconnect()
 {
+    Scope scope(*this, false);
     Begin();
     if (!m_connected)
         return Succeed(kCommTransportOk);
@@ -503,7 +611,10 @@ bool DevComm::HartCommand(const DevCmd& cmd, const std::vector<BYTE>& request, R
 {
     const CString what = CommandText(cmd);
     int commTries = 0, busyTries = 0, delayedTries = 0;
+    reply.request = request;
     for (;;) {
+        if (CancelRequested())
+            return Fail(kCommTransportCancelled, "The exchange was cancelled before " + what + ".");
         CComPtr<IXMLHartCommunication> out;
         m_manager->newXMLHartCommunication(DataExchangeRequest, &out);
         SAFEARRAY* data = nullptr;
@@ -702,6 +813,14 @@ bool DevComm::DecodeReply(const DevCmd& cmd, const Reply& reply, Scratch& scratc
                        reason.GetString());
             return false;
         }
+        // The device sees a special parameter's request and answer; false keeps the decoded
+        // value out of the cache.
+        if (f.param->isspecialparam()) {
+            std::vector<BYTE> request(reply.request), answer(reply.data);
+            if (!m_set.CallUploadSpecialParam(&m_set, f.param, request.data(), static_cast<int>(request.size()),
+                                              answer.data(), static_cast<int>(answer.size())))
+                continue;
+        }
         scratch.Put(f.param, v);
     }
     const DevDescription* d = m_set.description();
@@ -734,7 +853,9 @@ bool DevComm::CommandInUse(DevCmd* command)
 {
     if (!command)
         return false;
-    if (command->info().checknotinuse && !m_set.CallCheckParamInUse(&m_set, command))
+    // The class's answer can add a command the device's leaves out, never take one away.
+    if (command->info().checknotinuse && !m_set.CallCheckParamInUse(&m_set, command) &&
+        !m_set.ClassCommandInUse(*command, Writes(*command)))
         return false;
     if (command->info().revision > 0)
         for (int i = 0, n = m_set.GetParameterCount(); i < n; ++i) {
@@ -747,6 +868,14 @@ bool DevComm::CommandInUse(DevCmd* command)
             break;
         }
     return true;
+}
+
+bool DevComm::Writes(const DevCmd& command)
+{
+    for (const DevCmdField& f : command.requestlayout())
+        if (f.kind == DevCmdField::Param)
+            return true;
+    return false;
 }
 
 // ---------------------------------------------------------------- plans
@@ -832,35 +961,46 @@ std::vector<DevComm::PlanStep> DevComm::PlanDownload(const std::vector<CString>&
 
 // ---------------------------------------------------------------- transfers
 
+bool DevComm::ReadStep(const PlanStep& step, Scratch& scratch)
+{
+    if (IsFieldbus()) {
+        DevParam* p = step.params.front();
+        std::vector<BYTE> bytes;
+        if (!FieldbusAccess(*p, false, bytes))
+            return false;
+        CComVariant v;
+        CString why;
+        if (!DecodeParamValue(*p, bytes.data(), static_cast<int>(bytes.size()), v, why))
+            return Fail(kCommTransportMalformed, "The device's value of " + p->name() + " is refused: " + why + ".");
+        scratch.Put(p, v);
+        return true;
+    }
+    Reply reply;
+    if (!SendCommand(*step.command, nullptr, "The request of " + CommandText(*step.command) + " cannot be made: ", reply))
+        return false;
+    CString why;
+    if (!DecodeReply(*step.command, reply, scratch, why))
+        return Fail(MakeCommCode(kCommTransportMalformed, reply.responseCode, reply.deviceStatus),
+                    "The device's answer is refused: " + why + ".");
+    return true;
+}
+
 bool DevComm::ReadCommands(const std::vector<PlanStep>& plan, Scratch& scratch)
 {
-    for (const PlanStep& step : plan) {
-        if (IsFieldbus()) {
-            DevParam* p = step.params.front();
-            std::vector<BYTE> bytes;
-            if (!FieldbusAccess(*p, false, bytes))
-                return false;
-            CComVariant v;
-            CString why;
-            if (!DecodeParamValue(*p, bytes.data(), static_cast<int>(bytes.size()), v, why))
-                return Fail(kCommTransportMalformed, "The device's value of " + p->name() + " is refused: " + why + ".");
-            scratch.Put(p, v);
-            continue;
-        }
-        Reply reply;
-        if (!SendCommand(*step.command, nullptr, "The request of " + CommandText(*step.command) + " cannot be made: ",
-                         reply))
-            return false;
-        CString why;
-        if (!DecodeReply(*step.command, reply, scratch, why))
-            return Fail(MakeCommCode(kCommTransportMalformed, reply.responseCode, reply.deviceStatus),
-                        "The device's answer is refused: " + why + ".");
+    const int total = static_cast<int>(plan.size());
+    bool ok = true;
+    for (int k = 0; k < total && ok; ++k) {
+        Progress(true, k + 1, total, false);
+        ok = ReadStep(plan[static_cast<size_t>(k)], scratch);
     }
-    return true;
+    if (total > 0)
+        Progress(true, total, total, true);
+    return ok;
 }
 
 bool DevComm::Upload(const std::vector<CString>& names, DevTransferRule rule)
 {
+    Scope scope(*this, true);
     if (!CheckReady("Reading parameters from the device"))
         return false;
     CString problems;
@@ -881,11 +1021,25 @@ bool DevComm::Upload(const std::vector<CString>& names, DevTransferRule rule)
 
 bool DevComm::Download(const std::vector<CString>& names, DevTransferRule rule)
 {
+    Scope scope(*this, false);
     if (!CheckReady("Writing parameters to the device"))
         return false;
     CString problems;
     const std::vector<PlanStep> plan = PlanDownload(names, rule, &problems);
+    const int total = static_cast<int>(plan.size());
+    // The end is told however the loop is left.
+    struct Finished {
+        DevComm& comm;
+        int total;
+        ~Finished()
+        {
+            if (total > 0)
+                comm.Progress(false, total, total, true);
+        }
+    } finished{*this, total};
+    int done = 0;
     for (const PlanStep& step : plan) {
+        Progress(false, ++done, total, false);
         if (IsFieldbus()) {
             DevParam* p = step.params.front();
             if (!p->hasvalue())
@@ -976,6 +1130,8 @@ bool DevComm::FieldbusAccess(const DevParam& param, bool write, std::vector<BYTE
                 param.path().GetString());
     int commTries = 0, busyTries = 0;
     for (;;) {
+        if (CancelRequested())
+            return Fail(kCommTransportCancelled, what + ": the exchange was cancelled.");
         CComPtr<IXMLFFH1Communication> out;
         m_manager->newXMLFFH1Communication(write ? WriteRequest : ReadRequest, &out);
         CComQIPtr<IXMLFFH1BlockAccess> block(out);
@@ -1017,7 +1173,12 @@ bool DevComm::FieldbusAccess(const DevParam& param, bool write, std::vector<BYTE
                 continue;
             return Fail(TransportOf(e.code), what + ": " + e.text + ".");
         }
-        if (content == FmsServiceError) {
+        // A transaction's answer names its service inside: a refusal is a service error.
+        CommunicationContent service = content;
+        VARIANT_BOOL typed = VARIANT_FALSE;
+        if (FAILED(in->GetTransactionType(&service, &typed)) || typed != VARIANT_TRUE)
+            service = content;
+        if (service == FmsServiceError) {
             BSTR r = nullptr, d = nullptr;
             VARIANT_BOOL plain = VARIANT_FALSE;
             BYTE cls = 0, code = 0;
@@ -1089,6 +1250,7 @@ DevParam* DevComm::FieldbusParam(int block, const CString& path) const
 
 bool DevComm::SendDeviceCommand(eDeviceCommand command, BYTE option, float value)
 {
+    Scope scope(*this, false);
     if (!CheckReady("Sending a device command"))
         return false;
     const DevDeviceCommand* dc = m_set.GetDeviceCommand(command);
@@ -1138,6 +1300,7 @@ bool DevComm::SendDeviceCommand(eDeviceCommand command, BYTE option, float value
 
 bool DevComm::ReadMemory(DWORD address, int length, BYTE* buffer, int mode)
 {
+    Scope scope(*this, true);
     if (!CheckReady("Reading factory memory"))
         return false;
     const DevFactoryMemory& fm = m_set.description()->factoryMemory;
@@ -1147,6 +1310,9 @@ bool DevComm::ReadMemory(DWORD address, int length, BYTE* buffer, int mode)
         return FieldbusMemory(fm, address, length, buffer, nullptr, mode);
     if (!IsHartStyle() || !fm.present || !fm.readCommand || fm.maxTransfer <= 0)
         return Fail(kCommTransportRequest, "Reading factory memory: the device has none this DTM can reach.");
+    if (!CommandInUse(fm.readCommand))
+        return Fail(kCommTransportRequest, "Reading factory memory: the device does not use " +
+                                               CommandText(*fm.readCommand) + ".");
     int dataPos = -1;
     for (const DevCmdField& f : fm.readCommand->replylayout())
         if (f.kind == DevCmdField::Data)
@@ -1180,6 +1346,7 @@ bool DevComm::ReadMemory(DWORD address, int length, BYTE* buffer, int mode)
 
 bool DevComm::WriteMemory(DWORD address, int length, const BYTE* data, int mode)
 {
+    Scope scope(*this, false);
     if (!CheckReady("Writing factory memory"))
         return false;
     const DevFactoryMemory& fm = m_set.description()->factoryMemory;
@@ -1189,6 +1356,9 @@ bool DevComm::WriteMemory(DWORD address, int length, const BYTE* data, int mode)
         return FieldbusMemory(fm, address, length, nullptr, data, mode);
     if (!IsHartStyle() || !fm.present || !fm.writeCommand || fm.maxTransfer <= 0)
         return Fail(kCommTransportRequest, "Writing factory memory: the device has none this DTM can reach.");
+    if (!CommandInUse(fm.writeCommand))
+        return Fail(kCommTransportRequest, "Writing factory memory: the device does not use " +
+                                               CommandText(*fm.writeCommand) + ".");
     for (int done = 0; done < length;) {
         const int n = std::min(fm.maxTransfer, length - done);
         CommandArgs args;

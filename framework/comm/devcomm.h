@@ -25,10 +25,19 @@
 // LastMessage saying why. An upload decodes every answer into a scratch set and takes it
 // into the cache only when all of it came; a download clears the change marks of each
 // command's parameters once the device took that command, so what was not written stays
-// marked.
+// marked. Cancel stops the running exchanges before their next transaction, with these
+// same rules for what was done.
+//
+// Background reads (StartBackgroundRead, StartBackgroundParameterUpload) wait in a queue and
+// run one transaction at a time from messages the engine posts to itself, while the queue is
+// served. They run only while no other exchange does: an exchange started meanwhile goes
+// first, and no request is sent while another one's answer is still due, so no exchange ever
+// gets inside another's transaction. Their results go to their owners' completions and leave
+// LastCode and LastMessage to the exchanges of the callers.
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -41,6 +50,7 @@
 #include "platform/com/comptr.h"
 #include "platform/com/comvariant.h"
 #include "platform/mfc/cstring.h"
+#include "platform/win32/window.h"
 
 namespace OrvFDT {
 
@@ -56,6 +66,7 @@ enum DevCommTransport : DWORD {
     kCommTransportChannel = 0x0200,   // | the FDTCommunicationError the channel reported
     kCommTransportMalformed = 0x0300, // an answer that does not fit the request or the command's layout
     kCommTransportRefused = 0x0400,   // the channel refused the request
+    kCommTransportCancelled = 0x0500, // the exchange was cancelled before this transaction
     kCommTransportRequest = 0x0600,   // no request could be made (a value, the description, the bus)
     kCommTransportNone = 0xFFFF,      // no communication: not connected, no answer in time, aborted
 };
@@ -76,6 +87,7 @@ struct DevCommOptions {
     uint32_t delayedWaitMs = 200;
     BYTE requestPreambles = 5;
     bool primaryMaster = true;
+    uint32_t backgroundGapMs = 10;     // between two background transactions the queue's own work goes first
 };
 
 // Which parameters a transfer takes.
@@ -85,6 +97,33 @@ enum class DevTransferRule {
                 // uploads skip noupload and nouploadcmd; downloads write onlyIfChanged
                 // parameters with a change mark, downloadEveryTime always, the rest never
 };
+
+// How far an upload or download with a known plan has come: step 'done' of 'total' is about
+// to be sent, or (finished) the exchange is over.
+struct DevProgress {
+    bool upload = true;
+    bool background = false;
+    int done = 0;
+    int total = 0;
+    bool finished = false;
+};
+
+// What the owner of the engine hears of its exchanges.
+struct DevCommHooks {
+    std::function<void(const DevProgress&)> progress;
+    std::function<void(bool upload)> cancelled;  // a cancelled exchange has ended
+};
+
+// How a background read ended. Nothing of a read that failed or was cancelled reaches the cache.
+struct DevBackgroundResult {
+    UINT id = 0;
+    bool ok = false;
+    bool cancelled = false;
+    DWORD code = 0xFFFF;
+    CString message;
+    std::vector<CString> names;
+};
+using DevBackgroundDone = std::function<void(const DevBackgroundResult&)>;
 
 class DevComm {
 public:
@@ -145,8 +184,12 @@ public:
                                      CString* problems = nullptr);
     std::vector<PlanStep> PlanDownload(const std::vector<CString>& names, DevTransferRule rule,
                                        CString* problems = nullptr);
-    // Whether the device uses a command (checknotinuse, firmware revision).
+    // Whether the device uses a command: one marked checknotinuse when the device's
+    // CheckParamInUse or the class (DevCmdSet::ClassCommandInUse) says so; none newer than the
+    // device's firmware revision.
     bool CommandInUse(DevCmd* command);
+    // Whether a command carries parameter values to the device.
+    static bool Writes(const DevCmd& command);
 
     // ---- the last exchange
     DWORD LastCode() const { return m_code; }
@@ -162,9 +205,76 @@ public:
     void ResumeDynamic(bool reread);
     bool DynamicPaused() const { return m_dynamicPause > 0; }
 
+    // ---- background reads. Each answers its job's id (0: nothing queued, without a
+    // connection). 'done' runs once at the end while 'owner' lives; a job whose owners are all
+    // gone stops before its next transaction and takes nothing into the cache.
+    UINT StartBackgroundRead(const std::vector<CString>& names, DevTransferRule rule, std::weak_ptr<void> owner,
+                             DevBackgroundDone done);
+    // The framework's upload of the whole data set (the upload behaviours honoured); one at a
+    // time: a second request joins the one queued.
+    UINT StartBackgroundParameterUpload(std::weak_ptr<void> owner, DevBackgroundDone done);
+    // Holds the background parameter upload between two transactions; a resume without a
+    // pause changes nothing.
+    void PauseBackgroundUpload() { ++m_uploadPause; }
+    void ResumeBackgroundUpload();
+    bool BackgroundUploadPaused() const { return m_uploadPause > 0; }
+    // Whether the job is queued or running.
+    bool BackgroundPending(UINT id) const;
+    size_t BackgroundJobs() const { return m_jobs.size(); }
+    // Stops one job before its next transaction; its completion tells it was cancelled.
+    bool CancelBackground(UINT id);
+
+    // ---- cancel: the running exchanges and the queued background reads stop before their next
+    // transaction. False when nothing runs or waits.
+    bool Cancel();
+    // An exchange is running (its answers are awaited further up the stack).
+    bool ExchangeRunning() const { return !m_running.empty(); }
+    bool Busy() const { return ExchangeRunning() || !m_jobs.empty(); }
+    // Runs 'fn' from the queue once nothing runs or waits any more (at the next message when
+    // that is so now).
+    void WhenIdle(std::function<void()> fn);
+    void SetHooks(DevCommHooks hooks) { m_hooks = std::move(hooks); }
+
+private:
+    struct Job;
+    // One exchange in progress, innermost last.
+    struct Running {
+        bool background = false;
+        bool upload = true;
+        bool cancelled = false;
+        Job* job = nullptr;
+        int done = 0;  // its progress, told again when an exchange started inside it ends
+        int total = 0;
+        bool told = false;
+        bool pending = false;  // the step is told when its request goes out
+    };
+
+public:
+    // Marks an exchange as running for its lifetime (the engine's own, or one its owner runs over
+    // the same channel, as the business object's connect): background reads wait meanwhile, and
+    // the last one to end lets them go on.
+    class Scope {
+    public:
+        Scope(DevComm& comm, bool upload, Job* job = nullptr);
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+        bool Cancelled() const;
+
+    private:
+        DevComm& m_comm;
+        std::shared_ptr<bool> m_alive;
+        Running m_running;
+    };
+
     // Serves the user-interface queue (as an exchange does while it waits) until 'done'
-    // answers true or the time-out on the platform clock is over; answers 'done'.
-    bool Wait(uint32_t timeoutMs, const std::function<bool()>& done);
+    // answers true or the time-out on the platform clock is over; answers 'done'. 'all' serves
+    // timers and paints whatever the blocking mode (background work runs on timers).
+    bool Wait(uint32_t timeoutMs, const std::function<bool()>& done, bool all = false);
+
+    // Lets the time pass that the last command asked for before the next request (its
+    // read-after-write or command delay).
+    void WaitQuiet();
 
     void SetBlockingMessageQueue(bool blocking) { m_blocking = blocking; }
     bool BlockingMessageQueue() const { return m_blocking; }
@@ -195,7 +305,23 @@ private:
     // one request and its answer text
     Outcome Send(RequestKind kind, const CComBSTR& request, CComBSTR& answer);
     HRESULT TakeAnswer(BSTR invokeId, BSTR response);
-    void WaitQuiet();
+
+    // The innermost running exchange was cancelled: the next transaction is not sent.
+    bool CancelRequested() const;
+    void Progress(bool upload, int done, int total, bool finished);
+    void TellPending();
+    void Tell(bool upload, int done, int total, bool finished);
+
+    // background (devbackground.cpp)
+    UINT Enqueue(std::unique_ptr<Job> job);
+    bool EnsureWindow();
+    void Schedule();
+    void RunBackground(bool step);
+    void RunIdleCallbacks();
+    void FinishJob(Job* job, bool ok, bool cancelled, DWORD code, const CString& message);
+    static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    // One upload step into the scratch set: one command (HART-style) or one parameter.
+    bool ReadStep(const PlanStep& step, Scratch& scratch);
 
     // transactions with their repeats
     bool HartCommand(const DevCmd& cmd, const std::vector<BYTE>& request, Reply& reply);
@@ -241,6 +367,17 @@ private:
     bool m_blocking = true;
     int m_dynamicPause = 0;
     std::vector<CString> m_writtenWhilePaused;
+
+    std::map<std::string, uint64_t> m_inFlight;  // invoke id -> when sent: the answers still due
+    std::vector<Running*> m_running;
+    DevCommHooks m_hooks;
+    std::deque<std::unique_ptr<Job>> m_jobs;
+    UINT m_nextJob = 1;
+    int m_uploadPause = 0;
+    HWND m_window = nullptr;
+    bool m_posted = false;
+    bool m_stepTimer = false;
+    std::vector<std::function<void()>> m_idle;
 };
 
 }  // namespace OrvFDT

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "framework/comm/devcomm.h"
+#include "framework/po/dtmpo.h"
 #include "platform/win32/clock.h"
 #include "platform/win32/locale.h"
 #include "platform/win32/text.h"
@@ -618,9 +619,29 @@ bool FDTXmtrDoc::Finish(DevComm& comm, bool ok)
     return true;
 }
 
+void FDTXmtrDoc::Record(const char* call, std::vector<CString> names, std::initializer_list<bool> flags)
+{
+    constexpr size_t kKept = 64;
+    if (m_exchangeLog.size() >= kKept)
+        m_exchangeLog.pop_front();
+    m_exchangeLog.push_back({CString(call), std::move(names), std::vector<bool>(flags)});
+}
+
+DTMPO* FDTXmtrDoc::LivePO() const { return m_pPO && !m_pPO->IsReleased() ? m_pPO : nullptr; }
+
+void FDTXmtrDoc::RefreshPO()
+{
+    DTMPO* po = LivePO();
+    if (!po || m_refreshing)
+        return;
+    m_refreshing = true;
+    po->OnDTMPOMeasureData();
+    m_refreshing = false;
+}
+
 bool FDTXmtrDoc::SaveDeviceParameters(const CStringArray& names, bool flag)
 {
-    (void)flag;  // written regardless of change marks either way
+    Record("SaveDeviceParameters", NamesOf(names), {flag});
     DevComm* comm = Connection();
     if (!comm)
         return NotConnected("Writing parameters to the device");
@@ -629,24 +650,88 @@ bool FDTXmtrDoc::SaveDeviceParameters(const CStringArray& names, bool flag)
 
 bool FDTXmtrDoc::LoadDeviceParameters(const CStringArray& names, bool refresh, bool wait)
 {
-    (void)refresh;
-    (void)wait;  // every exchange here completes before it returns
-    DevComm* comm = Connection();
-    if (!comm)
-        return NotConnected("Reading parameters from the device");
-    return Finish(*comm, comm->Upload(NamesOf(names), DevTransferRule::Named));
+    Record("LoadDeviceParameters", NamesOf(names), {refresh, wait});
+    return Load(names, refresh, wait);
 }
 
 bool FDTXmtrDoc::LoadDeviceParameters(const char* name, bool refresh, bool wait)
 {
     CStringArray names;
     names.Add(CString(name ? name : ""));
-    return LoadDeviceParameters(names, refresh, wait);
+    Record("LoadDeviceParameters", NamesOf(names), {refresh, wait});
+    return Load(names, refresh, true);
+}
+
+bool FDTXmtrDoc::Load(const CStringArray& names, bool refresh, bool wait)
+{
+    DevComm* comm = Connection();
+    if (!comm)
+        return NotConnected("Reading parameters from the device");
+    if (wait) {
+        const bool ok = Finish(*comm, comm->Upload(NamesOf(names), DevTransferRule::Named));
+        if (ok && refresh)
+            RefreshPO();
+        return ok;
+    }
+    const UINT id = comm->StartBackgroundRead(NamesOf(names), DevTransferRule::Named, m_token,
+                                              [this, refresh](const DevBackgroundResult& r) { Delivered(r, refresh); });
+    if (!id)
+        return Finish(*comm, false);
+    m_pendingIO.push_back(id);
+    m_commErrorMessage.Empty();
+    return true;
+}
+
+void FDTXmtrDoc::Delivered(const DevBackgroundResult& result, bool refresh)
+{
+    // Reads dropped by IODone(false) are nobody's any more.
+    auto it = std::find(m_pendingIO.begin(), m_pendingIO.end(), result.id);
+    if (it == m_pendingIO.end())
+        return;
+    m_pendingIO.erase(it);
+    m_commErrorMessage = result.message;
+    if (!result.ok)
+        Fail(fdtErrCommunication, result.message);
+    if (refresh && result.ok) {
+        RefreshPO();
+        return;
+    }
+    if (DTMPO* po = LivePO())
+        po->OnSubExchangeDone(true, true, std::list<CString>(result.names.begin(), result.names.end()),
+                              static_cast<short>(result.ok ? 0 : result.cancelled ? 2 : 1));
+}
+
+bool FDTXmtrDoc::IOWaiting() const
+{
+    if (!m_cmdset || m_pendingIO.empty())
+        return false;
+    DevComm& comm = m_cmdset->Comm();
+    return std::any_of(m_pendingIO.begin(), m_pendingIO.end(), [&](UINT id) { return comm.BackgroundPending(id); });
+}
+
+void FDTXmtrDoc::IODone(bool ok)
+{
+    if (!m_cmdset || m_pendingIO.empty())
+        return;
+    DevComm& comm = m_cmdset->Comm();
+    if (!ok) {
+        std::vector<UINT> dropped;
+        dropped.swap(m_pendingIO);
+        for (UINT id : dropped)
+            comm.CancelBackground(id);
+        return;
+    }
+    // Each transaction has its own time-out, so the reads end; the bound only guards the wait.
+    constexpr uint32_t kLongestWait = 3600 * 1000;
+    comm.Wait(kLongestWait, [&] { return !IOWaiting(); }, true);
 }
 
 bool FDTXmtrDoc::SendCommand(eDeviceCommand command, BYTE option, float value, bool flag)
 {
-    (void)flag;
+    CString what;
+    what.Format("SendCommand %d 0x%02X %g", static_cast<int>(command), static_cast<unsigned>(option),
+                static_cast<double>(value));
+    Record(what.GetString(), {}, {flag});
     DevComm* comm = Connection();
     if (!comm)
         return NotConnected("Sending a device command");
@@ -655,16 +740,18 @@ bool FDTXmtrDoc::SendCommand(eDeviceCommand command, BYTE option, float value, b
 
 // The first flag asks for the offline factory mode (the factory writes need it); the others
 // are the callers' own and change nothing here.
-bool FDTXmtrDoc::DeviceOffLine(bool factory, bool, bool, bool)
+bool FDTXmtrDoc::DeviceOffLine(bool factory, bool b2, bool b3, bool b4)
 {
+    Record("DeviceOffLine", {}, {factory, b2, b3, b4});
     DevComm* comm = Connection();
     if (!comm)
         return NotConnected("Switching the device off line");
     return Finish(*comm, comm->SendDeviceCommand(factory ? CMDofflineFactory : CMDoffline, 0, 0.0f));
 }
 
-bool FDTXmtrDoc::DeviceOnLine(bool, bool, bool, bool, bool, bool)
+bool FDTXmtrDoc::DeviceOnLine(bool b1, bool b2, bool b3, bool b4, bool b5, bool b6)
 {
+    Record("DeviceOnLine", {}, {b1, b2, b3, b4, b5, b6});
     DevComm* comm = Connection();
     if (!comm)
         return NotConnected("Switching the device on line");
@@ -673,6 +760,9 @@ bool FDTXmtrDoc::DeviceOnLine(bool, bool, bool, bool, bool, bool)
 
 bool FDTXmtrDoc::FactoryDownload(WORD address, int length, const BYTE* data, int mode)
 {
+    CString what;
+    what.Format("FactoryDownload 0x%04X %d %d", static_cast<unsigned>(address), length, mode);
+    Record(what.GetString(), {}, {});
     DevComm* comm = Connection();
     if (!comm)
         return NotConnected("Writing factory memory");
@@ -681,6 +771,9 @@ bool FDTXmtrDoc::FactoryDownload(WORD address, int length, const BYTE* data, int
 
 bool FDTXmtrDoc::FactoryUpload(WORD address, int length, BYTE* buffer, int mode)
 {
+    CString what;
+    what.Format("FactoryUpload 0x%04X %d %d", static_cast<unsigned>(address), length, mode);
+    Record(what.GetString(), {}, {});
     DevComm* comm = Connection();
     if (!comm)
         return NotConnected("Reading factory memory");
@@ -699,16 +792,44 @@ void FDTXmtrDoc::ResumeDynamicMeasurements(bool reread)
         m_cmdset->Comm().ResumeDynamic(reread);
 }
 
-void FDTXmtrDoc::InitialDeviceParametersLoad() {}
-void FDTXmtrDoc::PauseUploadDeviceParameter() {}
-void FDTXmtrDoc::ResumeUploadDeviceParameter() {}
+void FDTXmtrDoc::InitialDeviceParametersLoad()
+{
+    Record("InitialDeviceParametersLoad", {}, {});
+    DevComm* comm = Connection();
+    if (!comm) {
+        NotConnected("Reading the data set from the device");
+        return;
+    }
+    const UINT id = comm->StartBackgroundParameterUpload(m_token, [this](const DevBackgroundResult& r) {
+        auto it = std::find(m_pendingIO.begin(), m_pendingIO.end(), r.id);
+        if (it == m_pendingIO.end())
+            return;
+        m_pendingIO.erase(it);
+        if (!r.ok && !r.cancelled)
+            Fail(fdtErrCommunication, r.message);
+        if (DTMPO* po = LivePO())
+            po->OnUploadFinished(r.ok);
+    });
+    if (id && std::find(m_pendingIO.begin(), m_pendingIO.end(), id) == m_pendingIO.end())
+        m_pendingIO.push_back(id);
+}
+
+void FDTXmtrDoc::PauseUploadDeviceParameter()
+{
+    if (m_cmdset)
+        m_cmdset->Comm().PauseBackgroundUpload();
+}
+
+void FDTXmtrDoc::ResumeUploadDeviceParameter()
+{
+    if (m_cmdset)
+        m_cmdset->Comm().ResumeBackgroundUpload();
+}
 
 void FDTXmtrDoc::UploadWithBlockingMsgQueueMode(bool blocking)
 {
     m_blockingMsgQueue = blocking;
 }
-
-void FDTXmtrDoc::IODone(bool) {}
 
 // ---------------------------------------------------------------- protocol and state
 

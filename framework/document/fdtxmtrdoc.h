@@ -13,7 +13,10 @@
 // pending in GetFDTAppInfo()->GetErrorInstance(). Successes leave the pending error alone.
 #pragma once
 
+#include <deque>
+#include <initializer_list>
 #include <memory>
+#include <vector>
 
 #include "OrvFdt2.h"
 #include "framework/document/fdtrecords.h"
@@ -144,26 +147,53 @@ public:
     // ---- device exchanges over the command set's communication (DevComm). Each answers at
     // once when it is done; without a connection false with "not connected" pending and
     // GetCommReturnCode 0xFFFF, after a failure false with the error pending and the code and
-    // text of the exchange.
+    // text of the exchange. Every call is kept in the exchange log with its flags.
+    // The save's flag changes nothing: the named parameters are written whatever their marks.
     bool SaveDeviceParameters(const CStringArray& names, bool flag = true);
+    // refresh: the presentation object's shown page and views are filled again once the values
+    // are in. wait false: the read is queued and runs in the background while the message queue
+    // is served (true: queued); at its end the shown page is filled (refresh), or the
+    // presentation object hears of it through OnSubExchangeDone (without refresh, or when the
+    // read failed). The name form always waits (its third argument is only recorded).
     bool LoadDeviceParameters(const CStringArray& names, bool refresh = false, bool wait = true);
     bool LoadDeviceParameters(const char* name, bool refresh, bool wait = true);
     // Low 16 bits: transport (0xFFFF none), bits 16-23 response code, 24-31 device status.
     DWORD GetCommReturnCode() const;
     CString GetCommErrorMessage() const { return m_commErrorMessage; }
+    // The command's flag is the callers' (always true) and only recorded.
     bool SendCommand(eDeviceCommand command, BYTE option, float value, bool flag);
+    // The first flag asks for the off-line factory mode; the others are recorded.
     bool DeviceOffLine(bool b1, bool b2, bool b3, bool b4);
     bool DeviceOnLine(bool b1, bool b2, bool b3, bool b4, bool b5, bool b6);
     bool FactoryDownload(WORD address, int length, const BYTE* data, int mode);
     bool FactoryUpload(WORD address, int length, BYTE* buffer, int mode);
+    // The cyclic reading of every presentation object on this command set; a resume with
+    // reread reads once more what was written during the pause.
     void PauseDynamicMeasurements();
     void ResumeDynamicMeasurements(bool reread);
+    // Starts the framework's background upload of the whole data set (or joins the one that
+    // runs); at its end the presentation object hears OnUploadFinished.
     void InitialDeviceParametersLoad();
+    // Hold and go on with that upload between two transactions; a resume without a pause
+    // changes nothing.
     void PauseUploadDeviceParameter();
     void ResumeUploadDeviceParameter();
+    // Whether the queue's timers and paints wait while an exchange of this document waits.
     void UploadWithBlockingMsgQueueMode(bool blocking);
-    bool IOWaiting() const { return false; }
+    // A background read this document started is still running.
+    bool IOWaiting() const;
+    // Done waiting for those reads: true waits for their end (their results delivered), false
+    // drops them (cancelled before their next transaction, nothing taken, nothing delivered).
     void IODone(bool ok);
+
+    // One device exchange as it was called.
+    struct ExchangeRecord {
+        CString call;
+        std::vector<CString> names;
+        std::vector<bool> flags;
+    };
+    // The last exchanges of this document, the latest last.
+    const std::deque<ExchangeRecord>& GetExchangeLog() const { return m_exchangeLog; }
 
     // ---- protocol and state
     bool IsRunningWithHART() const { return Bus() == bcHart; }
@@ -231,6 +261,13 @@ private:
     DevComm* Connection();
     bool Finish(DevComm& comm, bool ok);
     void CopyData(const FDTXmtrDoc& other);
+    void Record(const char* call, std::vector<CString> names, std::initializer_list<bool> flags);
+    bool Load(const CStringArray& names, bool refresh, bool wait);
+    // The presentation object while it is not released, else null.
+    DTMPO* LivePO() const;
+    // Fills the presentation object's shown page and views (not again from inside a fill).
+    void RefreshPO();
+    void Delivered(const struct DevBackgroundResult& result, bool refresh);
 
     std::shared_ptr<DevCmdSet> m_ownedSet;
     DevCmdSet* m_cmdset = nullptr;
@@ -238,6 +275,11 @@ private:
     DTMPO* m_pPO = nullptr;
     CString m_commErrorMessage;
     bool m_blockingMsgQueue = true;
+    // Lives as long as this object: the background reads it started report only to it.
+    std::shared_ptr<bool> m_token = std::make_shared<bool>(true);
+    std::vector<UINT> m_pendingIO;
+    bool m_refreshing = false;
+    std::deque<ExchangeRecord> m_exchangeLog;
 };
 
 }  // namespace OrvFDT

@@ -17,6 +17,8 @@ DevComm& DevCmdSet::Comm()
     return *m_comm;
 }
 
+bool DevCmdSet::ClassCommandInUse(DevCmd&, bool) { return false; }
+
 bool DevCmdSet::LoadDescription(const char* path, CString* error)
 {
     CString why;

@@ -123,6 +123,11 @@ public:
     // The device communication of this set (made on first use).
     DevComm& Comm();
 
+    // The DTM class's own answer whether a checknotinuse command is in use, besides the
+    // device's CheckParamInUse; 'writes': the command carries parameter values to the device.
+    // A class can only add commands: without one of its own, none.
+    virtual bool ClassCommandInUse(DevCmd& command, bool writes);
+
 private:
     void Install(std::unique_ptr<DevDescription> desc);
 

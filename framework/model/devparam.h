@@ -116,6 +116,8 @@ public:
     bool isreadable() const;  // the device can be asked for it
     bool iswritable() const;  // the device takes it
     bool isdtmonly() const { return m_deviceType == DataNOBYTE; }
+    // Decoded with the device's own hook as well (DevParamHook::OnUploadSpecialParam).
+    bool isspecialparam() const { return m_isSpecial; }
     eDevParamMeaning parammeaning() const { return m_meaning; }
     int docuorder() const { return m_order; }
     int line() const { return m_line; }

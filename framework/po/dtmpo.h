@@ -64,7 +64,7 @@ enum DTMPOCommand {
     cmdLoadFile = 10,     // loads a data set from a parameter file
     cmdDeviceUpload = 12, // the device upload: the whole data set, then the document anew
     cmdHelp = 13,         // the help of the shown page
-    cmdPrint = 17,        // the specification sheet, while a factory page is shown
+    cmdPrint = 17,        // the specification sheet while a factory page is shown, else the page
     cmdFactory = 20,      // opens or closes the factory tree
 };
 inline constexpr int kDTMPOToolbarBase = 2900;

@@ -4,6 +4,7 @@
 #include "framework/bo/dtmbo.h"
 #include "framework/document/fdtxmtrdoc.h"
 #include "framework/po/dtmpo.h"
+#include "framework/po/dtmpostatusdlg.h"
 #include "framework/po/pagehost.h"
 #include "platform/com/combstr.h"
 #include "platform/win32/platlog.h"
@@ -409,10 +410,19 @@ void DTMPO::OnDeviceCommandFinished(DeviceCommand command, bool success)
     Request(12, &record);
 }
 
-void DTMPO::OnParamChangedPO(CString, databaseSource, const VARIANT&, CString, paramStatus, CString, paramStatus)
+void DTMPO::OnParamChangedPO(CString name, databaseSource source, const VARIANT& value, CString storageStatusText,
+                             paramStatus storageStatus, CString deviceStatusText, paramStatus deviceStatus)
 {
-    // A page that lists parameters refreshes the row itself when it is told; the framework's
-    // pages fill from the document when they are shown again.
+    // The status page shown hears of it (a page that lists parameters refreshes the row); the
+    // framework's other pages fill from the document when they are shown again.
+    auto* page = dynamic_cast<DTMPOStatusDlg*>(OnGetCurrentPage());
+    if (!page)
+        return;
+    CComBSTR wideName(name.GetString());
+    CComBSTR storageText(storageStatusText.GetString());
+    CComBSTR deviceText(deviceStatusText.GetString());
+    CComVariant copy(value);
+    page->OnParamChangedPO(wideName, source, copy, storageText, storageStatus, deviceText, deviceStatus);
 }
 
 void DTMPO::OnDTMSettingChanged(CString)

@@ -2,6 +2,7 @@
 // parameters of its own; every status page supplies SetValues.
 #pragma once
 
+#include "OrvFdt2.h"
 #include "framework/po/dtmpopropertypage.h"
 
 namespace OrvFDT {
@@ -17,6 +18,10 @@ public:
     std::list<CString> GetConfiguredParameters() override { return {}; }
 
     void StatusDlgEnd() {}
+
+    // A parameter of the business object changed (IDtmOrvPO::OnParamChanged, handed on to the
+    // page shown); a page that lists parameters refreshes it. The last virtual slot.
+    virtual void OnParamChangedPO(LPWSTR, databaseSource, VARIANT, LPWSTR, paramStatus, LPWSTR, paramStatus) {}
 
 protected:
     DECLARE_MESSAGE_MAP()

@@ -928,6 +928,8 @@ void PageHost::Command(int command)
         if (FactoryPageType(m_currentType)) {
             record.value = 2;
             m_po.Request(17, &record);
+        } else if (DTMPOPropertyPage* page = ShownPage()) {
+            page->PrintWnd(nullptr, SIZE{0, 0});
         }
         // A shown view prints itself (a report its pages).
         if (DTMPOScrollView* view = ShownView())

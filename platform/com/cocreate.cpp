@@ -6,6 +6,7 @@
 #include <random>
 
 #include "platform/com/registry.h"
+#include "platform/grid/gridcontrol.h"
 #include "platform/com/unknownimpl.h"
 #include "platform/win32/module.h"
 #include "platform/win32/text.h"
@@ -324,6 +325,9 @@ HRESULT CoGetClassObject(REFCLSID rclsid, DWORD, LPVOID, REFIID riid, LPVOID* pp
             return reg.object->QueryInterface(riid, ppv);
     if (IsEqualGUID(rclsid, CLSID_StdComponentCategoriesMgr))
         return CategoriesClassObject(riid, ppv);
+    // The platform's own controls need no installation.
+    if (IsEqualGUID(rclsid, grid::CLSID_Grid))
+        return grid::GridClassObject(riid, ppv);
 
     const std::string key = ClassKey(rclsid);
     std::string path;

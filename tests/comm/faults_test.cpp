@@ -90,4 +90,52 @@ TEST_P(Faults, FailedDownloadKeepsTheMarksOfWhatWasNotWritten)
 
 INSTANTIATE_TEST_SUITE_P(Comm, Faults, ::testing::ValuesIn(kCases), [](const auto& info) { return info.param.name; });
 
+// A fieldbus device's refusal is its service error, with its text and its class and code in the
+// communication code; a busy one is asked again a bounded number of times.
+TEST(Comm, TheFieldbusDevicesRefusalsAreItsOwnAndABusyDeviceIsAskedAgain)
+{
+    struct Case {
+        const char* name;
+        int busyTimes;  // 0: a value the device refuses
+        bool succeeds;
+        uint64_t requests;
+        BYTE errorClass, errorCode;
+    } cases[] = {
+        {"busy twice", 2, true, 3, 0, 0},
+        {"busy always", 100, false, 6, 2, 1},
+        {"refused", 0, false, 1, 5, 2},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Connected c(devsim::Bus::FFH1);
+        ASSERT_TRUE(c.connected);
+        ASSERT_TRUE(c.doc.DeviceOffLine(true, false, false, true)) << c.doc.GetCommErrorMessage().GetString();
+        const BYTE data[4] = {1, 2, 3, 4};
+        const uint64_t before = c.BusTransactions();
+        bool ok = false;
+        if (k.busyTimes > 0) {
+            const CString text = commtest::WritableText(c.set());
+            devsim::Fault fault{devsim::FaultKind::Busy, c.set().GetParameter(text.GetString())->block(), k.busyTimes, 0};
+            c.channel->InjectFault(fault);
+            ok = c.doc.LoadDeviceParameters(text.GetString(), false);
+        } else {
+            // Outside the factory area: the memory window's data write is refused.
+            ok = c.doc.FactoryDownload(0xB600, sizeof data, data, 128);
+        }
+        EXPECT_EQ(ok, k.succeeds) << c.doc.GetCommErrorMessage().GetString();
+        const uint64_t sent = c.BusTransactions() - before;
+        if (k.busyTimes > 0)
+            EXPECT_EQ(sent, k.requests);
+        else
+            EXPECT_EQ(sent, 3 + k.requests);  // address, length and mode first
+        if (k.succeeds)
+            continue;
+        const DWORD code = c.doc.GetCommReturnCode();
+        EXPECT_EQ(code & 0xFFFF, 0u);
+        EXPECT_EQ((code >> 16) & 0xFF, k.errorCode);
+        EXPECT_EQ(code >> 24, k.errorClass);
+        EXPECT_NE(c.doc.GetCommErrorMessage().Find("refused"), -1) << c.doc.GetCommErrorMessage().GetString();
+    }
+}
+
 }  // namespace

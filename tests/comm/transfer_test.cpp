@@ -8,16 +8,9 @@
 
 namespace {
 
+using commtest::AllNames;
 using commtest::Connected;
 using OrvFDT::DevTransferRule;
-
-std::vector<CString> AllNames(OrvFDT::DevCmdSet& set)
-{
-    std::vector<CString> names;
-    for (int i = 0; i < set.GetParameterCount(); ++i)
-        names.push_back(set.GetParameterAt(i)->name());
-    return names;
-}
 
 // Whether the cached value is the transmitter's, whatever its type: integers exactly, floats to
 // single precision, texts, byte strings and dates.
@@ -199,13 +192,7 @@ TEST_P(Buses, ResumingRereadsOnlyWhatWasWrittenWhilePaused)
     Connected c(GetParam());
     ASSERT_TRUE(c.connected);
     ASSERT_TRUE(c.comm().UploadAll()) << c.comm().LastMessage().GetString();
-    CString text;
-    for (int i = 0; i < c.set().GetParameterCount() && text.IsEmpty(); ++i) {
-        OrvFDT::DevParam* p = c.set().GetParameterAt(i);
-        if (p->iswritable() && p->isreadable() && p->variantvalue().vt == VT_BSTR && p->maxlength() >= 4 &&
-            (!p->writecommand() || !p->writecommand()->info().issecure))
-            text = p->name();
-    }
+    const CString text = commtest::WritableText(c.set());
     ASSERT_FALSE(text.IsEmpty());
     auto writeAndResume = [&](bool paused, const char* value) {
         EXPECT_TRUE(c.doc.SetVariable(text.GetString(), CString(value)));
@@ -265,19 +252,25 @@ TEST(Comm, NotConnectedIsNoCommunication)
     EXPECT_EQ(0xFFFFu, doc.GetCommReturnCode());
 }
 
-TEST(Comm, DeviceCommandsAndFactoryMemory)
+// Device commands, and factory memory in more than one transfer's worth (split by the
+// description's largest): HART-style through the memory commands, fieldbus through the
+// transducer block's memory window.
+TEST_P(Buses, DeviceCommandsAndFactoryMemory)
 {
-    Connected c(devsim::Bus::Hart);
+    Connected c(GetParam());
     ASSERT_TRUE(c.connected);
     EXPECT_TRUE(c.doc.DeviceOffLine(true, false, false, true)) << c.doc.GetCommErrorMessage().GetString();
     EXPECT_EQ(devsim::kModeOfflineFactory, c.sim->Mode());
     std::vector<BYTE> data(300);
     for (size_t i = 0; i < data.size(); ++i)
         data[i] = static_cast<BYTE>(i * 7);
-    // More than one transfer's worth: split by the description's largest.
-    ASSERT_TRUE(c.doc.FactoryDownload(0xB600, 256, data.data(), 128)) << c.doc.GetCommErrorMessage().GetString();
-    std::vector<BYTE> back(256, 0);
-    ASSERT_TRUE(c.doc.FactoryUpload(0xB600, 256, back.data(), 128)) << c.doc.GetCommErrorMessage().GetString();
+    // The EEPROM window of the HART-style devices; the fieldbus device's factory area.
+    const bool fieldbus = GetParam() == devsim::Bus::FFH1;
+    const WORD address = fieldbus ? 0x0200 : 0xB600;
+    const int length = fieldbus ? 216 : 256;
+    ASSERT_TRUE(c.doc.FactoryDownload(address, length, data.data(), 128)) << c.doc.GetCommErrorMessage().GetString();
+    std::vector<BYTE> back(static_cast<size_t>(length), 0);
+    ASSERT_TRUE(c.doc.FactoryUpload(address, length, back.data(), 128)) << c.doc.GetCommErrorMessage().GetString();
     EXPECT_TRUE(std::equal(back.begin(), back.end(), data.begin()));
     EXPECT_TRUE(c.doc.DeviceOnLine(false, false, false, true, true, true));
     EXPECT_EQ(devsim::kModeOnline, c.sim->Mode());

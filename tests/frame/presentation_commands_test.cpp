@@ -44,7 +44,9 @@ TEST_F(PresentationCommands, TreeShowsIdsCaptionsAndIconsIndentedAndTheFactoryTr
               "    3 Live [level 4]\n"
               "    4 Trend [item]\n"
               "    5 Drawing [item]\n"
-              "    6 Report [item]\n");
+              "    6 Report [item]\n"
+              "    55 Device Status [item]\n"
+              "    132 Parameter List [item]\n");
     r = Po("tree --factory --offline");
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out,

@@ -78,10 +78,11 @@ TEST_F(HostedPO, AReportPrintsItsPagesFromItsItemThroughTheToolbar)
     EXPECT_EQ(jobs[0].pages, 2);
     EXPECT_TRUE(std::filesystem::exists(jobs[0].path));
 
-    // A page prints nothing of a view.
+    // A page prints itself (one page, its picture), nothing of the view it left.
     ASSERT_TRUE(po->SelectItem(2));
     po->OnClickedSimulate(OrvFDT::cmdPrint);
-    EXPECT_EQ(orvplat::PrintJobs().size(), 1u);
+    ASSERT_EQ(orvplat::PrintJobs().size(), 2u);
+    EXPECT_EQ(orvplat::PrintJobs()[1].pages, 1);
     orvplat::SetPrinterOutput("");
     std::filesystem::remove_all(folder);
 }

@@ -43,7 +43,9 @@ TEST_F(HostedPO, OpensWithItsTreeAndTheDefaultItemPageFilledFromTheDevice)
               "    3 Live [level 4]\n"
               "    4 Trend [item]\n"
               "    5 Drawing [item]\n"
-              "    6 Report [item]\n");
+              "    6 Report [item]\n"
+              "    55 Device Status [item]\n"
+              "    132 Parameter List [item]\n");
     // The group's default item is shown; its page was made as its item went in.
     EXPECT_EQ(po->OnGetCurrentItem(), 2);
     ASSERT_TRUE(po->OnGetPage(2));

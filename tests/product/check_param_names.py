@@ -104,6 +104,7 @@ EXCEPTIONS = [
     ('dtm/core/QLM730Tree.cpp', 'LCD', 'caption of a navigation item'),
     ('base/pages/FBCyclicLists.cpp', 'BLOCK_ERR', 'fieldbus parameter named behind a block prefix'),
     ('base/pages/FBCyclicLists.cpp', 'BLK_ERR_DESC', 'fieldbus parameter named behind a block prefix'),
+    ('base/pages/LinkObject.cpp', 'UNDEFINED', 'text of an index cell'),
 ]
 
 

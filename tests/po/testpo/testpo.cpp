@@ -5,6 +5,10 @@
 
 #include <string>
 
+#include "base/pages/LinkObject.h"
+#include "base/pages/ParameterList.h"
+#include "base/pages/StatusList.h"
+
 #include "platform/com/atlmodule.h"
 #include "platform/com/cocreate.h"
 #include "platform/mfc/modulestate.h"
@@ -170,6 +174,11 @@ void TestPO::BuildDeviceGroup(OrvFDT::DTMPOTreeGroupMap& groups)
     OnInsertTreeItem("Trend", group, 4, nullptr);
     OnInsertTreeItem("Drawing", group, 5, nullptr);
     OnInsertTreeItem("Report", group, 6, nullptr);
+    // The base library's grid list pages, under the item ids the device module gives them.
+    OnInsertTreeItem("Device Status", group, 55, nullptr);
+    OnInsertTreeItem("Parameter List", group, 132, nullptr);
+    if (GetXmtrDoc()->IsRunningWithFFh1())
+        OnInsertTreeItem("Link Objects", group, 46, nullptr);
     groups.SetAt(kDeviceGroup, group);
 }
 
@@ -250,6 +259,15 @@ bool TestPO::OnDTMPOCreateView(int id)
         break;
     case 6:
         OnCreateScrollView(new potest::CTwoPageReport(GetXmtrDoc()), 6000, 9, id);
+        break;
+    case 46:
+        OnCreatePropertyPage(new CLinkObject(GetXmtrDoc()), 288, 3, id, false, false);
+        break;
+    case 55:
+        OnCreatePropertyPage(new CStatusList(GetXmtrDoc()), 287, 3, id, false, false);
+        break;
+    case 132:
+        OnCreatePropertyPage(new CParameterList(GetXmtrDoc()), 286, 9, id, false, false);
         break;
     default:
         break;

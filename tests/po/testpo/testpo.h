@@ -5,7 +5,9 @@
 //
 // Tree: 1 "Test Device" (group; default item 2) with the item page 2 "Values" and the tree
 // items 3 "Live", 4 "Trend", 5 "Drawing" (the drawing view of testviews.h) and 6 "Report"
-// (its two-page report). With the factory tree open, group 1 gives way to 170 "Factory"
+// (its two-page report), and the base library's list pages 55 "Device Status", 132 "Parameter
+// List" and, under FOUNDATION Fieldbus H1, 46 "Link Objects". With the factory tree open, group
+// 1 gives way to 170 "Factory"
 // with the item page 171 "Factory Values".
 #pragma once
 
