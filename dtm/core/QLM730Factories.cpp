@@ -1,6 +1,11 @@
 // The page factory (the property page of an item page, made while the tree is built) and the
 // view factory (what a selected item shows). An item whose page, view or wizard class is not
-// here leaves the framework's page area empty.
+// here yet leaves the framework's page area empty.
+#include <new>
+
+#include "base/pages/LinkObject.h"
+#include "base/pages/ParameterList.h"
+#include "base/pages/StatusList.h"
 #include "dtm/core/QLM730POOCX.h"
 #include "platform/mfc/modulestate.h"
 
@@ -68,6 +73,17 @@ bool QLM730POOCX::OnDTMPOCreateView(int id)
                                  true, true);
         return true;
     }
-    // Views, list pages and wizards join here with their classes.
+    // Pages made for the selection; the list pages on the grid control take the sixth flag false.
+    // Views and wizards join here with their classes.
+    const auto show = [&](CPropertyPage* page, int dialog, int type, bool sixth) {
+        if (page)
+            OnCreatePropertyPage(page, dialog, type, id, false, sixth);
+    };
+    switch (id) {
+    case 46: show(new (std::nothrow) CLinkObject(&m_XmtrDoc), 288, 3, false); break;
+    case 55: show(new (std::nothrow) CStatusList(&m_XmtrDoc), 287, 3, false); break;
+    case 132: show(new (std::nothrow) CParameterList(&m_XmtrDoc), 286, 9, false); break;
+    default: break;
+    }
     return true;
 }

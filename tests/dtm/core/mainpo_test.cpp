@@ -265,11 +265,40 @@ TEST_F(MainPOTest, TheTrendChannelsOfTheDocumentAreRegisteredWithTheBusinessObje
     }
 }
 
+TEST_F(MainPOTest, TheListItemsShowTheirGridPages)
+{
+    struct Case {
+        Bus bus;
+        bool online;
+        int item, dialog, type;
+    } cases[] = {
+        {Bus::Hart, true, 55, 287, 3},      // status list
+        {Bus::Hart, true, 132, 286, 9},     // parameter list
+        {Bus::Hart, false, 132, 286, 9},
+        {Bus::Fieldbus, true, 46, 288, 3},  // link objects
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(mainpo::BusName(c.bus)) + " item " + std::to_string(c.item));
+        Open(c.bus, c.online);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(po->SelectItem(c.item));
+        orvplat::PumpUntilIdle();
+        CWnd* page = static_cast<CWnd*>(po->OnGetCurrentPage());
+        ASSERT_TRUE(page && page->m_hWnd);
+        EXPECT_TRUE(::GetDlgItem(page->m_hWnd, 1003)) << "the grid control of dialog " << c.dialog;
+        EXPECT_EQ(po->OnGetPageType(), c.type);
+        host.reset();
+        session.reset();
+    }
+}
+
 TEST_F(MainPOTest, ItemsWhosePagesDoNotExistYetShowTheEmptyPageArea)
 {
     Open(Bus::Hart, true);
     ASSERT_FALSE(HasFatalFailure());
     for (const orvframe::TreeEntry& e : orvframe::ReadTree(Tree())) {
+        if (e.id == 55 || e.id == 132)
+            continue;
         ASSERT_TRUE(po->SelectItem(e.id)) << e.id;
         orvplat::PumpUntilIdle();
         EXPECT_EQ(po->OnGetCurrentPage(), nullptr) << e.id;
