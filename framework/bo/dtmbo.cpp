@@ -989,6 +989,8 @@ LRESULT DTMBO::OnDTMBOExchangeDone(UINT msg, WPARAM, LPARAM, BOOL&)
         if (++m_uploadsServed == m_connectUploadsEnd) {
             m_connectUploadsEnd = 0;
             FDTXmtrDoc::InitializeDocumentsOn(this);
+            // The presentation objects follow the device they now know (their trees, above all).
+            ForEachPO([all](IDtmOrvPO* po) { po->OnAfterConnectUploadFinished(Vb(all)); });
         }
     }
     if (any)

@@ -174,9 +174,9 @@ TEST_F(InterfaceTest, SendShowsWhatTheBusinessObjectAnswersTheRequest)
 
 TEST_F(InterfaceTest, ATemplateIsCutAfterItsLastClosingBracket)
 {
-    SetTemplateFolder(m_dir);
-    std::filesystem::create_directories(m_dir + "/Templates");
-    WriteFile(m_dir + "/Templates/DTMInformationTemplate.xml", "<?xml version=\"1.0\"?>\r\n<FDT/>\r\n");
+    SetTemplateFolder(product.dir);
+    std::filesystem::create_directories(product.dir + "/Templates");
+    WriteFile(product.dir + "/Templates/DTMInformationTemplate.xml", "<?xml version=\"1.0\"?>\r\n<FDT/>\r\n");
     OpenPage();
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(EditText(kRequest), "") << "no operation-phase template in the folder";
@@ -193,12 +193,12 @@ TEST_F(InterfaceTest, ATemplateIsCutAfterItsLastClosingBracket)
         {">", ">"},
         {"", ""},
     };
-    const std::string path = m_dir + "/chosen.xml";
+    const std::string path = product.dir + "/chosen.xml";
     for (const auto& c : cases) {
         WriteFile(path, c.bytes);
         EXPECT_EQ(page->getStringFromFile(path.c_str(), true).Str(), c.text) << c.bytes;
     }
-    EXPECT_EQ(page->getStringFromFile((m_dir + "/missing.xml").c_str(), true).Str(), "");
+    EXPECT_EQ(page->getStringFromFile((product.dir + "/missing.xml").c_str(), true).Str(), "");
 }
 
 TEST_F(InterfaceTest, WithoutTheRegistryManagerNoTemplateIsRead)
@@ -216,7 +216,7 @@ TEST_F(InterfaceTest, BrowseReadsAnExistingFileAsTheRequest)
 {
     OpenPage();
     ASSERT_FALSE(HasFatalFailure());
-    const std::string path = m_dir + "/request.xml";
+    const std::string path = product.dir + "/request.xml";
     WriteFile(path, "<FDT xmlns=\"urn:orvfdt:fdt:dtm-functions:1\"><OperationPhase phase=\"fdtRuntime\"/></FDT>\n\n");
     fileAgent.file = orvplat::FileDialogAnswer{true, path, 0};
     Click(kBrowse);

@@ -383,7 +383,7 @@ TEST_F(LogView, SaveWritesEveryRowAsALineOfTheOfferedFile)
     Receive("first row");
     Receive("second at 20 \xC2\xB0" "C");
     Receive("third row");
-    const std::string path = m_dir + "/saved.log";
+    const std::string path = product.dir + "/saved.log";
     logAgent.file = orvplat::FileDialogAnswer{true, path, 0};
     ASSERT_TRUE(Click(kSave));
     ASSERT_EQ(logAgent.files.size(), 1u);
@@ -407,9 +407,9 @@ TEST_F(LogView, SaveWritesEveryRowAsALineOfTheOfferedFile)
     EXPECT_NE(logAgent.files[1].initialName, logAgent.files[0].initialName);
 
     // A file that cannot be made is left at that, without a word.
-    logAgent.file = orvplat::FileDialogAnswer{true, m_dir + "/no such folder/x.log", 0};
+    logAgent.file = orvplat::FileDialogAnswer{true, product.dir + "/no such folder/x.log", 0};
     ASSERT_TRUE(Click(kSave));
-    EXPECT_FALSE(std::filesystem::exists(m_dir + "/no such folder"));
+    EXPECT_FALSE(std::filesystem::exists(product.dir + "/no such folder"));
     EXPECT_TRUE(Messages().empty());
 }
 

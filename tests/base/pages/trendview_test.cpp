@@ -53,7 +53,7 @@ protected:
         HostedPO::SetUp();
         if (HasFatalFailure())
             return;
-        SetDataFolder(m_dir);
+        SetDataFolder(product.dir);
         // Steady values: the level moves only when a test moves it.
         device.sim->SetLevelMotion(0.0, 600.0);
         device.sim->SetLevel(0.5);
@@ -127,7 +127,7 @@ TEST_F(TrendView, CurvesComeFromTheTrendParametersWithTheirLimitsUnitsAndColours
     CTrendViewPage* page = Show();
     ASSERT_TRUE(page);
     EXPECT_EQ(page->GetFileBaseName(), "sondrix730.hart.TANK1#");
-    EXPECT_EQ(page->GetDataFolder().Str(), m_dir);
+    EXPECT_EQ(page->GetDataFolder().Str(), product.dir);
     EXPECT_EQ(page->GetStatusParameters(), (std::list<CString>{"PV_MA", "MEAS1", "MEAS2", "RAWINP", "MEAS3"}));
     EXPECT_EQ(Caption(page, 2259), "1.Add To Report");
 
@@ -345,13 +345,13 @@ TEST_F(TrendView, SavedLoadedAndExportedThroughTheFileDialogs)
         Cycle();
     const orvplat::trend::TrendModel recorded = Chart(page).model;
 
-    const std::string saved = m_dir + "/saved.trd";
+    const std::string saved = product.dir + "/saved.trd";
     files.Choose(saved);
     ASSERT_TRUE(Click(page, 2253));
     ASSERT_EQ(files.requests.size(), 1u);
     const orvplat::FileDialogRequest& save = files.requests[0];
     EXPECT_FALSE(save.open);
-    EXPECT_EQ(save.initialName, m_dir + "\\trendview.sondrix730.hart.SDRX730.trd");
+    EXPECT_EQ(save.initialName, product.dir + "\\trendview.sondrix730.hart.SDRX730.trd");
     EXPECT_EQ(save.defExt, "TRD");
     EXPECT_EQ(save.flags, static_cast<DWORD>(OFN_HIDEREADONLY | OFN_PATHMUSTEXIST));
     ASSERT_EQ(save.filters.size(), 1u);
@@ -364,7 +364,7 @@ TEST_F(TrendView, SavedLoadedAndExportedThroughTheFileDialogs)
     ASSERT_TRUE(Click(page, 2252));
     const orvplat::FileDialogRequest& load = files.requests[1];
     EXPECT_TRUE(load.open);
-    EXPECT_EQ(load.initialName, m_dir + "\\*.trd");
+    EXPECT_EQ(load.initialName, product.dir + "\\*.trd");
     EXPECT_EQ(load.flags, static_cast<DWORD>(OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY));
     orvplat::trend::TrendModel loaded = Chart(page).model;
     EXPECT_EQ(loaded.stamps, recorded.stamps);
@@ -374,12 +374,12 @@ TEST_F(TrendView, SavedLoadedAndExportedThroughTheFileDialogs)
     Cycle();
     EXPECT_EQ(Chart(page).model.stamps.size(), recorded.stamps.size());  // paused: nothing more
 
-    const std::string exported = m_dir + "/trend.txt";
+    const std::string exported = product.dir + "/trend.txt";
     files.Choose(exported);
     ASSERT_TRUE(Click(page, 2256));
     const orvplat::FileDialogRequest& exportRequest = files.requests[2];
     EXPECT_EQ(exportRequest.title, "Export Trend");
-    EXPECT_EQ(exportRequest.initialName, m_dir + "\\trendview.sondrix730.hart.SDRX730.txt");
+    EXPECT_EQ(exportRequest.initialName, product.dir + "\\trendview.sondrix730.hart.SDRX730.txt");
     EXPECT_EQ(exportRequest.defExt, "");
     EXPECT_EQ(exportRequest.flags, static_cast<DWORD>(OFN_HIDEREADONLY));
     ASSERT_EQ(exportRequest.filters.size(), 2u);
@@ -394,7 +394,7 @@ TEST_F(TrendView, SavedLoadedAndExportedThroughTheFileDialogs)
     const size_t before = frame->Details("message").size();
     files.Refuse(FNERR_INVALIDFILENAME);
     ASSERT_TRUE(Click(page, 2253));
-    files.Choose(m_dir + "/saved.trd/x.txt");
+    files.Choose(product.dir + "/saved.trd/x.txt");
     ASSERT_TRUE(Click(page, 2256));
     const std::vector<std::string> messages = frame->Details("message");
     EXPECT_EQ(std::vector<std::string>(messages.begin() + static_cast<long>(before), messages.end()),
@@ -404,7 +404,7 @@ TEST_F(TrendView, SavedLoadedAndExportedThroughTheFileDialogs)
 
 TEST_F(TrendView, DefaultNamesAreWholeForALongFolderAndStartWithABackslashWithoutOne)
 {
-    const std::string longFolder = m_dir + "/" + std::string(150, 'a') + "/" + std::string(150, 'b');
+    const std::string longFolder = product.dir + "/" + std::string(150, 'a') + "/" + std::string(150, 'b');
     ASSERT_TRUE(std::filesystem::create_directories(longFolder));
     SetDataFolder(longFolder);
     Open();
