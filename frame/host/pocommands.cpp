@@ -1,6 +1,8 @@
 #include "frame/host/pocommands.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <utility>
 
 #include "frame/host/fdtxml.h"
@@ -33,6 +35,22 @@ bool IsIndex(const std::string& s)
 {
     return !s.empty() && s.size() <= 6 && s.find_first_not_of("0123456789") == std::string::npos;
 }
+
+// The machine's clock, moved on at once over every wait, so that the DTM's timed work (its
+// cyclic reads) comes without the frame waiting for it; while it is installed time never goes
+// back.
+class FastClock : public orvplat::Clock {
+public:
+    explicit FastClock(orvplat::Clock& base) : m_base(base) {}
+    uint64_t MonotonicMs() override { return m_base.MonotonicMs() + m_skipped; }
+    int64_t UtcMs() override { return m_base.UtcMs() + static_cast<int64_t>(m_skipped); }
+    int32_t UtcOffsetSeconds(int64_t utcMs) override { return m_base.UtcOffsetSeconds(utcMs); }
+    void Sleep(uint32_t ms) override { m_skipped += ms; }
+
+private:
+    orvplat::Clock& m_base;
+    uint64_t m_skipped = 0;
+};
 
 // Drives one presentation object from opening to release.
 class PresentationRun {
@@ -68,6 +86,7 @@ private:
     bool Act(const PresentationAction& a);
     bool Cycles(int count);
     bool Print();
+    bool RunWizard();
     // The view the selected item shows, or null (with the failure).
     HWND ShownView(const std::string& item);
     void PrintSelected();
@@ -186,6 +205,8 @@ bool PresentationRun::Act(const PresentationAction& a)
     bool done = false;
     if (a.kind == "goto")
         return Goto(a.control);
+    if (a.kind == "cycles")
+        return Cycles(std::atoi(a.value.c_str()));
     if (a.kind == "apply") {
         const size_t before = m_agent.Errors().size();
         HWND apply = Control("Apply");
@@ -258,7 +279,8 @@ bool PresentationRun::Cycles(int count)
         m_failure = "--cycles needs the device";
         return false;
     }
-    // Time passes timer by timer; a cyclic read shows as transactions on the link.
+    // Time passes timer by timer; a cyclic read shows as transactions on the link. Each read
+    // may be waited for that long.
     constexpr uint64_t kLimitMs = 60000;
     uint64_t seen = m_transactions();
     uint64_t waited = 0;
@@ -281,6 +303,7 @@ bool PresentationRun::Cycles(int count)
         if (const uint64_t carried = m_transactions(); carried > seen) {
             seen = carried;
             ++reads;
+            waited = 0;
         }
     }
     Note(std::to_string(count) + (count == 1 ? " cyclic read" : " cyclic reads"));
@@ -308,6 +331,78 @@ bool PresentationRun::Print()
     }
     Note("printed: " + jobs.back().path);
     return true;
+}
+
+// ---- a wizard in the page area: its Continue button (2091) with the main message (2094), or the
+// error text (2066) in its place, on one page.
+
+constexpr int kWizardContinue = 2091;
+constexpr int kWizardMainMessage = 2094;
+constexpr int kWizardErrorText = 2066;
+// Presses one run takes at most (a script cannot keep a wizard going for ever).
+constexpr int kWizardPresses = 1000;
+
+// The descendant of that id whatever its state, or null.
+HWND FindChildById(HWND window, int id)
+{
+    for (HWND c = ::GetWindow(window, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
+        if (::GetDlgCtrlID(c) == id)
+            return c;
+        if (HWND inner = FindChildById(c, id))
+            return inner;
+    }
+    return nullptr;
+}
+
+std::string WindowText(HWND w)
+{
+    char text[1024] = {};
+    ::GetWindowText(w, text, sizeof text);
+    std::string s = text;
+    for (char& c : s)
+        if (c == '\n' || c == '\r')
+            c = ' ';
+    return s;
+}
+
+// Prints each message the wizard shows as it appears, and presses its buttons as the answers
+// say ("button:Continue", "button:Cancel", "button:Help"); it stops where no answer is left.
+bool PresentationRun::RunWizard()
+{
+    HWND next = FindChildById(Window(), kWizardContinue);
+    HWND page = next ? ::GetParent(next) : nullptr;
+    HWND message = page ? ::GetDlgItem(page, kWizardMainMessage) : nullptr;
+    if (!message)
+        return true;  // not a wizard
+    HWND error = ::GetDlgItem(page, kWizardErrorText);
+    std::string shown;
+    for (int presses = 0;; ++presses) {
+        const bool failed = error && ::IsWindowVisible(error);
+        const std::string text = failed ? "error: " + WindowText(error) : "step: " + WindowText(message);
+        if (text != shown && text != "step: ") {
+            std::fprintf(m_out, "%s\n", text.c_str());
+            shown = text;
+        }
+        std::string caption;
+        if (presses >= kWizardPresses || !m_frame.script.TakeButton(WindowText(page), caption))
+            return true;
+        HWND button = FindControl(page, caption);
+        HWND cancel = ::GetDlgItem(page, IDCANCEL);
+        if (!button && (caption == "Cancel" || caption == "cancel") && cancel && !::IsWindowVisible(cancel) &&
+            ::IsWindowEnabled(cancel)) {
+            // A wizard that hides Cancel still takes Escape.
+            Note("wizard: Cancel by Escape");
+            ::SendMessage(page, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        } else if (!button || !orvplat::user::Click(button)) {
+            m_failure = "the wizard's " + caption + " cannot be pressed now";
+            return false;
+        } else {
+            Note("wizard: pressed " + caption);
+        }
+        orvplat::PumpUntilIdle();
+        if (!::IsWindow(page) || !::IsWindow(message))
+            return true;  // the page went
+    }
 }
 
 HWND PresentationRun::ShownView(const std::string& item)
@@ -377,6 +472,14 @@ int PresentationRun::Run(bool& applied, std::string& failure)
 {
     applied = false;
     int rc = kExitOk;
+    // Cyclic reads come at once: the clock runs on over the waits for them from the start.
+    std::optional<FastClock> fast;
+    std::optional<orvplat::ScopedClock> fastScope;
+    const auto cycles = [](const PresentationAction& a) { return a.kind == "cycles"; };
+    if (std::any_of(m_p.actions.begin(), m_p.actions.end(), cycles)) {
+        fast.emplace(orvplat::GetClock());
+        fastScope.emplace(*fast);
+    }
     if (!Open())
         rc = kExitFailure;
     if (rc == kExitOk && m_p.factory) {
@@ -399,9 +502,9 @@ int PresentationRun::Run(bool& applied, std::string& failure)
             if (!Act(a))
                 rc = kExitFailure;
         }
-        if (rc == kExitOk && m_p.cycles > 0 && !Cycles(m_p.cycles))
-            rc = kExitFailure;
         if (rc == kExitOk && m_p.print && !Print())
+            rc = kExitFailure;
+        if (rc == kExitOk && !RunWizard())
             rc = kExitFailure;
         if (rc == kExitOk)
             PrintSelected();
@@ -471,6 +574,14 @@ int ParsePresentationOption(const std::vector<std::string>& args, size_t& i, Opt
         p.actions.push_back(action);
         return 1;
     }
+    if (a == "--file") {
+        // The same as --answer file:PATH: the next file dialog chooses it.
+        std::string path;
+        if (!value(path))
+            return -1;
+        o.answers.push_back("file:" + path);
+        return 1;
+    }
     if (a == "--png")
         return value(p.png) ? 1 : -1;
     if (a == "--cycles") {
@@ -481,7 +592,12 @@ int ParsePresentationOption(const std::vector<std::string>& args, size_t& i, Opt
             error = "--cycles " + n + ": the number of reads must be from 1 to 1000";
             return -1;
         }
-        p.cycles = std::atoi(n.c_str());
+        // A step in its place among the others: a page saves what the reads before it brought.
+        p.cycles += std::atoi(n.c_str());
+        PresentationAction action;
+        action.kind = "cycles";
+        action.value = n;
+        p.actions.push_back(action);
         return 1;
     }
     if (a == "--print") {

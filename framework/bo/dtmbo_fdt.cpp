@@ -483,13 +483,17 @@ HRESULT DTMBO::IDtmParameter_GetParameters(BSTR parameterPath, BSTR* result, boo
     }
     f.busCategory = buscategory();
     if (exported) {
-        // The exported variables are those of the DTM parameter file (the template).
-        CString name = OnDTMBOGetDtmParameterFile();
-        CString path(ProductPath(name).c_str());
-        ParameterFile templ;
-        CString ignored;
-        if (!name.IsEmpty() && OnDTMBOXmlFileCheck(path) && ReadParameterFile(path.GetString(), templ, ignored))
-            f.exported = templ.exported;
+        // The exported variables are those of the DTM parameter file (the template), read (and
+        // checked by the file hook) when it is not the file read last time.
+        const CString name = OnDTMBOGetDtmParameterFile();
+        const std::string full = name.IsEmpty() ? std::string() : ProductPath(name);
+        const ParameterFile* templ = full.empty() ? nullptr : m_template.Get(full, [&](ParameterFile& t) {
+            CString path(full.c_str());
+            CString ignored;
+            return OnDTMBOXmlFileCheck(path) && ReadParameterFile(path.GetString(), t, ignored);
+        });
+        if (templ)
+            f.exported = templ->exported;
     }
     for (DevParam* p : params) {
         const VARIANT& v = defaults ? p->defaultvalue() : p->variantvalue();
@@ -758,6 +762,12 @@ HRESULT DTMBO::OnlineRequest(BSTR invokeId, BSTR parameterPath, bool upload, VAR
     OnDTMBODataEchangeDone(upload, *result == VARIANT_TRUE);
     CComBSTR tag(m_systemTag.GetString());
     const VARIANT_BOOL ok = *result;
+    if (IsTracing(traceOnlineParameter)) {
+        CString line;
+        line.Format("Online parameters: %s of %u parameters %s", upload ? "upload" : "download",
+                    static_cast<unsigned>(names.size()), ok == VARIANT_TRUE ? "done" : "failed");
+        Trace(traceOnlineParameter, line);
+    }
     DtmEvent([&](IDtmEvents* e) {
         if (upload)
             e->OnUploadFinished(tag, invokeId, ok);

@@ -1,11 +1,13 @@
 #include "framework/comm/devcomm.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <set>
 
 #include "framework/comm/devcodec.h"
 #include "framework/comm/devcomm_internal.h"
+#include "framework/comm/devreadcover.h"
 #include "framework/model/devcmdset.h"
 #include "framework/xml/xmlcore.h"
 #include "framework/xml/xmlffh1blocks.h"
@@ -91,6 +93,23 @@ DWORD TransportOf(FDTCommunicationError e)
 {
     return e == fdtCEtimeout || e == fdtCEnoConnection || e == fdtCEabort ? kCommTransportNone
                                                                            : kCommTransportChannel | static_cast<DWORD>(e);
+}
+
+// A frame's data bytes for the trace, in hexadecimal.
+CString HexBytes(const std::vector<BYTE>& bytes)
+{
+    CString text;
+    text.Format("%u data bytes", static_cast<unsigned>(bytes.size()));
+    if (!bytes.empty()) {
+        std::string hex;
+        char b[4];
+        for (BYTE v : bytes) {
+            std::snprintf(b, sizeof b, " %02X", static_cast<unsigned>(v));
+            hex += b;
+        }
+        text += ":" + CString(hex);
+    }
+    return text;
 }
 
 }  // namespace
@@ -364,6 +383,11 @@ DevComm::Outcome DevComm::Send(RequestKind kind, const CComBSTR& request, CComBS
     VARIANT_BOOL ok = VARIANT_FALSE;
     HRESULT hr = E_FAIL;
     ++m_transactions;
+    const char* const what = kind == RequestKind::Connect      ? "connect"
+                             : kind == RequestKind::Disconnect ? "disconnect"
+                                                               : "transaction";
+    if (Tracing(traceCommDocuments))
+        TraceDocument((CString(what) + " request").GetString(), request);
     switch (kind) {
     case RequestKind::Connect: hr = channel->ConnectRequest(m_sink, invoke, request, &ok); break;
     case RequestKind::Disconnect: hr = channel->DisconnectRequest(invoke, request, &ok); break;
@@ -402,7 +426,18 @@ DevComm::Outcome DevComm::Send(RequestKind kind, const CComBSTR& request, CComBS
     --m_depth;
     m_waiting.erase(key);
     m_inFlight.erase(key);
+    if (outcome == Outcome::Answered && Tracing(traceCommDocuments))
+        TraceDocument((CString(what) + " response").GetString(), answer);
     return outcome;
+}
+
+void DevComm::TraceDocument(const char* what, BSTR document)
+{
+    // One log row per line of the document.
+    CString text = CString(orvplat::Utf8FromBstr(document).c_str());
+    text.Replace("\r\n", "\n");
+    text.Replace("\n", "\r\n");
+    m_trace->Trace(traceCommDocuments, CString("Communication document, ") + what + ":\r\n" + text);
 }
 
 bool DevComm::Wait(uint32_t timeoutMs, const std::function<bool()>& done, bool all)
@@ -630,7 +665,11 @@ bool DevComm::HartCommand(const DevCmd& cmd, const std::vector<BYTE>& request, R
         if (!made)
             return Fail(kCommTransportRequest, "The request of " + what + " cannot be made.");
         WaitQuiet();
+        if (Tracing(traceSerialManager))
+            m_trace->Trace(traceSerialManager, "Serial manager: " + what + " request, " + HexBytes(request));
         const Outcome outcome = Send(RequestKind::Transaction, text, answer);
+        if (outcome == Outcome::Timeout && Tracing(traceSerialManager))
+            m_trace->Trace(traceSerialManager, "Serial manager: " + what + ": no answer in time");
         if (outcome == Outcome::Refused)
             return Fail(kCommTransportRefused, "The channel refused the request of " + what + ".");
         if (outcome == Outcome::Cleared || !m_connected)
@@ -678,6 +717,12 @@ bool DevComm::HartCommand(const DevCmd& cmd, const std::vector<BYTE>& request, R
             message.Format("%s: the device received a damaged request (communication error 0x%02X).", what.GetString(),
                            static_cast<unsigned>(info.communicationstatus));
             return Fail(MakeCommCode(kCommTransportDevice | info.communicationstatus, 0, info.deviceStatus), message);
+        }
+        if (Tracing(traceSerialManager)) {
+            CString line;
+            line.Format("Serial manager: %s response, response code %u, device status 0x%02X, ", what.GetString(),
+                        static_cast<unsigned>(info.commandresponse), static_cast<unsigned>(info.deviceStatus));
+            m_trace->Trace(traceSerialManager, line + HexBytes(reply.data));
         }
         reply.responseCode = info.commandresponse;
         reply.deviceStatus = info.deviceStatus;
@@ -880,15 +925,18 @@ bool DevComm::Writes(const DevCmd& command)
 
 // ---------------------------------------------------------------- plans
 
+void DevComm::AddProblem(CString* problems, const CString& text)
+{
+    if (problems)
+        *problems += (problems->IsEmpty() ? "" : " ") + text;
+}
+
 std::vector<DevComm::PlanStep> DevComm::Plan(const std::vector<CString>& names, CString* problems,
                                              const PlanCarrier& carry)
 {
     std::vector<PlanStep> plan;
     std::set<const DevParam*> seen;
-    auto problem = [&](const CString& text) {
-        if (problems)
-            *problems += (problems->IsEmpty() ? "" : " ") + text;
-    };
+    auto problem = [&](const CString& text) { AddProblem(problems, text); };
     for (const CString& name : names) {
         DevParam* p = m_set.GetParameter(name.GetString());
         if (!p) {
@@ -923,17 +971,107 @@ std::vector<DevComm::PlanStep> DevComm::PlanUpload(const std::vector<CString>& n
                                                    CString* problems)
 {
     constexpr const char* kUnreadable = " cannot be read from the device.";
-    return Plan(names, problems, [&](DevParam& p, DevCmd*& cmd, const char*& why) {
-        if (rule == DevTransferRule::Behaviour && p.uploadbehaviour() != uploadEveryTime)
-            return false;
-        if (IsFieldbus()) {
+    if (IsFieldbus())
+        return Plan(names, problems, [&](DevParam& p, DevCmd*&, const char*& why) {
+            if (rule == DevTransferRule::Behaviour && p.uploadbehaviour() != uploadEveryTime)
+                return false;
             why = p.path().IsEmpty() ? kUnreadable : nullptr;
             return why == nullptr;
+        });
+
+    // The parameters to read, each once, in the order of the names.
+    std::vector<DevParam*> wanted;
+    std::set<const DevParam*> seen;
+    for (const CString& name : names) {
+        DevParam* p = m_set.GetParameter(name.GetString());
+        if (!p) {
+            AddProblem(problems, "The device description has no parameter " + name + ".");
+            continue;
         }
-        cmd = p.readcommand();
-        why = cmd ? nullptr : kUnreadable;
-        return cmd != nullptr;
-    });
+        if (p->isdtmonly() || !seen.insert(p).second)
+            continue;
+        if (rule == DevTransferRule::Behaviour && p->uploadbehaviour() != uploadEveryTime)
+            continue;
+        if (!p->readcommand()) {
+            AddProblem(problems, name + kUnreadable);
+            continue;
+        }
+        wanted.push_back(p);
+    }
+    return PlanReads(wanted);
+}
+
+bool DevComm::UsableForRead(DevCmd* command)
+{
+    if (!command)
+        return false;
+    // A read sends nothing of its own: a request with parameters or a trigger writes.
+    for (const DevCmdField& f : command->requestlayout())
+        if (f.kind != DevCmdField::Const)
+            return false;
+    return CommandInUse(command);
+}
+
+std::vector<DevComm::PlanStep> DevComm::PlanReads(const std::vector<DevParam*>& wanted)
+{
+    const DevDescription* d = m_set.description();
+    std::vector<PlanStep> plan;
+    if (!d || wanted.empty())
+        return plan;
+    // The two status bytes come with every answer: any command read carries them.
+    auto isStatus = [&](const DevParam* p) { return p->name() == d->responseCodeParam || p->name() == d->deviceStatusParam; };
+    std::map<const DevParam*, int> element;
+    std::vector<DevParam*> status;
+    for (DevParam* p : wanted) {
+        if (isStatus(p))
+            status.push_back(p);
+        else
+            element.emplace(p, static_cast<int>(element.size()));
+    }
+    std::vector<DevCmd*> commands;
+    std::vector<ReadCoverCandidate> candidates;
+    for (const std::unique_ptr<DevCmd>& c : d->commands) {
+        ReadCoverCandidate candidate;
+        for (const DevCmdField& f : c->replylayout())
+            if (f.kind == DevCmdField::Param && f.param)
+                if (auto it = element.find(f.param); it != element.end())
+                    candidate.carries.push_back(it->second);
+        if (candidate.carries.empty() || !UsableForRead(c.get()))
+            continue;
+        candidate.replyBytes = c->info().replylength;
+        commands.push_back(c.get());
+        candidates.push_back(std::move(candidate));
+    }
+    const ReadCover cover = CoverElements(static_cast<int>(element.size()), candidates);
+    std::vector<DevCmd*> chosen;
+    for (int i : cover.chosen)
+        chosen.push_back(commands[static_cast<size_t>(i)]);
+
+    // In the order of the names: a command goes where the first name it carries stands, and each
+    // name goes with the first command that carries it (a command a cover found within the search
+    // bound holds and no name needs is not sent). Names no usable command carries are left alone.
+    std::set<const DevCmd*> placed;
+    for (DevParam* p : wanted) {
+        if (isStatus(p))
+            continue;
+        auto it = std::find_if(plan.begin(), plan.end(), [&](const PlanStep& s) { return s.command->Reads(p); });
+        if (it != plan.end()) {
+            it->params.push_back(p);
+            continue;
+        }
+        for (DevCmd* c : chosen)
+            if (!placed.count(c) && c->Reads(p)) {
+                placed.insert(c);
+                plan.push_back({c, {p}});
+                break;
+            }
+    }
+    if (plan.empty() && !status.empty() && UsableForRead(status.front()->readcommand()))
+        plan.push_back({status.front()->readcommand(), {}});
+    if (!plan.empty())
+        for (DevParam* p : status)
+            plan.front().params.push_back(p);
+    return plan;
 }
 
 std::vector<DevComm::PlanStep> DevComm::PlanDownload(const std::vector<CString>& names, DevTransferRule rule,
@@ -1149,7 +1287,12 @@ bool DevComm::FieldbusAccess(const DevParam& param, bool write, std::vector<BYTE
         }
         if (!made || !TextOf(out.p, text))
             return Fail(kCommTransportRequest, what + ": the request cannot be made.");
+        if (Tracing(traceSerialManager))
+            m_trace->Trace(traceSerialManager,
+                           "Serial manager: " + what + " request" + (write ? ", " + HexBytes(data) : CString()));
         const Outcome outcome = Send(RequestKind::Transaction, text, answer);
+        if (outcome == Outcome::Timeout && Tracing(traceSerialManager))
+            m_trace->Trace(traceSerialManager, "Serial manager: " + what + ": no answer in time");
         if (outcome == Outcome::Refused)
             return Fail(kCommTransportRefused, what + ": the channel refused the request.");
         if (outcome == Outcome::Cleared || !m_connected)
@@ -1219,6 +1362,9 @@ bool DevComm::FieldbusAccess(const DevParam& param, bool write, std::vector<BYTE
                 continue;
             return Fail(kCommTransportMalformed, what + ": the answer does not fit the request.");
         }
+        if (Tracing(traceSerialManager))
+            m_trace->Trace(traceSerialManager,
+                           "Serial manager: " + what + " response" + (write ? CString() : ", " + HexBytes(data)));
         return Succeed(kCommTransportOk);
     }
 }

@@ -11,8 +11,10 @@
 // An exchange may start while another waits (a posted message or a timer ran it): each waits
 // for its own answers.
 //
-// HART and Beamlink2: a name list becomes the fewest commands that carry it: every name's
-// read (or write) command once, in the order of the names. Commands marked checknotinuse are
+// HART and Beamlink2: a read becomes the fewest commands whose replies carry its names (of
+// those, the fewest reply bytes), each sent once, in the order of the first name each carries;
+// only commands whose requests carry nothing but constants take part. A write sends every
+// name's own write command once, in the order of the names. Commands marked checknotinuse are
 // used only when the device says they are in use (DevParamHook's CheckParamInUse); commands
 // newer than the device's firmware revision are left out. A write sends the cached values of every parameter its request
 // carries. After a command with a read-after-write or command delay the next request waits
@@ -48,6 +50,7 @@
 #include "OrvFdt2.h"
 #include "platform/com/combstr.h"
 #include "platform/com/comptr.h"
+#include "framework/comm/devtrace.h"
 #include "platform/com/comvariant.h"
 #include "platform/mfc/cstring.h"
 #include "platform/win32/window.h"
@@ -188,6 +191,9 @@ public:
     // CheckParamInUse or the class (DevCmdSet::ClassCommandInUse) says so; none newer than the
     // device's firmware revision.
     bool CommandInUse(DevCmd* command);
+    // Whether a read may send the command: it is in use and its request carries nothing but
+    // constants (no parameter, no trigger).
+    bool UsableForRead(DevCmd* command);
     // Whether a command carries parameter values to the device.
     static bool Writes(const DevCmd& command);
 
@@ -279,12 +285,19 @@ public:
     void SetBlockingMessageQueue(bool blocking) { m_blocking = blocking; }
     bool BlockingMessageQueue() const { return m_blocking; }
 
+    // Where the frames (serial manager) and communication documents go; null: nowhere.
+    void SetTrace(DTMTraceSink* trace) { m_trace = trace; }
+
 private:
     // The steps for the named parameters, each parameter once and those of one command in one
     // step. `carry` gives the command of a parameter that takes part (null on the fieldbus, a step
     // of its own), or false to leave it out, with the reason when it is a problem.
     using PlanCarrier = std::function<bool(DevParam& p, DevCmd*& command, const char*& problem)>;
     std::vector<PlanStep> Plan(const std::vector<CString>& names, CString* problems, const PlanCarrier& carry);
+    // HART and Beamlink2: the fewest commands usable for a read whose replies carry the parameters,
+    // of those the fewest reply bytes (devreadcover.h).
+    std::vector<PlanStep> PlanReads(const std::vector<DevParam*>& wanted);
+    static void AddProblem(CString* problems, const CString& text);
     struct Reply;
     struct Scratch;
     struct CommandArgs;
@@ -342,6 +355,8 @@ private:
     bool ReadCommands(const std::vector<PlanStep>& plan, Scratch& scratch);
     DevParam* FieldbusParam(int block, const CString& path) const;
     CString CommandText(const DevCmd& cmd) const;
+    bool Tracing(DWORD category) const { return m_trace && m_trace->IsTracing(category); }
+    void TraceDocument(const char* what, BSTR document);
 
     DevCmdSet& m_set;
     DevCommOptions m_options;
@@ -378,6 +393,7 @@ private:
     bool m_posted = false;
     bool m_stepTimer = false;
     std::vector<std::function<void()>> m_idle;
+    DTMTraceSink* m_trace = nullptr;
 };
 
 }  // namespace OrvFDT

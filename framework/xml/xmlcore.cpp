@@ -278,7 +278,7 @@ xmlNode* Document::Begin(const char* name)
     xmlDocSetRootElement(doc.get(), root);
     xmlSetNs(root, xmlNewNs(root, BAD_CAST m_kind->ns, nullptr));
     xmlNode* content = AddElement(root, name);
-    m_doc = std::move(doc);
+    Replace(std::move(doc));
     return content;
 }
 
@@ -290,7 +290,13 @@ xmlNode* Document::Ensure(const char* name)
     return Begin(name);
 }
 
-void Document::Clear() { m_doc.reset(); }
+void Document::Clear() { Replace(nullptr); }
+
+void Document::Replace(DocPtr doc)
+{
+    m_doc = std::move(doc);
+    ++m_generation;
+}
 
 Status Document::CheckShape(xmlDoc* doc) const
 {
@@ -332,7 +338,7 @@ Status Document::Load(std::string_view text, Encoding encoding)
         Fail(s);
         return s;
     }
-    m_doc = std::move(doc);
+    Replace(std::move(doc));
     m_error.clear();
     return s;
 }
@@ -461,6 +467,36 @@ void RemoveElement(xmlNode* node)
     xmlFreeNode(node);
 }
 
+void NamedElements::Sync(const Document& doc, xmlNode* list)
+{
+    if (m_doc == &doc && m_generation == doc.Generation() && m_list == list)
+        return;
+    m_doc = &doc;
+    m_generation = doc.Generation();
+    m_list = list;
+    m_order.clear();
+    m_byKey.clear();
+    for (xmlNode* e = FirstElement(list, m_element); e; e = NextElement(e, m_element)) {
+        m_order.push_back(e);
+        m_byKey[AttrOr(e, m_key)] = e;
+    }
+}
+
+xmlNode* NamedElements::Find(const std::string& key) const
+{
+    auto it = m_byKey.find(key);
+    return it == m_byKey.end() ? nullptr : it->second;
+}
+
+xmlNode* NamedElements::Append(const std::string& key)
+{
+    xmlNode* e = AddElement(m_list, m_element);
+    SetAttr(e, m_key, key);
+    m_order.push_back(e);
+    m_byKey[key] = e;
+    return e;
+}
+
 bool IsElement(xmlNode* node, const char* ns, const char* name)
 {
     return node && node->type == XML_ELEMENT_NODE && xmlStrEqual(node->name, BAD_CAST name) && node->ns &&
@@ -475,7 +511,11 @@ void SetAttr(xmlNode* node, const char* name, std::string_view value)
 
 void SetAttrInt(xmlNode* node, const char* name, long long value) { SetAttr(node, name, std::to_string(value)); }
 void SetAttrBool(xmlNode* node, const char* name, bool value) { SetAttr(node, name, value ? "true" : "false"); }
-void SetAttrBstr(xmlNode* node, const char* name, BSTR value) { SetAttr(node, name, Utf8(value)); }
+void SetAttrBstr(xmlNode* node, const char* name, BSTR value)
+{
+    const std::string v = Utf8(value);
+    xmlSetProp(node, BAD_CAST name, BAD_CAST v.c_str());
+}
 void RemoveAttr(xmlNode* node, const char* name) { xmlUnsetProp(node, BAD_CAST name); }
 bool HasAttr(xmlNode* node, const char* name) { return node && xmlHasProp(node, BAD_CAST name) != nullptr; }
 
@@ -495,6 +535,18 @@ std::string AttrOr(xmlNode* node, const char* name, std::string_view fallback)
 {
     auto v = Attr(node, name);
     return v ? *v : std::string(fallback);
+}
+
+void PutAttr(BSTR* out, xmlNode* node, const char* name)
+{
+    xmlAttr* a = node ? xmlHasNsProp(node, BAD_CAST name, nullptr) : nullptr;
+    // An attribute's value is one text node (entities are never kept as references): read in place.
+    if (a && a->type == XML_ATTRIBUTE_NODE && a->children && a->children->type == XML_TEXT_NODE &&
+        !a->children->next) {
+        Put(out, reinterpret_cast<const char*>(a->children->content));
+        return;
+    }
+    Put(out, AttrOr(node, name));
 }
 
 std::optional<long long> AttrInt(xmlNode* node, const char* name, long long lo, long long hi)
@@ -522,8 +574,31 @@ std::optional<bool> AttrBool(xmlNode* node, const char* name)
 
 // ---- values ---------------------------------------------------------------------------------------
 
-std::string Utf8(BSTR s) { return orvplat::Utf8FromBstr(s); }
-BSTR Bstr(std::string_view utf8) { return orvplat::BstrFromUtf8(utf8); }
+// Document texts are nearly always ASCII: those convert unit for unit, the rest through the
+// platform's conversion.
+std::string Utf8(BSTR s)
+{
+    const UINT n = s ? SysStringLen(s) : 0;
+    std::string out(n, '\0');
+    for (UINT i = 0; i < n; ++i) {
+        if (s[i] >= 0x80)
+            return orvplat::Utf8FromBstr(s);
+        out[i] = static_cast<char>(s[i]);
+    }
+    return out;
+}
+
+BSTR Bstr(std::string_view utf8)
+{
+    for (char c : utf8)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return orvplat::BstrFromUtf8(utf8);
+    BSTR out = SysAllocStringLen(nullptr, static_cast<UINT>(utf8.size()));
+    if (out)
+        for (size_t i = 0; i < utf8.size(); ++i)
+            out[i] = static_cast<OLECHAR>(utf8[i]);
+    return out;
+}
 
 void Put(BSTR* out, std::string_view utf8)
 {

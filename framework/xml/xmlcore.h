@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "framework/xml/xmlmanager.h"
@@ -124,6 +125,9 @@ public:
     void SetKind(const Kind& kind);  // before anything is built (HART or Beamlink2)
 
     xmlDoc* doc() const { return m_doc.get(); }
+    // Changes whenever the tree is replaced (built anew, loaded, cleared), so that what is kept
+    // about a tree (NamedElements) knows it is stale.
+    uint64_t Generation() const { return m_generation; }
     // The element below the root, or null.
     xmlNode* Content() const;
     std::string ContentName() const;
@@ -162,9 +166,38 @@ private:
     std::shared_ptr<Settings> m_settings;
     Status ValidateDoc(xmlDoc* doc) const;
 
+    void Replace(DocPtr doc);
+
     DocPtr m_doc;
+    uint64_t m_generation = 0;
     std::string m_error;
     std::string m_schemaPath;
+};
+
+// The child elements of one list element by position and by the value of a key attribute (the
+// variables of a document by name), so that finding, appending and reading by position take
+// constant time. Sync before each use: the index is rebuilt, once, when the document's tree or
+// the list element changed since; between syncs every element added to the list goes through
+// Append. Keys compare exactly; of two elements with one key the later one is found.
+class NamedElements {
+public:
+    NamedElements(const char* element, const char* key) : m_element(element), m_key(key) {}
+
+    void Sync(const Document& doc, xmlNode* list);
+    xmlNode* Find(const std::string& key) const;
+    size_t size() const { return m_order.size(); }
+    xmlNode* At(size_t i) const { return m_order[i]; }
+    // A new last element of the list with its key attribute set.
+    xmlNode* Append(const std::string& key);
+
+private:
+    const char* m_element;
+    const char* m_key;
+    const Document* m_doc = nullptr;
+    uint64_t m_generation = 0;
+    xmlNode* m_list = nullptr;
+    std::vector<xmlNode*> m_order;
+    std::unordered_map<std::string, xmlNode*> m_byKey;
 };
 
 // ---- tree and attribute helpers (attributes carry no namespace) --------------------------------
@@ -186,6 +219,8 @@ void RemoveAttr(xmlNode* node, const char* name);
 bool HasAttr(xmlNode* node, const char* name);
 std::optional<std::string> Attr(xmlNode* node, const char* name);
 std::string AttrOr(xmlNode* node, const char* name, std::string_view fallback = {});
+// The attribute's text, "" when it is missing, into *out (Put).
+void PutAttr(BSTR* out, xmlNode* node, const char* name);
 // Decimal (or 0x hexadecimal) integer within [lo, hi].
 std::optional<long long> AttrInt(xmlNode* node, const char* name, long long lo, long long hi);
 std::optional<bool> AttrBool(xmlNode* node, const char* name);

@@ -285,15 +285,11 @@ public:
             return Invalid(m_doc, "an exported variable needs a name");
         if (!NameOf(kDataStorageTypes, valueType))
             return Invalid(m_doc, "no data type " + std::to_string(valueType));
-        xmlNode* list = Section(Body(m_doc), "ExportedVariables");
         const std::string n = Utf8(name);
-        xmlNode* v = nullptr;
-        for (xmlNode* e : Elements(list, "ExportedVariable"))
-            if (AttrOr(e, "name") == n)
-                v = e;
+        m_variables.Sync(m_doc, Section(Body(m_doc), "ExportedVariables"));
+        xmlNode* v = m_variables.Find(n);
         if (!v)
-            v = AddElement(list, "ExportedVariable");
-        SetAttr(v, "name", n);
+            v = m_variables.Append(n);
         SetAttrBstr(v, "descr", descr);
         SetAttrBstr(v, "value", value);
         SetAttrInt(v, "valueIndex", valueIdx);
@@ -331,18 +327,18 @@ public:
     {
         if (!name || !descr || !value || !unit || !min || !max || !status)
             return E_POINTER;
-        const std::vector<xmlNode*> vars = Variables();
+        const NamedElements& vars = Variables();
         if (nparam < 0 || static_cast<size_t>(nparam) >= vars.size())
             return Invalid(m_doc, "no exported variable " + std::to_string(nparam) + " (it has " +
                                       std::to_string(vars.size()) + ")");
-        xmlNode* v = vars[static_cast<size_t>(nparam)];
-        Put(name, AttrOr(v, "name"));
-        Put(descr, AttrOr(v, "descr"));
-        Put(value, AttrOr(v, "value"));
-        Put(unit, AttrOr(v, "unit"));
-        Put(min, AttrOr(v, "min"));
-        Put(max, AttrOr(v, "max"));
-        Put(status, AttrOr(v, "status"));
+        xmlNode* v = vars.At(static_cast<size_t>(nparam));
+        PutAttr(name, v, "name");
+        PutAttr(descr, v, "descr");
+        PutAttr(value, v, "value");
+        PutAttr(unit, v, "unit");
+        PutAttr(min, v, "min");
+        PutAttr(max, v, "max");
+        PutAttr(status, v, "status");
         return S_OK;
     }
     STDMETHODIMP SetDtmDeviceTypeIDs(VARIANT manufacturerId, VARIANT deviceTypeId, VARIANT subDeviceType) override
@@ -384,7 +380,13 @@ public:
     Document m_doc{kDtmParameter, nullptr};
 
 private:
-    std::vector<xmlNode*> Variables() { return Elements(FirstElement(Body(m_doc), "ExportedVariables"), "ExportedVariable"); }
+    const NamedElements& Variables()
+    {
+        m_variables.Sync(m_doc, FirstElement(Body(m_doc), "ExportedVariables"));
+        return m_variables;
+    }
+
+    NamedElements m_variables{"ExportedVariable", "name"};
 };
 
 // ---- functions, function call, operation phase --------------------------------------------------------------

@@ -171,11 +171,12 @@ Status ImportNode(IXMLDOMNode* node, xmlNode* parent, const XmlLimits& limits, x
 
 namespace {
 
-bool SameKey(const std::string& a, const std::string& b)
+// Keys compare without regard to (ASCII) case.
+std::string FoldKey(std::string key)
 {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
+    for (char& c : key)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return key;
 }
 
 }  // namespace
@@ -196,9 +197,34 @@ HRESULT CXMLCollection::Create(_Collection** out, CXMLCollection** self)
     return S_OK;
 }
 
-void CXMLCollection::Append(const VARIANT& item, std::string key) { m_items.push_back({CComVariant(item), std::move(key)}); }
+void CXMLCollection::Append(const VARIANT& item, std::string key)
+{
+    Insert(m_items.size(), Entry{CComVariant(item), std::move(key)});
+}
 
-long CXMLCollection::Find(const VARIANT* index) const
+void CXMLCollection::Insert(size_t at, Entry e)
+{
+    if (at < m_items.size())
+        m_keysMoved = true;
+    else if (!e.key.empty() && !m_keysMoved)
+        m_byKey[FoldKey(e.key)] = at;
+    m_items.insert(m_items.begin() + static_cast<std::ptrdiff_t>(at), std::move(e));
+}
+
+long CXMLCollection::FindKey(const std::string& key)
+{
+    if (m_keysMoved) {
+        m_byKey.clear();
+        for (size_t i = 0; i < m_items.size(); ++i)
+            if (!m_items[i].key.empty())
+                m_byKey[FoldKey(m_items[i].key)] = i;
+        m_keysMoved = false;
+    }
+    auto it = m_byKey.find(FoldKey(key));
+    return it == m_byKey.end() ? -1 : static_cast<long>(it->second);
+}
+
+long CXMLCollection::Find(const VARIANT* index)
 {
     if (IsMissing(index))
         return -1;
@@ -208,10 +234,7 @@ long CXMLCollection::Find(const VARIANT* index) const
         return -1;
     long found = -1;
     if (v.vt == VT_BSTR) {
-        const std::string key = Utf8(v.bstrVal);
-        for (size_t i = 0; i < m_items.size(); ++i)
-            if (!m_items[i].key.empty() && SameKey(m_items[i].key, key))
-                found = static_cast<long>(i);
+        found = FindKey(Utf8(v.bstrVal));
     } else {
         long long n = 0;
         if (IntegerOf(&v, n) == VariantInt::ok && n >= 1 && n <= static_cast<long long>(m_items.size()))
@@ -248,9 +271,8 @@ STDMETHODIMP CXMLCollection::Add(VARIANT* Item, VARIANT* Key, VARIANT* Before, V
         VariantClear(&k);
         if (key.empty())
             return E_INVALIDARG;
-        for (const Entry& e : m_items)
-            if (SameKey(e.key, key))
-                return E_INVALIDARG;  // keys are unique
+        if (FindKey(key) >= 0)
+            return E_INVALIDARG;  // keys are unique
     }
     if (!IsMissing(Before) && !IsMissing(After))
         return E_INVALIDARG;
@@ -270,7 +292,7 @@ STDMETHODIMP CXMLCollection::Add(VARIANT* Item, VARIANT* Key, VARIANT* Before, V
     e.item = item;
     e.key = std::move(key);
     VariantClear(&item);
-    m_items.insert(m_items.begin() + static_cast<std::ptrdiff_t>(at), std::move(e));
+    Insert(at, std::move(e));
     return S_OK;
 }
 
@@ -290,6 +312,7 @@ STDMETHODIMP CXMLCollection::Remove(VARIANT* Index)
     if (i < 0)
         return DISP_E_BADINDEX;
     m_items.erase(m_items.begin() + i);
+    m_keysMoved = true;
     return S_OK;
 }
 

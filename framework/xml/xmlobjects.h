@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Fdt100.h"
@@ -130,9 +131,16 @@ private:
         std::string key;
     };
     // The position (0-based) an index names, or -1.
-    long Find(const VARIANT* index) const;
+    long Find(const VARIANT* index);
+    // The position of the last item with this key, or -1.
+    long FindKey(const std::string& key);
+    void Insert(size_t at, Entry e);
 
     std::vector<Entry> m_items;
+    // Keys (folded to lower case) to positions; rebuilt after an insertion before the end or a
+    // removal moved positions.
+    std::unordered_map<std::string, size_t> m_byKey;
+    bool m_keysMoved = false;
 };
 
 }  // namespace OrvFDT::xml

@@ -118,6 +118,7 @@ LRESULT AfxWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     if (!w)
         return DefWindowProc(hwnd, message, wParam, lParam);
     t_current.push_back(MSG{hwnd, message, wParam, lParam, GetMessageTime(), POINT{0, 0}});
+    AFX_MAINTAIN_STATE2 state(w->m_pModuleState ? w->m_pModuleState : AfxGetModuleState());
     LRESULT result = 0;
     try {
         result = w->WindowProc(message, wParam, lParam);
@@ -194,6 +195,7 @@ bool CWnd::AttachPermanent(HWND hwnd, bool subclass)
     }
     m_hWnd = hwnd;
     m.permanent[hwnd] = this;
+    m_pModuleState = AfxGetModuleState();
     if (subclass) {
         m_pfnSuper = reinterpret_cast<WNDPROC>(GetWindowLongPtr(hwnd, GWLP_WNDPROC));
         if (m_pfnSuper == AfxWndProc)

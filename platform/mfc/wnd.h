@@ -11,6 +11,7 @@
 #include "platform/win32/window.h"
 
 class CDataExchange;
+struct AFX_MODULE_STATE;
 class CRgn;
 class CFile;
 struct CCreateContext;
@@ -211,6 +212,9 @@ protected:
 
     // The window procedure this object's window had before it was subclassed.
     WNDPROC m_pfnSuper = nullptr;
+    // The module state current when the object took its window: its messages are handled in
+    // it, as a module's own windows are, whoever sends them.
+    AFX_MODULE_STATE* m_pModuleState = nullptr;
 
     // Binds this object to a window (and subclasses it), before the window's first message
     // when used as a creation hook; and undoes that.

@@ -13,9 +13,9 @@
 
 namespace basetest {
 
-class SatelliteTest : public ::testing::Test {
-protected:
-    void SetUp() override
+// The program's module state with the satellite on its chain, for fixtures of any base.
+struct ProgramSatellite {
+    void Load()
     {
         com.m_hInst = module;
         OrvFDT::SetProductFolder(module, ORV_PRODUCT_DIR);
@@ -23,7 +23,7 @@ protected:
         ASSERT_TRUE(satellites.Add("orvfdtqlm730", &com, true, true));
         ASSERT_TRUE(satellites.Load(LANG_ENGLISH));
     }
-    void TearDown() override
+    void Unload()
     {
         satellites.Unload();
         OrvFDT::SetProductFolder(module, "");
@@ -33,6 +33,12 @@ protected:
     HINSTANCE module = ORV_THIS_MODULE();
     CAtlModule com;
     OrvFDT::DTMResourceDLLList satellites;
+};
+
+class SatelliteTest : public ::testing::Test, protected ProgramSatellite {
+protected:
+    void SetUp() override { Load(); }
+    void TearDown() override { Unload(); }
 };
 
 }  // namespace basetest

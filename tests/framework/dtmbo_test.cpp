@@ -15,6 +15,7 @@
 #include "framework_fixture.h"
 #include "platform/com/cocreate.h"
 #include "platform/win32/clock.h"
+#include "platform/win32/fileio.h"
 #include "platform/win32/window.h"
 #include "tests/support/testframe.h"
 
@@ -424,6 +425,52 @@ TEST_F(DTMBOTest, ParameterDocumentsReadBackAndARefusedDocumentChangesNothing)
                   FDT_E_BADDOCUMENT)
             << c.what;
     EXPECT_EQ(third.IDtmParameter_GetParameters(CComBSTR("URV;NOSUCH"), &xml, false, false), FDT_E_UNKNOWNPARAMETER);
+}
+
+// The template of the exported variables is read (and handed to the file hook) once; a changed
+// file is read again, and a file gone takes its variables with it.
+TEST_F(DTMBOTest, TheParameterTemplateIsReadAgainOnlyWhenItChanged)
+{
+    fwtest::ScratchDir dir;
+    std::string original;
+    {
+        TestBO plain;
+        ASSERT_TRUE(orvplat::ReadFile(ResolveInstallPath(nullptr, plain.OnDTMBOGetDtmParameterFile().GetString()),
+                                      original, nullptr, 1 << 20));
+    }
+    const std::string file = dir.Write("template.xml", original);
+    class TemplateBO : public TestBO {
+    public:
+        CString path;
+        CString OnDTMBOGetDtmParameterFile() override { return path; }
+    } bo;
+    bo.path = file.c_str();
+    Configure(bo);
+    auto document = [&] {
+        BSTR xml = nullptr;
+        EXPECT_EQ(bo.IDtmParameter_GetParameters(nullptr, &xml, false, true), S_OK) << bo.GetLastErrorText().GetString();
+        const std::string text = orvplat::Utf8FromBstr(xml);
+        SysFreeString(xml);
+        return text;
+    };
+    auto reads = [&] { return std::count(bo.hooks.begin(), bo.hooks.end(), "XmlFileCheck template.xml"); };
+
+    EXPECT_NE(document().find("descr=\"Percent of range\""), std::string::npos);
+    EXPECT_NE(document().find("descr=\"Percent of range\""), std::string::npos);
+    EXPECT_EQ(reads(), 1);
+
+    std::string changed = original;
+    const size_t at = changed.find("Percent of range");
+    ASSERT_NE(at, std::string::npos);
+    changed.replace(at, 16, "Percent of span");
+    dir.Write("template.xml", changed);
+    EXPECT_NE(document().find("descr=\"Percent of span\""), std::string::npos);
+    document();
+    EXPECT_EQ(reads(), 2);
+
+    std::filesystem::remove(file);
+    EXPECT_EQ(document().find("ExportedVariable"), std::string::npos);
+    EXPECT_EQ(reads(), 3);
 }
 
 TEST_F(DTMBOTest, TheMakerInterfaceAnswersFromTheParameterModel)

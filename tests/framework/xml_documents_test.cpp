@@ -450,6 +450,53 @@ TEST(XmlDocuments, InformationAndParameterGettersAnswerWhatWasSet)
               E_INVALIDARG);
 }
 
+// The variables are kept by name: a loaded text replaces them all, and a name set again after
+// the load changes the loaded variable in place; texts that are not ASCII pass both ways.
+TEST(XmlDocuments, ParameterVariablesFollowTheDocumentThroughLoads)
+{
+    auto m = Manager();
+    auto set = [](IXMLDtmParameter* d, const char* name, const char* descr) {
+        return d->SetExportedVariable(CComBSTR(name), CComBSTR(descr), CComBSTR("1"), CComVariant(), -1, DataReal,
+                                      CComBSTR("m\xC2\xB3/h"), -1, CComBSTR(""), CComVariant(), CComBSTR(""),
+                                      CComVariant(), VARIANT_TRUE, VARIANT_FALSE, CComBSTR(""));
+    };
+    auto names = [](IXMLDtmParameter* d) {
+        CComBSTR tag, id;
+        LONG address = 0, count = 0;
+        EXPECT_EQ(d->GetInit(&tag, &id, &address, &count), S_OK);
+        std::string out;
+        for (LONG i = 0; i < count; ++i) {
+            CComBSTR name, descr, value, unit, min, max, status;
+            EXPECT_EQ(d->GetExportedVariable(i, &name, &descr, &value, &unit, &min, &max, &status), S_OK);
+            out += name.ToUtf8() + "=" + descr.ToUtf8() + " ";
+        }
+        return out;
+    };
+    CComPtr<IXMLDtmParameter> written;
+    ASSERT_EQ(m->newXMLDtmParameter(&written), S_OK);
+    ASSERT_EQ(set(written, "URV", "upper"), S_OK);
+    ASSERT_EQ(set(written, "LRV", "lower \xC3\xBC"), S_OK);
+    const std::string text = Xml(written);
+
+    CComPtr<IXMLDtmParameter> doc;
+    ASSERT_EQ(m->newXMLDtmParameter(&doc), S_OK);
+    ASSERT_EQ(set(doc, "OLD", "gone after the load"), S_OK);
+    EXPECT_EQ(names(doc), "OLD=gone after the load ");
+    bool ok = false;
+    ASSERT_EQ(Load(doc, text, &ok), S_OK);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(names(doc), "URV=upper LRV=lower \xC3\xBC ");
+    ASSERT_EQ(set(doc, "URV", "upper again"), S_OK);
+    ASSERT_EQ(set(doc, "OLD", "new"), S_OK);
+    EXPECT_EQ(names(doc), "URV=upper again LRV=lower \xC3\xBC OLD=new ");
+    CComBSTR name, descr, value, unit, min, max, status;
+    ASSERT_EQ(doc->GetExportedVariable(1, &name, &descr, &value, &unit, &min, &max, &status), S_OK);
+    EXPECT_EQ(unit.ToUtf8(), "m\xC2\xB3/h");
+    // Written names stay unique, so the schema takes the document.
+    const std::string again = Xml(doc);
+    EXPECT_NE(again.find("name=\"OLD\""), std::string::npos);
+}
+
 TEST(XmlDocuments, ProtocolsFunctionsAndFrameDocumentsAnswerWhatTheyHold)
 {
     auto m = Manager();
@@ -624,6 +671,15 @@ TEST(XmlDocuments, CollectionsFindItemsByPositionAndKey)
     ASSERT_EQ(c->Remove(&keyA), S_OK);
     EXPECT_EQ(c->Count(&count), S_OK);
     EXPECT_EQ(count, 2);
+    // Keys follow their items when positions move.
+    CComVariant two(2), byKey("KEYB"), second;
+    ASSERT_EQ(c->Item(&byKey, &got), S_OK);
+    EXPECT_EQ(Utf8(got.bstrVal), "b");
+    ASSERT_EQ(c->Item(&two, &second), S_OK);
+    EXPECT_EQ(Utf8(second.bstrVal), "b");
+    got.Clear();  // an out value: Item does not free what it held
+    EXPECT_EQ(c->Item(&keyA, &got), DISP_E_BADINDEX);
+    ASSERT_EQ(c->Add(&a, &keyA, nullptr, nullptr), S_OK);  // a removed key can come again
     IUnknown* enumerator = reinterpret_cast<IUnknown*>(1);
     EXPECT_EQ(c->_NewEnum(&enumerator), E_NOTIMPL);
     EXPECT_EQ(enumerator, nullptr);

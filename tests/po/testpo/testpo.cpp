@@ -2,6 +2,9 @@
 // its two classes, and the presentation object's device-specific hooks.
 #include "testpo.h"
 #include "../testviews.h"
+#include "testwizards.h"
+#include "base/pages/InterfaceTestPage.h"
+#include "base/pages/LogMessageView.h"
 
 #include "base/fbviews/FFAIBlockView.h"
 #include "base/fbviews/FFDIBlockView.h"
@@ -14,6 +17,7 @@
 #include "base/pages/LinkObject.h"
 #include "base/pages/ParameterList.h"
 #include "base/pages/StatusList.h"
+#include "base/pages/TrendViewPage.h"
 
 #include "platform/com/atlmodule.h"
 #include "platform/com/cocreate.h"
@@ -32,6 +36,7 @@ namespace {
 BEGIN_OBJECT_MAP(s_objects)
 OBJECT_ENTRY(CLSID_TestPO, TestPO)
 OBJECT_ENTRY(CLSID_TestSettingsPO, TestSettingsPO)
+OBJECT_ENTRY(CLSID_TestWizardPO, TestWizardPO)
 OBJECT_ENTRY(CLSID_Gauge, Gauge)
 END_OBJECT_MAP()
 
@@ -219,6 +224,18 @@ void TestPO::OnDTMPOCreatePage(int id, CPropertyPage*& page, int& dlgId)
     }
 }
 
+void TestPO::OnTrendParameterHandling()
+{
+    // As the device module's main presentation object does: the trend channels with their limits.
+    CComPtr<IDtmOrvBO> bo;
+    bo.Attach(GetDtm());
+    if (!bo)
+        return;
+    const CComBSTR ocx(GetOCXId().GetString());
+    bo->SetTrendParameter(ocx, VARIANT_TRUE, CComVariant(4.0f), CComVariant(20.0f), CComBSTR("mA"), CComBSTR("PV_MA"));
+    bo->SetTrendParameter(ocx, VARIANT_TRUE, CComVariant(0.0f), CComVariant(100.0f), CComBSTR(""), CComBSTR("MEAS1"));
+}
+
 void TestPO::BuildDeviceGroup(OrvFDT::DTMPOTreeGroupMap& groups)
 {
     HTREEITEM group = OnInsertTreeItem("Test Device", TVI_ROOT, kDeviceGroup, TVI_FIRST);
@@ -227,7 +244,10 @@ void TestPO::BuildDeviceGroup(OrvFDT::DTMPOTreeGroupMap& groups)
     OnInsertTreeItem("Trend", group, 4, nullptr);
     OnInsertTreeItem("Drawing", group, 5, nullptr);
     OnInsertTreeItem("Report", group, 6, nullptr);
-    // The base library's grid list pages, under the item ids the device module gives them.
+    OnInsertTreeItem("Interface Test", group, 7, nullptr);
+    // The base library's trend view and grid list pages, under the item ids the device module
+    // gives them.
+    OnInsertTreeItem("Trend View", group, 54, nullptr);
     OnInsertTreeItem("Device Status", group, 55, nullptr);
     OnInsertTreeItem("Parameter List", group, 132, nullptr);
     if (GetXmtrDoc()->IsRunningWithFFh1())
@@ -321,8 +341,14 @@ bool TestPO::OnDTMPOCreateView(int id)
     case 6:
         OnCreateScrollView(new potest::CTwoPageReport(GetXmtrDoc()), 6000, 9, id);
         break;
+    case 7:
+        OnCreatePropertyPage(new CInterfaceTestPage(GetXmtrDoc()), 284, 3, id, false, true);
+        break;
     case 46:
         OnCreatePropertyPage(new CLinkObject(GetXmtrDoc()), 288, 3, id, false, false);
+        break;
+    case 54:
+        OnCreatePropertyPage(new CTrendViewPage(GetXmtrDoc()), CTrendViewPage::kDialogId, 8, id, false, true);
         break;
     case 55:
         OnCreatePropertyPage(new CStatusList(GetXmtrDoc()), 287, 3, id, false, false);
@@ -420,7 +446,7 @@ bool TestSettingsPO::OnDTMPOCreateView(int id)
         if (CPropertyPage* page = OnGetPage(2))
             OnCreatePropertyPage(page, 2000, 0, true, true, true);
     } else if (id == 20 || id == 21) {
-        OnCreatePropertyPage(new TestLogPage(GetXmtrDoc()), 5000, 3, false, false, true);
+        OnCreatePropertyPage(new CLogMessageView(GetXmtrDoc()), 289, 3, false, false, true);
     }
     return true;
 }
@@ -428,6 +454,6 @@ bool TestSettingsPO::OnDTMPOCreateView(int id)
 void TestSettingsPO::OnDTMPORequest(int code, OrvFDT::RequestRecord* record)
 {
     if (code == 8 && record->value == 7)
-        if (auto* log = dynamic_cast<TestLogPage*>(OnGetCurrentPage()))
+        if (auto* log = dynamic_cast<CLogMessageView*>(OnGetCurrentPage()))
             log->OnReceiveMessage(record->text);
 }

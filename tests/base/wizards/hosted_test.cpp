@@ -1,0 +1,139 @@
+// The wizards hosted as the frame hosts them: the tests' wizard presentation object on the
+// product's HART DTM, on line to the simulated transmitter. A tree item starts its wizard; the
+// step machine writes the start and the end of the function into the business object's audit
+// trail and trace, and holds the navigation from the start to the end or the error.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/wizards/OrvWizard.h"
+#include "framework/bo/dtmbo.h"
+#include "tests/po/hosted_po.h"
+#include "tests/po/po_fixture.h"
+#include "tests/base/satellite_fixture.h"
+
+namespace {
+
+constexpr const char* kWizardPO = "OrvTestPO.TestWizardPO";
+constexpr int idcContinue = 2091;
+constexpr int idcMainMessage = 2094;
+constexpr int idcErrorText = 2066;
+
+std::string Satellite(UINT id)
+{
+    CString s;
+    EXPECT_TRUE(s.LoadString(id)) << id;
+    return s.Str();
+}
+
+class HostedWizard : public potest::HostedPO {
+protected:
+    // The test's own texts come from the product's satellite, as the wizards' do.
+    void SetUp() override
+    {
+        potest::HostedPO::SetUp();
+        satellite.Load();
+    }
+    void TearDown() override
+    {
+        potest::HostedPO::TearDown();
+        satellite.Unload();
+    }
+
+    void OpenWizards()
+    {
+        OpenInstance(true);
+        ASSERT_FALSE(HasFatalFailure());
+        bo->IDtmOrvDebug_put_logmask(1);
+        bo->IDtmOrvBO_SetAuditTrailAttributes(nullptr, 1);
+        OpenPO(kWizardPO);
+    }
+    COrvWizard* Wizard() const { return dynamic_cast<COrvWizard*>(Page()); }
+    bool Press()
+    {
+        const bool done = orvplat::user::Click(Control(idcContinue));
+        orvplat::PumpUntilIdle();
+        return done;
+    }
+    bool NavigationEnabled() const { return ::IsWindowEnabled(Tree()) != FALSE; }
+    std::vector<std::string> Audit() const
+    {
+        std::vector<std::string> out;
+        for (const CString& s : bo->GetAuditTrail())
+            out.push_back(s.Str());
+        return out;
+    }
+    basetest::ProgramSatellite satellite;
+
+    std::vector<std::string> Trace() const
+    {
+        std::vector<std::string> out;
+        for (const CString& s : bo->GetTrace())
+            if (s.Find("Function event") >= 0)
+                out.push_back(s.Str());
+        return out;
+    }
+};
+
+TEST_F(HostedWizard, AWizardFromTheTreeReportsItsStartAndEndAndHoldsTheNavigationMeanwhile)
+{
+    OpenWizards();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(po->SelectItem(3));  // "Device Reset"
+    orvplat::PumpUntilIdle();
+    ASSERT_TRUE(Wizard());
+    EXPECT_EQ(Text(idcMainMessage), Satellite(34309));
+    EXPECT_TRUE(Audit().empty()) << "the start is told when the engineer goes on";
+    EXPECT_TRUE(NavigationEnabled());
+
+    ASSERT_TRUE(Press());
+    const std::string caption = Satellite(34468);
+    EXPECT_EQ(Audit(), std::vector<std::string>{caption + "\tStart"});
+    EXPECT_EQ(Trace(), std::vector<std::string>{"COrvWizard::OnContinue: Function event: " + caption + "\tStart"});
+    EXPECT_FALSE(NavigationEnabled()) << "a running wizard holds the navigation";
+    EXPECT_EQ(Text(idcMainMessage), Satellite(34413));
+    EXPECT_EQ(device.sim->RequestsFor(42), 1u);
+
+    ASSERT_TRUE(Press());
+    EXPECT_EQ(Audit(), (std::vector<std::string>{caption + "\tStart", caption + "\tEnd"}));
+    EXPECT_EQ(Trace().back(), "COrvWizard::OnContinue Function event: " + caption + "\tEnd");
+    EXPECT_EQ(Text(idcMainMessage), "The wizard can be left now.");
+    EXPECT_TRUE(NavigationEnabled());
+    std::string error;
+    EXPECT_TRUE(orvplat::RenderWindowPng(host->HostWindow(), potest::PicturePath("wizard_reset_end.png"), &error))
+        << error;
+}
+
+TEST_F(HostedWizard, AWizardThatNeverAsksToBeginWritesOnlyItsEnd)
+{
+    OpenWizards();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(po->SelectItem(4));  // "Self Test"
+    orvplat::PumpUntilIdle();
+    ASSERT_TRUE(Wizard());
+    ASSERT_TRUE(Press());
+    ASSERT_TRUE(Press());
+    EXPECT_EQ(Audit(), std::vector<std::string>{Satellite(34469) + "\tEnd"});
+    EXPECT_TRUE(Wizard()->IsFinished());
+    EXPECT_TRUE(NavigationEnabled()) << "the navigation was never held";
+    EXPECT_EQ(device.sim->RequestsFor(41), 1u);
+}
+
+TEST_F(HostedWizard, AnErrorGivesTheNavigationBack)
+{
+    OpenWizards();
+    ASSERT_FALSE(HasFatalFailure());
+    device.sim->InjectFault({devsim::FaultKind::ResponseCode, 42, 10, 6});
+    ASSERT_TRUE(po->SelectItem(3));
+    orvplat::PumpUntilIdle();
+    ASSERT_TRUE(Press());
+    EXPECT_EQ(Text(idcErrorText), Satellite(34390));
+    EXPECT_TRUE(NavigationEnabled());
+    EXPECT_EQ(Audit().size(), 1u) << "only the start";
+    std::string error;
+    EXPECT_TRUE(orvplat::RenderWindowPng(host->HostWindow(), potest::PicturePath("wizard_reset_error.png"), &error))
+        << error;
+}
+
+}  // namespace
