@@ -473,6 +473,8 @@ public:
     // "Function Event" and its text in place of the last fields).
     const std::deque<CString>& GetAuditTrail() const { return m_auditTrail; }
     static constexpr size_t kAuditKept = 60000;
+    // The presentation object whose audit view has the focus ("" for none).
+    const CString& GetAuditTrailFocus() const { return m_auditFocus; }
     // Texts traced with a mask the log mask lets through, the newest kTraceKept.
     const std::deque<CString>& GetTrace() const { return m_trace; }
     static constexpr size_t kTraceKept = 1000;
