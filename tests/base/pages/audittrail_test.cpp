@@ -37,6 +37,7 @@ protected:
         EXPECT_TRUE(page && page->m_hWnd);
         EXPECT_EQ(po->OnGetAudittrailPage(), page);
         EXPECT_EQ(po->OnGetPageType(), 3);
+        EXPECT_EQ(page ? page->GetHelpID() : 0, 131362);
         return page;
     }
     HWND Item(int id) const { return ::GetDlgItem(page->m_hWnd, id); }
@@ -147,6 +148,22 @@ TEST_F(AuditTrailTest, ADownloadWhileThePageIsOpenAddsAFullRow)
     po->OnClickedSimulate(OrvFDT::cmdUpload);
     orvplat::PumpUntilIdle();
     EXPECT_EQ(Rows(), before);
+    // With audit reads each parameter read comes as a row with the access "Read".
+    bo->IDtmOrvBO_SetAuditTrailAttributes(nullptr, 0x1008);
+    po->OnClickedSimulate(OrvFDT::cmdUpload);
+    orvplat::PumpUntilIdle();
+    ASSERT_GT(Rows(), before);
+    EXPECT_EQ(Row(Rows() - 1)[3], "Read");
+    // Process values only by their own bit: a read of the PV with 0x1002 comes as its row.
+    bo->IDtmOrvBO_SetAuditTrailAttributes(nullptr, 0x1002);
+    const int all = Rows();
+    CStringArray pv;
+    pv.Add("MEAS1");
+    ASSERT_TRUE(po->GetXmtrDoc()->LoadDeviceParameters(pv, false, true));
+    orvplat::PumpUntilIdle();
+    ASSERT_EQ(Rows(), all + 1);
+    EXPECT_EQ(Row(all)[1], "MEAS1");
+    EXPECT_EQ(Row(all)[3], "Read");
     std::string error;
     EXPECT_TRUE(orvplat::RenderWindowPng(host->HostWindow(), potest::PicturePath("audittrail.png"), &error))
         << error;

@@ -37,6 +37,7 @@ protected:
         EXPECT_TRUE(page && page->m_hWnd);
         EXPECT_EQ(po->OnGetPageType(), 11);
         EXPECT_EQ(po->OnGetCurrentItem(), 144);
+        EXPECT_EQ(page ? page->GetHelpID() : 0, 131363);
         return page;
     }
     HWND Item(int id) const
