@@ -18,9 +18,9 @@ public:
         function20mA = 1,
         functionThird = 2,  // no trim: the total shows 0.0 and Apply does nothing
     };
-    // 0 done, 1 failed.
     enum TypeFunctionOutcome { functionDone = 0, functionFailed = 1 };
 
+    // thirdFunction: radio 2104 is offered and the calibration prompt says so.
     COrvCalmA(OrvFDT::FDTXmtrDoc* pDoc, int thirdFunction);
     ~COrvCalmA() override;
 
@@ -39,20 +39,20 @@ public:
     virtual int VerifyCalibrationPrompt();
     // Moves the output of the selected point by 'step' mA.
     virtual TypeFunctionOutcome ApplyStep(float step);
-    // The output to 4 mA (20 mA) with the trim of that point; functionFailed when the device
-    // refused the first command.
+    // The output to 0 % (100 %) of its range and, when the point has a trim, on by the trim.
     virtual TypeFunctionOutcome SetupToAdjust4mASignal();
     virtual TypeFunctionOutcome SetupToAdjust20mASignal();
     virtual int IsValidMaSettings();
     virtual int ResetMaParameters();
 
-    void SetIncrementalSteps(const CArray<float, float>& steps);
+    void SetIncrementalSteps(const CArray<float>& steps);
     // Leaves the table as it is for no values.
     void SetIncrementalSteps(const float* values, int count);
     int InitControls();
     int EnableControls(BOOL enable);
     int CheckDeviceMaValues();
     int ResetDeviceMaValues();
+    // A trim too small to command (below 0.005 mA either way).
     static bool IsZeroCorrection(float value);
 
     int GetmAFunction() const { return m_nFunction; }
@@ -66,8 +66,8 @@ protected:
     afx_msg void OnSpinValue(NMHDR* pNMHDR, LRESULT* pResult);
     afx_msg void OnOrvwizApply();
     afx_msg void OnCalibrateFunction();
-    // The output to the point's current: 0.0 or 1.0 of the range, then, with a trim, the
-    // trimmed current when 'withTrim'.
+    // The mA override to 'fraction' of the range and, when 'total' is a trim and withTrim is
+    // set, on to the trimmed current.
     TypeFunctionOutcome SetupToAdjustSignal(float fraction, float total, bool withTrim);
 
     DECLARE_MESSAGE_MAP()
@@ -78,7 +78,7 @@ protected:
     CSpinButtonCtrl m_ctlSpin;
     CButton m_ctlApply;
     int m_nFunction = function4mA;
-    CArray<float, float> m_aSteps;
+    CArray<float> m_aSteps;
     float m_f4mATotal = 0.0f;
     float m_f20mATotal = 0.0f;
     int m_bThirdFunction = 0;
@@ -100,8 +100,9 @@ public:
     TypeFunctionOutcome SetupToAdjust4mASignal() override;
     TypeFunctionOutcome SetupToAdjust20mASignal() override;
 
-    // The counts of a step: (MA_FS - MA_OFF) x step / 16 mA, rounded half up toward zero.
-    int StepCounts(float step) const;
+    // The counts of a step: (MA_FS - MA_OFF) x step / 16 mA + 0.5, truncated toward zero.
+    // False when they do not fit the device's 16 bits.
+    bool StepCounts(float step, int& counts) const;
 
 protected:
     int m_nFullScale = 0;  // "MA_FS"
