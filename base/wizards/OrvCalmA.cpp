@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iterator>
 
+#include "base/wizards/WizardControls.h"
 #include "base/wizards/WizardFormat.h"
 #include "base/wizards/WizardSave.h"
 #include "framework/document/fdtxmtrdoc.h"
@@ -16,7 +17,6 @@
 namespace {
 
 constexpr UINT iddCalmA = 258;
-constexpr int idcContinue = 2091;
 constexpr int idcApply = 2101;
 constexpr int idc4mA = 2102;
 constexpr int idc20mA = 2103;
@@ -36,15 +36,6 @@ constexpr float kDefaultSteps[] = {-0.5f, -0.05f, -0.005f, 0.005f, 0.05f, 0.5f};
 constexpr float kZeroCorrection = 0.005f;
 // A fraction of the mA override per mA of trim: the 16 mA of the range.
 constexpr float kFractionPerMilliamp = 0.0625f;
-
-void SetDefaultButton(CDialog& page, int defaultId, int otherId)
-{
-    if (CButton* other = static_cast<CButton*>(page.GetDlgItem(otherId)))
-        other->SetButtonStyle(BS_PUSHBUTTON);
-    if (CButton* button = static_cast<CButton*>(page.GetDlgItem(defaultId)))
-        button->SetButtonStyle(BS_DEFPUSHBUTTON);
-    page.SetDefID(defaultId);
-}
 
 }  // namespace
 
@@ -297,18 +288,8 @@ void COrvCalmA::OnOrvwizApply()
 
 int COrvCalmA::EnableControls(BOOL enable)
 {
-    if (!m_hWnd)
-        return 1;
-    for (int id : {idcSpin, idcStep, idcApply, idc4mA, idc20mA, idcThird})
-        if (CWnd* control = GetDlgItem(id))
-            control->EnableWindow(enable);
-    if (enable) {
-        SetDefaultButton(*this, idcApply, idcContinue);
-        if (CWnd* step = GetDlgItem(idcStep))
-            step->SetFocus();
-    } else {
-        SetDefaultButton(*this, idcContinue, idcApply);
-    }
+    OrvFDTBase::EnableEntryControls(*this, {idcSpin, idcStep, idcApply, idc4mA, idc20mA, idcThird}, enable, idcApply,
+                                    idcStep);
     return 1;
 }
 

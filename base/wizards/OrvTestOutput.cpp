@@ -1,6 +1,7 @@
 #include "base/wizards/OrvTestOutput.h"
 
 #include "base/dialog/orvelleddx.h"
+#include "base/wizards/WizardControls.h"
 #include "base/wizards/WizardFormat.h"
 #include "framework/document/fdtxmtrdoc.h"
 #include "framework/po/dtmpo.h"
@@ -11,7 +12,6 @@ namespace {
 
 constexpr UINT iddTestOutput = 257;
 constexpr int idcHelp = 2092;
-constexpr int idcContinue = 2091;
 constexpr int idcApply = 2095;
 constexpr int idcTypeLabel = 2096;
 constexpr int idcTypes = 2097;
@@ -248,29 +248,9 @@ void COrvTestOutput::HideMeasSelectionCtrl()
         types->ShowWindow(SW_HIDE);
 }
 
-void COrvTestOutput::SetDefaultButton(int defaultId, int otherId)
-{
-    if (CButton* other = static_cast<CButton*>(GetDlgItem(otherId)))
-        other->SetButtonStyle(BS_PUSHBUTTON);
-    if (CButton* button = static_cast<CButton*>(GetDlgItem(defaultId)))
-        button->SetButtonStyle(BS_DEFPUSHBUTTON);
-    SetDefID(defaultId);
-}
-
 int COrvTestOutput::EnableControls(BOOL enable)
 {
-    if (!m_hWnd)
-        return 1;
-    for (int id : {idcTypes, idcValue, idcApply})
-        if (CWnd* control = GetDlgItem(id))
-            control->EnableWindow(enable);
-    if (enable) {
-        SetDefaultButton(idcApply, idcContinue);
-        if (CWnd* value = GetDlgItem(idcValue))
-            value->SetFocus();
-    } else {
-        SetDefaultButton(idcContinue, idcApply);
-    }
+    OrvFDTBase::EnableEntryControls(*this, {idcTypes, idcValue, idcApply}, enable, idcApply, idcValue);
     return 1;
 }
 

@@ -90,5 +90,4 @@ protected:
 private:
     // Upper, lower, maximum, minimum, unit and range text from the type at that position.
     void TakeType(size_t position);
-    void SetDefaultButton(int defaultId, int otherId);
 };

@@ -61,6 +61,7 @@ protected:
         EXPECT_TRUE(orvplat::user::Click(Item(idcApply)));
         return Exchanges();
     }
+    bool DefaultButton(int id) const { return (::GetWindowLong(Item(id), GWL_STYLE) & 0xF) == BS_DEFPUSHBUTTON; }
     int ComboCount() const { return static_cast<int>(::SendMessage(Item(idcTypes), CB_GETCOUNT, 0, 0)); }
     static std::string RangeText(double lower, double upper, const std::string& unit)
     {
@@ -84,6 +85,9 @@ TEST_F(OutputTest, TheMaTestDrivesTheLoopCurrentToEachValueAndEndsOnLine)
         // Under HART the test sends no mode command; elsewhere the device goes into local mode.
         EXPECT_EQ(HasPrefix(Exchanges(), "SendCommand 3 0xFF"), bus != devsim::Bus::Hart);
         ASSERT_EQ(ComboCount(), 3);
+        EXPECT_TRUE(DefaultButton(idcApply));
+        EXPECT_FALSE(DefaultButton(idcContinue));
+        EXPECT_EQ(::GetFocus(), Item(idcValue));
         EXPECT_EQ(ItemText(idcUnit), "%");  // the engineering unit of the range
         EXPECT_EQ(ItemText(idcRange), RangeText(0.0, 15.9019, "%"));
 
@@ -126,6 +130,8 @@ TEST_F(OutputTest, TheMaTestDrivesTheLoopCurrentToEachValueAndEndsOnLine)
         MarkExchanges();
         ASSERT_TRUE(Continue());
         EXPECT_EQ(Shown(), Text(34413));
+        EXPECT_FALSE(Enabled(idcApply));
+        EXPECT_TRUE(DefaultButton(idcContinue));
         EXPECT_TRUE(HasPrefix(Exchanges(), "DeviceOnLine"));
         EXPECT_EQ(sim->Mode(), 0);
         EXPECT_FALSE(LoopCurrentFixed());
