@@ -409,7 +409,23 @@ TEST_F(SettingsPOTest, TheModulesObjectOpensForDtmSettingsWithItsLogMessageView)
     Hosted* s = OpenPO(progId);
     ASSERT_TRUE(s && s->dlg);
     EXPECT_EQ(s->TreeText(), kTree);
+    // The control window is dialog 1000 of the module, without a header.
+    for (int id : {2800, 2801, 2802, 2503})
+        EXPECT_TRUE(::GetDlgItem(s->host.ControlWindow(), id)) << id;
     EXPECT_FALSE(::GetDlgItem(s->host.ControlWindow(), OrvFDT::kDTMPOHeaderTitleId)) << "no header";
+    // The interface map of the main presentation object; IDispatch is IDtmActiveXControl.
+    for (const IID* iid :
+         {&IID_IViewObjectEx, &IID_IViewObject2, &IID_IViewObject, &IID_IOleInPlaceObjectWindowless,
+          &IID_IOleInPlaceObject, &IID_IOleWindow, &IID_IOleInPlaceActiveObject, &IID_IOleControl, &IID_IOleObject,
+          &IID_IPersistStreamInit, &IID_IPersist, &IID_ISpecifyPropertyPages, &IID_IQuickActivate,
+          &IID_IPersistStorage, &IID_IDataObject, &IID_IProvideClassInfo, &IID_IProvideClassInfo2,
+          &IID_IDtmActiveXControl, &IID_IDtmOrvPO}) {
+        CComPtr<IUnknown> p;
+        EXPECT_EQ(s->host.Control()->QueryInterface(*iid, reinterpret_cast<void**>(&p)), S_OK)
+            << orvplat::GuidToString(*iid);
+    }
+    CComPtr<IDispatch> dispatch = s->host.As<IDispatch>();
+    EXPECT_EQ(static_cast<void*>(dispatch.p), static_cast<void*>(s->host.As<IDtmActiveXControl>().p));
     // Its settings pages do not exist yet: the page area stays empty.
     for (int id : {1, 2, 3}) {
         ASSERT_TRUE(s->po->SelectItem(id)) << id;
