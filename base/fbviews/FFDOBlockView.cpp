@@ -1,5 +1,6 @@
 #include "base/fbviews/FFDOBlockView.h"
 
+#include "base/fbviews/FBOutputBlockLines.h"
 #include "base/pages/FBCyclicLists.h"
 #include "platform/mfc/msgmap.h"
 
@@ -48,15 +49,6 @@ constexpr FBStage kStages[] = {
     {450, 150, 100, "Output", ""},              {150, 350, 80, "MODE", "SHED_OPT"},
     {270, 350, 100, "Optional", "Invert"},      {410, 350, 100, "Fault State", "FSTATE_TIME~FSTATE_VAL_D"},
     {590, 250, 100, "Simulate", "SIMULATE_D"},
-};
-
-constexpr FBLine kLines[] = {
-    {130, 172, 150, 172, 150, 5}, {130, 222, 150, 222, 150, 5}, {230, 70, 230, 150, 150, 6},
-    {210, 20, 170, 150, 20, 6},   {250, 190, 300, 190, 250, 5}, {275, 190, 290, 250, 250, 6},
-    {400, 190, 450, 190, 400, 5}, {550, 190, 590, 280, 570, 5}, {570, 190, 650, 70, 600, 5},
-    {270, 390, 250, 450, 390, 6}, {250, 450, 570, 412, 570, 5}, {570, 412, 640, 322, 362, 6},
-    {370, 390, 390, 300, 390, 6}, {510, 390, 540, 390, 510, 5}, {500, 222, 540, 391, 252, 6},
-    {690, 280, 720, 280, 690, 5},
 };
 
 }  // namespace
@@ -136,7 +128,7 @@ void CFFDOBlockView::OnDraw(CDC* pDC)
     FBValueBox(*this, 720, 280, 60, 24, "CHANNEL", m_strChannel, "", m_crChannel, 1);
     FBValueBox(*this, 720, 130, 90, 24, "BLOCK_ERR", m_strBlockErr, "", m_crBlockErr, 2, 1017);
     FBValueBox(*this, 720, 170, 90, 24, "BLK_ERR_DESC", m_strBlkErrDesc, "", m_crBlkErrDesc, 2, 1018);
-    FBLines(*this, kLines);
+    FBLines(*this, kFBOutputBlockLines);
 
     FBCopyCanvas(m_pMemDC, pDC, m_sizeCanvas);
 }
