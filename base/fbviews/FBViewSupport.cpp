@@ -97,6 +97,14 @@ void CFBViewReads::Value(const char* name, int digits, const CString& unit, int 
         Failed();
 }
 
+void CFBViewReads::Signal(const char* parameter, const CString& unit, int tip, CString& value, CString& status,
+                          COLORREF& color)
+{
+    const CString name = parameter;
+    Value((name + ".Value").GetString(), 2, unit, tip, value);
+    Status((name + ".Status").GetString(), tip + 1, status, color);
+}
+
 void CFBViewReads::Fixed(const char* name, int decimals, CString& text)
 {
     float value = 0;

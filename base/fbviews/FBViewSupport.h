@@ -46,6 +46,9 @@ public:
     void Fixed(const char* name, int decimals, CString& text);
     // A discrete state: an unsigned byte handed on as 0 to 255.
     void Discrete(const char* name, int tip, CString& text);
+    // A signal of the block: "<parameter>.Value" as a float with two digits and its unit in
+    // tool tip 'tip', then "<parameter>.Status" in the next tip with the colour of its box.
+    void Signal(const char* parameter, const CString& unit, int tip, CString& value, CString& status, COLORREF& color);
     // A channel number: a signed 16-bit value as "%d".
     void Channel(const char* name, CString& text);
     // An unsigned byte the view shows as its number ("%d"): a count, a selection, a lock value.
@@ -99,6 +102,24 @@ void FBValueBox(OrvFDT::DTMPOBasicView& view, int x, int y, int width, int heigh
 void FBValueStatusBox(OrvFDT::DTMPOBasicView& view, int x, int y, const char* label, const CString& value,
                       const CString& unit, const CString& status, COLORREF color, int side, int valueTip,
                       int statusTip);
+
+// A signal of a diagram: its parameter (".Value" and ".Status" follow) and its
+// value-and-status box; the status tip follows the value tip.
+template <class Signal>
+struct FBSignalBox {
+    Signal signal;
+    const char* parameter;
+    const char* label;
+    int x, y, side, tip;
+};
+template <class Signal, size_t N>
+const FBSignalBox<Signal>& FBBoxOf(const FBSignalBox<Signal> (&boxes)[N], Signal signal)
+{
+    for (const FBSignalBox<Signal>& box : boxes)
+        if (box.signal == signal)
+            return box;
+    return boxes[0];
+}
 
 // A processing stage of a diagram.
 struct FBStage {

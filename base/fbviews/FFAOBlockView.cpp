@@ -10,16 +10,8 @@ using Signal = CFFAOBlockView::Signal;
 
 constexpr FBFrame kFrame{130, 120, 580, 350};
 
-// One signal: its parameter, and its box; the tips are numbered in drawing order, the
-// status tip follows the value tip.
-struct SignalBox {
-    Signal signal;
-    const char* parameter;  // ".Value" and ".Status" follow
-    const char* label;
-    int x, y, side, tip;
-};
-
-constexpr SignalBox kSignalBoxes[] = {
+// The boxes in drawing order; their tips are numbered in that order.
+constexpr FBSignalBox<Signal> kSignalBoxes[] = {
     {CFFAOBlockView::sigCasIn, "Cas_In", "CAS_IN", 10, 160, 0, 1001},
     {CFFAOBlockView::sigRcasIn, "Rcas_In", "RCAS_IN", 10, 210, 0, 1003},
     {CFFAOBlockView::sigRcasOut, "Rcas_Out", "RCAS_OUT", 240, 70, 1, 1005},
@@ -35,14 +27,6 @@ constexpr Signal kReadOrder[] = {
     CFFAOBlockView::sigCasIn, CFFAOBlockView::sigRcasIn,   CFFAOBlockView::sigSetpoint, CFFAOBlockView::sigPv,
     CFFAOBlockView::sigOut,   CFFAOBlockView::sigBkcalOut, CFFAOBlockView::sigRcasOut,  CFFAOBlockView::sigReadback,
 };
-
-const SignalBox& BoxOf(Signal s)
-{
-    for (const SignalBox& b : kSignalBoxes)
-        if (b.signal == s)
-            return b;
-    return kSignalBoxes[0];
-}
 
 constexpr FBStage kStages[] = {
     {150, 150, 100, "Setpoint", "SP_RATE_DN~SP_RATE_UP~SP_HI_LIM~SP_LO_LIM"},
@@ -107,10 +91,8 @@ BOOL CFFAOBlockView::GetMeasureValues()
     read.Text("Pv_Scale.Units", m_strPvScaleUnit);
     read.Text("Xd_Scale.Units", m_strXdScaleUnit);
     for (const Signal s : kReadOrder) {
-        const SignalBox& box = BoxOf(s);
-        const CString parameter = box.parameter;
-        read.Value((parameter + ".Value").GetString(), 2, UnitOf(s), box.tip, m_strValue[s]);
-        read.Status((parameter + ".Status").GetString(), box.tip + 1, m_strStatus[s], m_crValue[s]);
+        const FBSignalBox<Signal>& box = FBBoxOf(kSignalBoxes, s);
+        read.Signal(box.parameter, UnitOf(s), box.tip, m_strValue[s], m_strStatus[s], m_crValue[s]);
     }
     read.Channel("Channel", m_strValue[valChannel]);
     read.Status("BLOCK_ERR", 1017, m_strValue[valBlockErr], m_crValue[valBlockErr]);
@@ -127,7 +109,7 @@ void CFFAOBlockView::OnDraw(CDC* pDC)
     FBDrawFrame(*this, m_pMemDC, pDC, m_sizeCanvas, kFrame, title, m_bmpBlock);
 
     FBStages(*this, kStages);
-    for (const SignalBox& box : kSignalBoxes)
+    for (const FBSignalBox<Signal>& box : kSignalBoxes)
         FBValueStatusBox(*this, box.x, box.y, box.label, m_strValue[box.signal], UnitOf(box.signal),
                          m_strStatus[box.signal], m_crValue[box.signal], box.side, box.tip, box.tip + 1);
     FBValueBox(*this, 720, 280, 60, 24, "CHANNEL", m_strValue[valChannel], "", m_crValue[valChannel], 1);

@@ -9,16 +9,8 @@ using Signal = CFFARBlockView::Signal;
 
 constexpr FBFrame kFrame{140, 40, 640, 390};
 
-// One signal: its parameter, and its box in drawing order; the tips are numbered in that
-// order, the status tip follows the value tip.
-struct SignalBox {
-    Signal signal;
-    const char* parameter;  // ".Value" and ".Status" follow
-    const char* label;
-    int x, y, side, tip;
-};
-
-constexpr SignalBox kSignalBoxes[] = {
+// The boxes in drawing order; their tips are numbered in that order.
+constexpr FBSignalBox<Signal> kSignalBoxes[] = {
     {CFFARBlockView::sigIn, "In", "IN", 10, 123, 0, 1001},
     {CFFARBlockView::sigInLo, "In_Lo", "IN_LO", 10, 163, 0, 1003},
     {CFFARBlockView::sigIn1, "In_1", "IN_1", 10, 213, 0, 1005},
@@ -33,14 +25,6 @@ constexpr Signal kReadOrder[] = {
     CFFARBlockView::sigPv,  CFFARBlockView::sigOut, CFFARBlockView::sigIn,  CFFARBlockView::sigInLo,
     CFFARBlockView::sigIn1, CFFARBlockView::sigIn2, CFFARBlockView::sigIn3,
 };
-
-const SignalBox& BoxOf(Signal s)
-{
-    for (const SignalBox& b : kSignalBoxes)
-        if (b.signal == s)
-            return b;
-    return kSignalBoxes[0];
-}
 
 struct GStage {
     int x, y, width, height, labelX, labelY;
@@ -145,10 +129,8 @@ BOOL CFFARBlockView::GetMeasureValues()
     read.Text("Pv_Scale.Units", m_strPvUnit);
     read.Text("Out_Range.Units", m_strOutUnit);
     for (const Signal s : kReadOrder) {
-        const SignalBox& box = BoxOf(s);
-        const CString parameter = box.parameter;
-        read.Value((parameter + ".Value").GetString(), 2, UnitOf(s), box.tip, m_strValue[s]);
-        read.Status((parameter + ".Status").GetString(), box.tip + 1, m_strStatus[s], m_crSignal[s]);
+        const FBSignalBox<Signal>& box = FBBoxOf(kSignalBoxes, s);
+        read.Signal(box.parameter, UnitOf(s), box.tip, m_strValue[s], m_strStatus[s], m_crSignal[s]);
     }
     read.Status("BLOCK_ERR", 1015, m_strBlockErr, m_crBlockErr);
     read.Status("BLK_ERR_DESC", 1016, m_strBlkErrDesc, m_crBlkErrDesc);
@@ -166,7 +148,7 @@ void CFFARBlockView::OnDraw(CDC* pDC)
     for (const GStage& s : kStages)
         GVariableBox(s.x, s.y, s.width, s.height, s.labelX, s.labelY, s.label, 0);
     Limiter(730, 220, 40, 60);
-    for (const SignalBox& box : kSignalBoxes)
+    for (const FBSignalBox<Signal>& box : kSignalBoxes)
         FBValueStatusBox(*this, box.x, box.y, box.label, m_strValue[box.signal], UnitOf(box.signal),
                          m_strStatus[box.signal], m_crSignal[box.signal], box.side, box.tip, box.tip + 1);
     FBValueBox(*this, 790, 50, 90, 24, "BLOCK_ERR", m_strBlockErr, "", m_crBlockErr, 2, 1015);

@@ -10,16 +10,8 @@ using Signal = CFFDOBlockView::Signal;
 
 constexpr FBFrame kFrame{130, 120, 580, 350};
 
-// One signal: its parameter, and its box; the tips are numbered in drawing order, the
-// status tip follows the value tip.
-struct SignalBox {
-    Signal signal;
-    const char* parameter;  // ".Value" and ".Status" follow
-    const char* label;
-    int x, y, side, tip;
-};
-
-constexpr SignalBox kSignalBoxes[] = {
+// The boxes in drawing order; their tips are numbered in that order.
+constexpr FBSignalBox<Signal> kSignalBoxes[] = {
     {CFFDOBlockView::sigCasIn, "Cas_In", "CAS_IN_D", 10, 160, 0, 1001},
     {CFFDOBlockView::sigRcasIn, "Rcas_In", "RCAS_IN_D", 10, 210, 0, 1003},
     {CFFDOBlockView::sigRcasOut, "Rcas_Out", "RCAS_OUT_D", 240, 70, 1, 1005},
@@ -35,14 +27,6 @@ constexpr Signal kReadOrder[] = {
     CFFDOBlockView::sigCasIn, CFFDOBlockView::sigRcasIn,   CFFDOBlockView::sigSetpoint, CFFDOBlockView::sigPv,
     CFFDOBlockView::sigOut,   CFFDOBlockView::sigBkcalOut, CFFDOBlockView::sigRcasOut,  CFFDOBlockView::sigReadback,
 };
-
-const SignalBox& BoxOf(Signal s)
-{
-    for (const SignalBox& b : kSignalBoxes)
-        if (b.signal == s)
-            return b;
-    return kSignalBoxes[0];
-}
 
 constexpr FBStage kStages[] = {
     {150, 150, 100, "Setpoint", " ~ ~ ~ "},     {300, 150, 100, "Optional", "Invert"},
@@ -102,7 +86,7 @@ BOOL CFFDOBlockView::GetMeasureValues()
     read.Tag(m_strTag);
     read.Mode();
     for (const Signal s : kReadOrder) {
-        const SignalBox& box = BoxOf(s);
+        const FBSignalBox<Signal>& box = FBBoxOf(kSignalBoxes, s);
         const CString parameter = box.parameter;
         read.Discrete((parameter + ".Value").GetString(), box.tip, m_strValue[s]);
         read.Status((parameter + ".Status").GetString(), box.tip + 1, m_strStatus[s], m_crSignal[s]);
@@ -122,7 +106,7 @@ void CFFDOBlockView::OnDraw(CDC* pDC)
     FBDrawFrame(*this, m_pMemDC, pDC, m_sizeCanvas, kFrame, title, m_bmpBlock);
 
     FBStages(*this, kStages);
-    for (const SignalBox& box : kSignalBoxes)
+    for (const FBSignalBox<Signal>& box : kSignalBoxes)
         FBValueStatusBox(*this, box.x, box.y, box.label, m_strValue[box.signal], "", m_strStatus[box.signal],
                          m_crSignal[box.signal], box.side, box.tip, box.tip + 1);
     FBValueBox(*this, 720, 280, 60, 24, "CHANNEL", m_strChannel, "", m_crChannel, 1);

@@ -72,14 +72,11 @@ BOOL CFFISBlockView::GetMeasureValues()
     read.Tag(m_strTag);
     read.Mode();
     m_strUnit = "%";
-    read.Value("Out.Value", 2, m_strUnit, 1009, m_strOut);
-    read.Status("Out.Status", 1010, m_strOutStatus, m_crOut);
+    read.Signal("Out", m_strUnit, 1009, m_strOut, m_strOutStatus, m_crOut);
     for (int k = 1; k <= kInputs; ++k) {
-        CString value, status;
-        value.Format("IN_%d.Value", k);
-        status.Format("IN_%d.Status", k);
-        read.Value(value.GetString(), 2, m_strUnit, InputTip(k), m_strIn[k - 1]);
-        read.Status(status.GetString(), InputTip(k) + 1, m_strInStatus[k - 1], m_crIn[k - 1]);
+        CString input;
+        input.Format("IN_%d", k);
+        read.Signal(input.GetString(), m_strUnit, InputTip(k), m_strIn[k - 1], m_strInStatus[k - 1], m_crIn[k - 1]);
     }
     // What steers the selection, as the block reports it: no tip, no status colour.
     for (int k = 1; k <= kInputs; ++k) {

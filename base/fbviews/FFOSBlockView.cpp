@@ -9,16 +9,9 @@ using Signal = CFFOSBlockView::Signal;
 
 constexpr FBFrame kFrame{140, 40, 500, 380};
 
-// One signal: its parameter, and its box in drawing order; the tips are numbered in that
-// order, the status tip follows the value tip. Side 2 is the setpoint inside the stage.
-struct SignalBox {
-    Signal signal;
-    const char* parameter;  // ".Value" and ".Status" follow
-    const char* label;
-    int x, y, side, tip;
-};
-
-constexpr SignalBox kSignalBoxes[] = {
+// The boxes in drawing order; their tips are numbered in that order. Side 2 is the
+// setpoint inside the splitter stage.
+constexpr FBSignalBox<Signal> kSignalBoxes[] = {
     {CFFOSBlockView::sigSetpoint, "Setpoint", "SP", 300, 240, 2, 1001},
     {CFFOSBlockView::sigCasIn, "Cas_In", "CAS_IN", 20, 240, 0, 1003},
     {CFFOSBlockView::sigBkcalIn1, "Bkcal_In_1", "BKCAL_IN_1", 20, 300, 0, 1005},
@@ -34,14 +27,6 @@ constexpr Signal kReadOrder[] = {
     CFFOSBlockView::sigCasIn,    CFFOSBlockView::sigBkcalIn1, CFFOSBlockView::sigBkcalIn2,
     CFFOSBlockView::sigBkcalOut,
 };
-
-const SignalBox& BoxOf(Signal s)
-{
-    for (const SignalBox& b : kSignalBoxes)
-        if (b.signal == s)
-            return b;
-    return kSignalBoxes[0];
-}
 
 constexpr FBLine kLines[] = {
     {140, 252, 186, 252, 140, 5},  // CAS_IN to the switch
@@ -102,10 +87,8 @@ BOOL CFFOSBlockView::GetMeasureValues()
     read.Mode();
     m_strUnit = "%";
     for (const Signal s : kReadOrder) {
-        const SignalBox& box = BoxOf(s);
-        const CString parameter = box.parameter;
-        read.Value((parameter + ".Value").GetString(), 2, m_strUnit, box.tip, m_strValue[s]);
-        read.Status((parameter + ".Status").GetString(), box.tip + 1, m_strStatus[s], m_crSignal[s]);
+        const FBSignalBox<Signal>& box = FBBoxOf(kSignalBoxes, s);
+        read.Signal(box.parameter, m_strUnit, box.tip, m_strValue[s], m_strStatus[s], m_crSignal[s]);
     }
     read.FloatArray("InArray", m_strInArray);
     read.FloatArray("OutArray", m_strOutArray);
@@ -124,7 +107,7 @@ void CFFOSBlockView::OnDraw(CDC* pDC)
     FBDrawFrame(*this, m_pMemDC, pDC, m_sizeCanvas, kFrame, title, m_bmpBlock);
 
     GVariableBox(290, 220, 150, 170, 310, 240, "", 0);
-    for (const SignalBox& box : kSignalBoxes)
+    for (const FBSignalBox<Signal>& box : kSignalBoxes)
         FBValueStatusBox(*this, box.x, box.y, box.label, m_strValue[box.signal], m_strUnit, m_strStatus[box.signal],
                          m_crSignal[box.signal], box.side, box.tip, box.tip + 1);
     FBControls(*this, kFBStageControls);

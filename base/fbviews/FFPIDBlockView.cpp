@@ -153,12 +153,13 @@ BOOL CFFPIDBlockView::GetMeasureValues()
     for (int u = 0; u < kUnits; ++u)
         read.Text(kUnitParameters[u], m_strUnit[u]);
     for (const SignalRead& r : kReads) {
+        if (r.signal != sigTrkInD) {
+            read.Signal(r.parameter, UnitText(r.unit), r.tip, m_strValue[r.signal], m_strStatus[r.signal],
+                        m_crValue[r.signal]);
+            continue;
+        }
         const CString parameter = r.parameter;
-        const CString value = parameter + ".Value";
-        if (r.signal == sigTrkInD)
-            read.OnOff(value.GetString(), r.tip, m_strValue[r.signal]);
-        else
-            read.Value(value.GetString(), 2, UnitText(r.unit), r.tip, m_strValue[r.signal]);
+        read.OnOff((parameter + ".Value").GetString(), r.tip, m_strValue[r.signal]);
         read.Status((parameter + ".Status").GetString(), r.tip + 1, m_strStatus[r.signal], m_crValue[r.signal]);
     }
     read.Status("BLOCK_ERR", 1029, m_strValue[valBlockErr], m_crValue[valBlockErr]);
