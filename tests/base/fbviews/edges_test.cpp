@@ -89,6 +89,8 @@ struct UnitCase {
     std::vector<std::string> without;  // the boxes of its signals
 };
 
+void PrintTo(const UnitCase& c, std::ostream* os) { *os << c.name; }
+
 class UnitNeverRead : public ViewEdges, public ::testing::WithParamInterface<UnitCase> {};
 
 TEST_P(UnitNeverRead, LeavesExactlyItsSignalsWithoutAUnit)
