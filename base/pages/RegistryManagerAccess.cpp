@@ -23,9 +23,16 @@ CComPtr<I> Create(LPCOLESTR progId)
 
 CString COrvRegistryManager::GetFolder(eFolder folder)
 {
+    CString path;
+    GetFolder(folder, path);
+    return path;
+}
+
+bool COrvRegistryManager::GetFolder(eFolder folder, CString& result)
+{
     CComPtr<IRegistryManager> manager = Create<IRegistryManager>(u"OrvFDTCOM_3l.RegistryManager");
     if (!manager)
-        return CString();
+        return false;
     CComBSTR path;
     HRESULT hr = E_INVALIDARG;
     switch (folder) {
@@ -42,7 +49,10 @@ CString COrvRegistryManager::GetFolder(eFolder folder)
         hr = manager->AppDataPath(&path);
         break;
     }
-    return SUCCEEDED(hr) ? CString(path.m_str) : CString();
+    if (FAILED(hr))
+        return false;
+    result = CString(path.m_str);
+    return true;
 }
 
 bool COrvRegistryManager::GetLogMask(DWORD& mask)

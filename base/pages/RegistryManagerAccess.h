@@ -18,6 +18,9 @@ public:
 
     // The folder as narrow text; empty when the registry manager cannot give it.
     static CString GetFolder(eFolder folder);
+    // The same, telling apart a manager that is not there or cannot answer (false, folder
+    // unchanged) from one that answers an empty folder.
+    static bool GetFolder(eFolder folder, CString& path);
     // The stored log-category mask; false, with mask unchanged, when it cannot be read.
     static bool GetLogMask(DWORD& mask);
     static bool SetLogMask(DWORD mask);

@@ -1,18 +1,11 @@
-// The presentation objects "Main Operation" (QLM730POOCX) and "DTM Settings" (QLM730PO2OCX):
-// classes the module serves and registers. Beyond creation they answer E_NOTIMPL for now.
+// The presentation object "DTM Settings" (QLM730PO2OCX): a class the module serves and
+// registers. Beyond creation it answers E_NOTIMPL for now.
 #pragma once
 
 #include "Fdt100.h"
 #include "dtm/core/QLM730Module.h"
 #include "platform/com/atlobject.h"
 #include "platform/com/dispatchimpl.h"
-
-struct QLM730POOCXIdentity {
-    static constexpr const CLSID* pclsid = &CLSID_QLM730POOCX;
-    static constexpr UINT registryScript = 104;
-    static constexpr const char* progId = "Orvfdtqlm730_3l.QLM730POOCX.1";
-    static constexpr const char* viProgId = "Orvfdtqlm730_3l.QLM730POOCX";
-};
 
 struct QLM730PO2OCXIdentity {
     static constexpr const CLSID* pclsid = &CLSID_QLM730PO2OCX;
@@ -51,5 +44,4 @@ public:
     }
 };
 
-class QLM730POOCX : public QLM730POImpl<QLM730POOCX, QLM730POOCXIdentity> {};
 class QLM730PO2OCX : public QLM730POImpl<QLM730PO2OCX, QLM730PO2OCXIdentity> {};

@@ -6,6 +6,7 @@
 #include "dtm/core/QLM730.h"
 #include "dtm/core/QLM730Module.h"
 #include "dtm/core/QLM730PO.h"
+#include "dtm/core/QLM730POOCX.h"
 #include "framework/resources/fdtmodule.h"
 #include "platform/com/cocreate.h"
 #include "platform/mfc/modulestate.h"

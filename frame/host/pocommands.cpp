@@ -1,6 +1,8 @@
 #include "frame/host/pocommands.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <utility>
 
 #include "frame/host/fdtxml.h"
@@ -33,6 +35,22 @@ bool IsIndex(const std::string& s)
 {
     return !s.empty() && s.size() <= 6 && s.find_first_not_of("0123456789") == std::string::npos;
 }
+
+// The machine's clock, moved on at once over every wait, so that the DTM's timed work (its
+// cyclic reads) comes without the frame waiting for it; while it is installed time never goes
+// back.
+class FastClock : public orvplat::Clock {
+public:
+    explicit FastClock(orvplat::Clock& base) : m_base(base) {}
+    uint64_t MonotonicMs() override { return m_base.MonotonicMs() + m_skipped; }
+    int64_t UtcMs() override { return m_base.UtcMs() + static_cast<int64_t>(m_skipped); }
+    int32_t UtcOffsetSeconds(int64_t utcMs) override { return m_base.UtcOffsetSeconds(utcMs); }
+    void Sleep(uint32_t ms) override { m_skipped += ms; }
+
+private:
+    orvplat::Clock& m_base;
+    uint64_t m_skipped = 0;
+};
 
 // Drives one presentation object from opening to release.
 class PresentationRun {
@@ -187,6 +205,8 @@ bool PresentationRun::Act(const PresentationAction& a)
     bool done = false;
     if (a.kind == "goto")
         return Goto(a.control);
+    if (a.kind == "cycles")
+        return Cycles(std::atoi(a.value.c_str()));
     if (a.kind == "apply") {
         const size_t before = m_agent.Errors().size();
         HWND apply = Control("Apply");
@@ -259,7 +279,8 @@ bool PresentationRun::Cycles(int count)
         m_failure = "--cycles needs the device";
         return false;
     }
-    // Time passes timer by timer; a cyclic read shows as transactions on the link.
+    // Time passes timer by timer; a cyclic read shows as transactions on the link. Each read
+    // may be waited for that long.
     constexpr uint64_t kLimitMs = 60000;
     uint64_t seen = m_transactions();
     uint64_t waited = 0;
@@ -282,6 +303,7 @@ bool PresentationRun::Cycles(int count)
         if (const uint64_t carried = m_transactions(); carried > seen) {
             seen = carried;
             ++reads;
+            waited = 0;
         }
     }
     Note(std::to_string(count) + (count == 1 ? " cyclic read" : " cyclic reads"));
@@ -450,6 +472,14 @@ int PresentationRun::Run(bool& applied, std::string& failure)
 {
     applied = false;
     int rc = kExitOk;
+    // Cyclic reads come at once: the clock runs on over the waits for them from the start.
+    std::optional<FastClock> fast;
+    std::optional<orvplat::ScopedClock> fastScope;
+    const auto cycles = [](const PresentationAction& a) { return a.kind == "cycles"; };
+    if (std::any_of(m_p.actions.begin(), m_p.actions.end(), cycles)) {
+        fast.emplace(orvplat::GetClock());
+        fastScope.emplace(*fast);
+    }
     if (!Open())
         rc = kExitFailure;
     if (rc == kExitOk && m_p.factory) {
@@ -472,8 +502,6 @@ int PresentationRun::Run(bool& applied, std::string& failure)
             if (!Act(a))
                 rc = kExitFailure;
         }
-        if (rc == kExitOk && m_p.cycles > 0 && !Cycles(m_p.cycles))
-            rc = kExitFailure;
         if (rc == kExitOk && m_p.print && !Print())
             rc = kExitFailure;
         if (rc == kExitOk && !RunWizard())
@@ -546,6 +574,14 @@ int ParsePresentationOption(const std::vector<std::string>& args, size_t& i, Opt
         p.actions.push_back(action);
         return 1;
     }
+    if (a == "--file") {
+        // The same as --answer file:PATH: the next file dialog chooses it.
+        std::string path;
+        if (!value(path))
+            return -1;
+        o.answers.push_back("file:" + path);
+        return 1;
+    }
     if (a == "--png")
         return value(p.png) ? 1 : -1;
     if (a == "--cycles") {
@@ -556,7 +592,12 @@ int ParsePresentationOption(const std::vector<std::string>& args, size_t& i, Opt
             error = "--cycles " + n + ": the number of reads must be from 1 to 1000";
             return -1;
         }
-        p.cycles = std::atoi(n.c_str());
+        // A step in its place among the others: a page saves what the reads before it brought.
+        p.cycles += std::atoi(n.c_str());
+        PresentationAction action;
+        action.kind = "cycles";
+        action.value = n;
+        p.actions.push_back(action);
         return 1;
     }
     if (a == "--print") {

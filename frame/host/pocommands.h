@@ -12,12 +12,16 @@
 //     --select CONTROL=INDEX  picks the entry of a combo box, list or tab
 //     --goto ITEM           selects another tree item
 //     --apply               clicks Apply; refused (an error box) ends the command with 1
-//     --cycles N            after the steps, time passes until N cyclic reads of the device
-//                           went over the link (a tick of the cyclic reading after which the
-//                           link carried transactions counts); the page shown follows them
+//     --cycles N            time passes until N cyclic reads of the device went over the
+//                           link (a tick of the cyclic reading after which the link carried
+//                           transactions counts), in its place among the steps; the page
+//                           shown follows them. The frame's clock runs on over the waits at
+//                           once, so the reads take no real time
 //     --print               then the toolbar's Print: the page shown prints itself (the
 //                           platform printer writes the PDF at $ORV_PRINTER_OUTPUT); nothing
 //                           printed is a failure
+//   --file PATH         the next file dialog of the DTM chooses PATH (--answer file:PATH);
+//                       without one a file dialog is cancelled
 //   view ITEM           the item selected, then the view it shows:
 //     --png FILE            a picture of all of the view (its whole scroll extent)
 //     --text                what the view shows, one drawn item with its texts a line

@@ -24,6 +24,19 @@ using bo::Vb;
 
 namespace {
 
+// "NAME = value, ..." of the cache, for the trace.
+CString ValuesText(const DevCmdSet& set, const CStringArray& names)
+{
+    CString text;
+    for (INT_PTR i = 0; i < names.GetSize(); ++i) {
+        const DevParam* p = set.GetParameter(names[i].GetString());
+        if (i > 0)
+            text += ", ";
+        text += names[i] + " = " + (p ? p->FormatValue(p->variantvalue()) : CString("?"));
+    }
+    return text;
+}
+
 // The message of hook 33: the sensor of the version record, then the stored sensor.
 constexpr const char* kSensorCheckMessage =
     "The device description is made for sensor code %u, the data set holds sensor code %u. Connect anyway?";
@@ -92,7 +105,13 @@ DTMBO::DTMBO()
 }
 
 // The documents of presentation objects that outlive this object must not reach it.
-DTMBO::~DTMBO() { FDTXmtrDoc::DetachDocumentsFrom(this); }
+DTMBO::~DTMBO()
+{
+    // The device communication outlives this part of the object.
+    if (m_traceAttached)
+        Comm().SetTrace(nullptr);
+    FDTXmtrDoc::DetachDocumentsFrom(this);
+}
 
 // ---- state ------------------------------------------------------------------------------
 
@@ -897,6 +916,8 @@ LRESULT DTMBO::OnDTMBOTimer(UINT msg, WPARAM wParam, LPARAM, BOOL& handled)
             continue;
         }
         m_cyclicFailing = false;
+        if (IsTracing(traceOnlineParameter))
+            Trace(traceOnlineParameter, "Online parameters read: " + ValuesText(*this, list));
         po = FindPO(id);
         if (po && po->callback)
             CComPtr<IDtmOrvPO>(po->callback)->OnRegisteredParametersChanged(po->cycle);
@@ -968,6 +989,8 @@ LRESULT DTMBO::OnDTMBOExchangeDone(UINT msg, WPARAM, LPARAM, BOOL&)
         if (++m_uploadsServed == m_connectUploadsEnd) {
             m_connectUploadsEnd = 0;
             FDTXmtrDoc::InitializeDocumentsOn(this);
+            // The presentation objects follow the device they now know (their trees, above all).
+            ForEachPO([all](IDtmOrvPO* po) { po->OnAfterConnectUploadFinished(Vb(all)); });
         }
     }
     if (any)

@@ -45,6 +45,7 @@
 #include "framework/bo/dtmbohook.h"
 #include "framework/bo/productfiles.h"
 #include "framework/bo/templatecache.h"
+#include "framework/comm/devtrace.h"
 #include "framework/document/fdtrecords.h"
 #include "framework/document/fdtxmtrdoc.h"
 #include "framework/errors/fdtappinfo.h"
@@ -90,7 +91,7 @@ const char* ParamStatusName(paramStatus status);
 // conversion ("%%" is a percent sign). False, and 'out' untouched, for any other format.
 bool FormatTwoUnsigned(const CString& format, unsigned first, unsigned second, CString& out);
 
-class DTMBO : public DevCmdSet, public DTMBOHook {
+class DTMBO : public DevCmdSet, public DTMBOHook, public DTMTraceSink {
 public:
     DTMBO();
     ~DTMBO() override;
@@ -457,8 +458,14 @@ public:
 
     // Audit-trail entries recorded while the audit trail is enabled.
     const std::vector<CString>& GetAuditTrail() const { return m_auditTrail; }
-    // Texts traced with a mask the log mask lets through.
-    const std::vector<CString>& GetTrace() const { return m_trace; }
+    // Texts traced with a mask the log mask lets through, the newest kTraceKept.
+    const std::deque<CString>& GetTrace() const { return m_trace; }
+    static constexpr size_t kTraceKept = 1000;
+
+    // ---- the framework's own trace: to the presentation objects whose log view registered,
+    // in the categories of the log mask (the registry manager's, read at each registration).
+    bool IsTracing(DWORD category) const override;
+    void Trace(DWORD category, const CString& text) override;
 
     // How many messages of a kind the hidden window's handlers took (for traces and tests).
     int GetHandledMessageCount(UINT msg) const;
@@ -638,7 +645,8 @@ private:
     std::vector<CString> m_logRegistered;
     int m_auditTransactions = 0;
     std::vector<CString> m_auditTrail;
-    std::vector<CString> m_trace;
+    std::deque<CString> m_trace;
+    bool m_traceAttached = false;  // the device communication traces here
     bool m_locked = false;
     bool m_anotherLocked = false;
     bool m_lockFailed = false;

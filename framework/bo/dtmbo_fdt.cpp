@@ -762,6 +762,12 @@ HRESULT DTMBO::OnlineRequest(BSTR invokeId, BSTR parameterPath, bool upload, VAR
     OnDTMBODataEchangeDone(upload, *result == VARIANT_TRUE);
     CComBSTR tag(m_systemTag.GetString());
     const VARIANT_BOOL ok = *result;
+    if (IsTracing(traceOnlineParameter)) {
+        CString line;
+        line.Format("Online parameters: %s of %u parameters %s", upload ? "upload" : "download",
+                    static_cast<unsigned>(names.size()), ok == VARIANT_TRUE ? "done" : "failed");
+        Trace(traceOnlineParameter, line);
+    }
     DtmEvent([&](IDtmEvents* e) {
         if (upload)
             e->OnUploadFinished(tag, invokeId, ok);

@@ -7,6 +7,7 @@
 #include "framework/bo/dtmboutil.h"
 #include "framework/comm/devcomm.h"
 #include "framework/model/devvalue.h"
+#include "platform/com/cocreate.h"
 #include "platform/win32/window.h"
 
 namespace OrvFDT {
@@ -23,6 +24,21 @@ namespace {
 
 // Registration kinds of RegisterCallbackFunctions.
 enum : SHORT { kAuditOpen = 0, kLogOpen = 2, kAuditClose = 3, kLogMask = 4 };
+
+// The log-category mask the installation's registry manager keeps for the user; false, mask
+// unchanged, when the manager is not there or cannot read it.
+bool ReadStoredLogMask(LONG& mask)
+{
+    CLSID clsid{};
+    CComPtr<IRegistryManager2> manager;
+    ULONG stored = 0;
+    if (FAILED(CLSIDFromProgID(u"OrvFDTCOM_3l.RegistryManager2", &clsid)) ||
+        FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IRegistryManager2, reinterpret_cast<void**>(&manager))) ||
+        FAILED(manager->logmask(&stored)))
+        return false;
+    mask = static_cast<LONG>(stored);
+    return true;
+}
 
 std::vector<CString> NamesOf(SAFEARRAY* array)
 {
@@ -1070,14 +1086,19 @@ HRESULT DTMBO::IDtmOrvBO_RegisterCallbackFunctions(BSTR ocxid, SHORT type)
                                     m_auditRegistered.end());
         return S_OK;
     case kLogOpen:
-        add(m_logRegistered);
-        return S_OK;
     case kLogMask:
         // A change of the log mask keeps the registration; without an id the log view closes.
-        if (id.IsEmpty())
+        if (type == kLogMask && id.IsEmpty()) {
             m_logRegistered.clear();
-        else
-            add(m_logRegistered);
+            return S_OK;
+        }
+        add(m_logRegistered);
+        // The categories the view shows are those stored now.
+        ReadStoredLogMask(m_logMask);
+        if (!m_traceAttached) {
+            Comm().SetTrace(this);
+            m_traceAttached = true;
+        }
         return S_OK;
     default:
         return E_INVALIDARG;
@@ -1088,14 +1109,31 @@ HRESULT DTMBO::IDtmOrvBO_TraceMessage(BSTR, BYTE mask, BSTR msg)
 {
     if (!(static_cast<LONG>(mask) & m_logMask))
         return S_FALSE;
-    const CString text = Text(msg);
+    Trace(mask, Text(msg));
+    return S_OK;
+}
+
+bool DTMBO::IsTracing(DWORD category) const
+{
+    return (static_cast<DWORD>(m_logMask) & category) != 0 && !m_logRegistered.empty();
+}
+
+void DTMBO::Trace(DWORD category, const CString& text)
+{
+    if (!(static_cast<DWORD>(m_logMask) & category))
+        return;
     m_trace.push_back(text);
-    CComBSTR b(text.GetString());
+    if (m_trace.size() > kTraceKept)
+        m_trace.pop_front();
+    // A view may register or go while it is told: the registered ones are taken first.
+    std::vector<CComPtr<IDtmOrvPO>> views;
     for (AttachedPO& po : m_pos)
         if (po.callback &&
             std::find(m_logRegistered.begin(), m_logRegistered.end(), po.ocxId) != m_logRegistered.end())
-            CComPtr<IDtmOrvPO>(po.callback)->OnReceiveMessage(b);
-    return S_OK;
+            views.emplace_back(po.callback);
+    CComBSTR b(text.GetString());
+    for (const CComPtr<IDtmOrvPO>& view : views)
+        view->OnReceiveMessage(b);
 }
 
 // ---- data-set lock ------------------------------------------------------------------------------

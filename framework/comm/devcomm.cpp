@@ -1,6 +1,7 @@
 #include "framework/comm/devcomm.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <set>
 
@@ -92,6 +93,23 @@ DWORD TransportOf(FDTCommunicationError e)
 {
     return e == fdtCEtimeout || e == fdtCEnoConnection || e == fdtCEabort ? kCommTransportNone
                                                                            : kCommTransportChannel | static_cast<DWORD>(e);
+}
+
+// A frame's data bytes for the trace, in hexadecimal.
+CString HexBytes(const std::vector<BYTE>& bytes)
+{
+    CString text;
+    text.Format("%u data bytes", static_cast<unsigned>(bytes.size()));
+    if (!bytes.empty()) {
+        std::string hex;
+        char b[4];
+        for (BYTE v : bytes) {
+            std::snprintf(b, sizeof b, " %02X", static_cast<unsigned>(v));
+            hex += b;
+        }
+        text += ":" + CString(hex);
+    }
+    return text;
 }
 
 }  // namespace
@@ -365,6 +383,11 @@ DevComm::Outcome DevComm::Send(RequestKind kind, const CComBSTR& request, CComBS
     VARIANT_BOOL ok = VARIANT_FALSE;
     HRESULT hr = E_FAIL;
     ++m_transactions;
+    const char* const what = kind == RequestKind::Connect      ? "connect"
+                             : kind == RequestKind::Disconnect ? "disconnect"
+                                                               : "transaction";
+    if (Tracing(traceCommDocuments))
+        TraceDocument((CString(what) + " request").GetString(), request);
     switch (kind) {
     case RequestKind::Connect: hr = channel->ConnectRequest(m_sink, invoke, request, &ok); break;
     case RequestKind::Disconnect: hr = channel->DisconnectRequest(invoke, request, &ok); break;
@@ -403,7 +426,18 @@ DevComm::Outcome DevComm::Send(RequestKind kind, const CComBSTR& request, CComBS
     --m_depth;
     m_waiting.erase(key);
     m_inFlight.erase(key);
+    if (outcome == Outcome::Answered && Tracing(traceCommDocuments))
+        TraceDocument((CString(what) + " response").GetString(), answer);
     return outcome;
+}
+
+void DevComm::TraceDocument(const char* what, BSTR document)
+{
+    // One log row per line of the document.
+    CString text = CString(orvplat::Utf8FromBstr(document).c_str());
+    text.Replace("\r\n", "\n");
+    text.Replace("\n", "\r\n");
+    m_trace->Trace(traceCommDocuments, CString("Communication document, ") + what + ":\r\n" + text);
 }
 
 bool DevComm::Wait(uint32_t timeoutMs, const std::function<bool()>& done, bool all)
@@ -631,7 +665,11 @@ bool DevComm::HartCommand(const DevCmd& cmd, const std::vector<BYTE>& request, R
         if (!made)
             return Fail(kCommTransportRequest, "The request of " + what + " cannot be made.");
         WaitQuiet();
+        if (Tracing(traceSerialManager))
+            m_trace->Trace(traceSerialManager, "Serial manager: " + what + " request, " + HexBytes(request));
         const Outcome outcome = Send(RequestKind::Transaction, text, answer);
+        if (outcome == Outcome::Timeout && Tracing(traceSerialManager))
+            m_trace->Trace(traceSerialManager, "Serial manager: " + what + ": no answer in time");
         if (outcome == Outcome::Refused)
             return Fail(kCommTransportRefused, "The channel refused the request of " + what + ".");
         if (outcome == Outcome::Cleared || !m_connected)
@@ -679,6 +717,12 @@ bool DevComm::HartCommand(const DevCmd& cmd, const std::vector<BYTE>& request, R
             message.Format("%s: the device received a damaged request (communication error 0x%02X).", what.GetString(),
                            static_cast<unsigned>(info.communicationstatus));
             return Fail(MakeCommCode(kCommTransportDevice | info.communicationstatus, 0, info.deviceStatus), message);
+        }
+        if (Tracing(traceSerialManager)) {
+            CString line;
+            line.Format("Serial manager: %s response, response code %u, device status 0x%02X, ", what.GetString(),
+                        static_cast<unsigned>(info.commandresponse), static_cast<unsigned>(info.deviceStatus));
+            m_trace->Trace(traceSerialManager, line + HexBytes(reply.data));
         }
         reply.responseCode = info.commandresponse;
         reply.deviceStatus = info.deviceStatus;
@@ -1243,7 +1287,12 @@ bool DevComm::FieldbusAccess(const DevParam& param, bool write, std::vector<BYTE
         }
         if (!made || !TextOf(out.p, text))
             return Fail(kCommTransportRequest, what + ": the request cannot be made.");
+        if (Tracing(traceSerialManager))
+            m_trace->Trace(traceSerialManager,
+                           "Serial manager: " + what + " request" + (write ? ", " + HexBytes(data) : CString()));
         const Outcome outcome = Send(RequestKind::Transaction, text, answer);
+        if (outcome == Outcome::Timeout && Tracing(traceSerialManager))
+            m_trace->Trace(traceSerialManager, "Serial manager: " + what + ": no answer in time");
         if (outcome == Outcome::Refused)
             return Fail(kCommTransportRefused, what + ": the channel refused the request.");
         if (outcome == Outcome::Cleared || !m_connected)
@@ -1313,6 +1362,9 @@ bool DevComm::FieldbusAccess(const DevParam& param, bool write, std::vector<BYTE
                 continue;
             return Fail(kCommTransportMalformed, what + ": the answer does not fit the request.");
         }
+        if (Tracing(traceSerialManager))
+            m_trace->Trace(traceSerialManager,
+                           "Serial manager: " + what + " response" + (write ? CString() : ", " + HexBytes(data)));
         return Succeed(kCommTransportOk);
     }
 }

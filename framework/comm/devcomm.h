@@ -50,6 +50,7 @@
 #include "OrvFdt2.h"
 #include "platform/com/combstr.h"
 #include "platform/com/comptr.h"
+#include "framework/comm/devtrace.h"
 #include "platform/com/comvariant.h"
 #include "platform/mfc/cstring.h"
 #include "platform/win32/window.h"
@@ -284,6 +285,9 @@ public:
     void SetBlockingMessageQueue(bool blocking) { m_blocking = blocking; }
     bool BlockingMessageQueue() const { return m_blocking; }
 
+    // Where the frames (serial manager) and communication documents go; null: nowhere.
+    void SetTrace(DTMTraceSink* trace) { m_trace = trace; }
+
 private:
     // The steps for the named parameters, each parameter once and those of one command in one
     // step. `carry` gives the command of a parameter that takes part (null on the fieldbus, a step
@@ -351,6 +355,8 @@ private:
     bool ReadCommands(const std::vector<PlanStep>& plan, Scratch& scratch);
     DevParam* FieldbusParam(int block, const CString& path) const;
     CString CommandText(const DevCmd& cmd) const;
+    bool Tracing(DWORD category) const { return m_trace && m_trace->IsTracing(category); }
+    void TraceDocument(const char* what, BSTR document);
 
     DevCmdSet& m_set;
     DevCommOptions m_options;
@@ -387,6 +393,7 @@ private:
     bool m_posted = false;
     bool m_stepTimer = false;
     std::vector<std::function<void()>> m_idle;
+    DTMTraceSink* m_trace = nullptr;
 };
 
 }  // namespace OrvFDT

@@ -9,6 +9,8 @@
 
 #include "framework/comm/devcomm.h"
 #include "framework/po/dtmpo.h"
+#include "framework/resources/resourcemanager.h"
+#include "framework/resources/tildelist.h"
 #include "platform/win32/clock.h"
 #include "platform/win32/locale.h"
 #include "platform/win32/text.h"
@@ -379,6 +381,46 @@ bool FDTXmtrDoc::GetVariableDate(const char* name, CString& date)
     return true;
 }
 
+bool FDTXmtrDoc::CodedText(const DevParam& p, LONGLONG code, CString& text)
+{
+    const DevDescription* desc = m_cmdset->description();
+    if (!p.enumid().IsEmpty()) {
+        const auto e = std::find_if(desc->enumerations.begin(), desc->enumerations.end(),
+                                    [&](const DevEnumeration& en) { return en.id == p.enumid(); });
+        if (e == desc->enumerations.end())
+            return false;
+        const auto bits = static_cast<DWORD>(code);
+        if (e->bits) {
+            // Every named bit that is set, as block modes are rendered.
+            const CString separator = desc->modeSeparator.IsEmpty() ? CString(" | ") : desc->modeSeparator;
+            text.Empty();
+            for (const DevEnumeration::Item& item : e->items)
+                if (item.value ? (bits & item.value) == item.value : bits == 0) {
+                    if (!text.IsEmpty())
+                        text += separator;
+                    text += item.text;
+                }
+            return true;
+        }
+        const DWORD key = e->hasMask ? bits & e->mask : bits;
+        for (const DevEnumeration::Item& item : e->items)
+            if (item.value == key) {
+                text = item.text;
+                return true;
+            }
+        return false;
+    }
+    if (p.tokenizeid() <= 0 || code < INT_MIN || code > INT_MAX)
+        return false;
+    // The coded list from the presentation object's libraries, else from the resource chain.
+    CString list;
+    ResourceManager* resources = m_pPO ? m_pPO->GetResourceManager() : nullptr;
+    if (!resources || !resources->LoadString(p.tokenizeid(), list))
+        list.LoadString(static_cast<UINT>(p.tokenizeid()));
+    text = ResourceTokenizerWithCode(static_cast<int>(code), list);
+    return !text.IsEmpty();
+}
+
 bool FDTXmtrDoc::getValue(const char* name, VARIANT& value)
 {
     DevParam* p = FindValue(name);
@@ -389,6 +431,14 @@ bool FDTXmtrDoc::getValue(const char* name, VARIANT& value)
     if (p->ismodeparam() && NumberFromVariant(v, n) && n.integral) {
         CComVariant modes(m_cmdset->FormatModes(static_cast<DWORD>(n.i)).GetString());
         return SUCCEEDED(VariantCopy(&value, &modes));
+    }
+    // Fieldbus statuses, block errors, units and other coded values travel as their texts; a
+    // code without a text stays a number.
+    CString text;
+    if (IsRunningWithFFh1() && v.vt != VT_BSTR && NumberFromVariant(v, n) && n.integral &&
+        CodedText(*p, n.i, text)) {
+        CComVariant coded(text.GetString());
+        return SUCCEEDED(VariantCopy(&value, &coded));
     }
     return SUCCEEDED(VariantCopy(&value, &v));
 }

@@ -114,8 +114,11 @@ public:
     bool GetVariableBuffer(const char* name, char* buffer, int* len);
     // A date in the locale's short form (orvplat::FormatShortDate, ParseShortDate).
     bool GetVariableDate(const char* name, CString& date);
-    // The value as a variant; block modes as a BSTR of mode names. 'value' must hold a
-    // valid variant (it is cleared first).
+    // The value as a variant; block modes as a BSTR of mode names. Under FOUNDATION Fieldbus
+    // H1 the values of an enumeration (statuses, block errors) and of a coded list (units)
+    // come as a BSTR of their text: the item of the value (after its mask), the items of the
+    // set bits joined as modes are, the coded list's text; a code without a text stays a
+    // number. 'value' must hold a valid variant (it is cleared first).
     bool getValue(const char* name, VARIANT& value);
 
     // ---- cache writes (no device access). A write that changes the value sets the
@@ -255,6 +258,8 @@ private:
     bool ReadNumber(const char* name, const char* target, LONGLONG lo, LONGLONG hi, LONGLONG& out, LONGLONG bitsHi);
     template <class T>
     bool ReadInteger(const char* name, const char* target, LONGLONG lo, LONGLONG hi, T* value, LONGLONG bitsHi = 0);
+    // The text of a coded value of the parameter (see getValue); false when it has none.
+    bool CodedText(const DevParam& p, LONGLONG code, CString& text);
     bool Store(const char* name, const VARIANT& value);
     bool NotConnected(const char* what);
     // The command set's communication when it is connected, else null.

@@ -444,8 +444,9 @@ private:
     void Blocks(const Elem& e)
     {
         e.Allow({});
-        static const char* const kKinds[] = {"resource", "transducer", "analogInput", "pid", "inputSelector",
-                                             "outputSplitter", "arithmetic"};
+        static const char* const kKinds[] = {"resource",       "transducer", "analogInput",        "pid",
+                                             "inputSelector",  "outputSplitter", "arithmetic",     "analogOutput",
+                                             "multipleAnalogInput", "discreteInput", "discreteOutput"};
         for (const Elem& c : Children(e)) {
             if (c.name() != "Block")
                 Unexpected(c, e);

@@ -56,14 +56,27 @@ CString DTMPODrawnItem::Describe() const
     return line;
 }
 
-void DTMPOBasicView::Record(const char* kind, const CRect& rect, const CString& label, const CString& value,
-                            const CString& unit, const CString& status)
+void DTMPOBasicView::Record(const char* kind, const CRect& rect, std::initializer_list<int> args, COLORREF color,
+                            const CString& label, const CString& value, const CString& unit, const CString& status)
 {
     if (m_drawn.size() >= kMaxDrawnItems)
         return;
     CRect r = rect;
     r.NormalizeRect();
-    m_drawn.push_back(DTMPODrawnItem{kind, r, label, value, unit, status});
+    m_drawn.push_back(DTMPODrawnItem{kind, r, label, value, unit, status, std::vector<int>(args), color, {}});
+}
+
+void DTMPOBasicView::RecordTip(const CRect& rect, int id)
+{
+    CRect tip = rect;
+    tip.NormalizeRect();
+    for (auto it = m_drawn.rbegin(); it != m_drawn.rend(); ++it) {
+        const CRect& r = it->rect;
+        if (r.left <= tip.left && r.top <= tip.top && r.right >= tip.right && r.bottom >= tip.bottom) {
+            it->tips.push_back(id);
+            return;
+        }
+    }
 }
 
 // ---------------------------------------------------------------- canvases and fonts
@@ -263,6 +276,7 @@ void DTMPOBasicView::SetTipText(int id, const CString& text)
 void DTMPOBasicView::AddToolTipToField(const CString& label, CRect rect, int id)
 {
     SetTipRects(id, label, {rect});
+    RecordTip(rect, id);
 }
 
 void DTMPOBasicView::AddToolTipToField(const CString& label, CRect valueRect, CRect statusRect, int idValue,
@@ -270,6 +284,8 @@ void DTMPOBasicView::AddToolTipToField(const CString& label, CRect valueRect, CR
 {
     SetTipRects(idValue, label, {valueRect});
     SetTipRects(idStatus, label, {statusRect});
+    RecordTip(valueRect, idValue);
+    RecordTip(statusRect, idStatus);
 }
 
 CString DTMPOBasicView::UpdateTipTextToField(const CString& text, int id)

@@ -2,8 +2,9 @@
 // the framework's primitives (boxes, value boxes, connector lines, arrows, switches) and
 // copies the canvas to the screen in one blit.
 //
-// Every primitive also records what it drew (its kind, rectangle and texts), so that tests
-// and the frame can read what a view shows. The record of a pass starts empty when the
+// Every primitive also records what it drew (its kind, rectangle, texts, colour and the
+// arguments it was given; the ids of the tool tips placed on it), so that tests and the frame
+// can read what a view shows. The record of a pass starts empty when the
 // framework paints the view; a view that is not connected draws nothing and records nothing.
 // The view's window text is what that record shows in words: one line for every drawn item
 // with a text (DTMPODrawnItem::Describe).
@@ -30,6 +31,11 @@ struct DTMPODrawnItem {
     CString value;  // value text; the label lines of a stage, joined by "~"
     CString unit;
     CString status;
+    // The integer arguments of the call as given (positions, sizes, layout and side flags,
+    // colours), in their order.
+    std::vector<int> args;
+    COLORREF color = 0;     // the fill of a box, the colour of a line or a frame
+    std::vector<int> tips;  // the tool-tip ids AddToolTipToField placed on it, in that order
 
     // One line for people: kind, label, value, unit and status as far as there are any.
     CString Describe() const;
@@ -145,8 +151,11 @@ private:
     };
 
     CDC* DC();
-    void Record(const char* kind, const CRect& rect, const CString& label = {}, const CString& value = {},
-                const CString& unit = {}, const CString& status = {});
+    void Record(const char* kind, const CRect& rect, std::initializer_list<int> args, COLORREF color,
+                const CString& label = {}, const CString& value = {}, const CString& unit = {},
+                const CString& status = {});
+    // The tip belongs to the item drawn last that holds its rectangle.
+    void RecordTip(const CRect& rect, int id);
     void SetTipRects(int id, const CString& label, std::vector<CRect> rects);
     void SetTipText(int id, const CString& text);
     void SyncToolTip(int id);

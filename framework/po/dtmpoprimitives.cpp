@@ -135,7 +135,7 @@ CRect DTMPOBasicView::BlockBox(int style, int x, int y, int width, int height, c
     dc->SetBkMode(oldMode);
     dc->SetTextAlign(oldAlign);
     dc->SelectObject(oldFont);
-    Record("BlockBox", frame, title);
+    Record("BlockBox", frame, {style, x, y, width, height, static_cast<int>(fg), static_cast<int>(bg)}, fg, title);
     return titleBand;
 }
 
@@ -164,14 +164,13 @@ CRect DTMPOBasicView::VariableBox(int x, int y, int width, const CString& captio
         BoxText(CRect(inner.left, top, inner.right, std::min<int>(top + line, inner.bottom)), x + kPad + 2, top,
                 TA_LEFT | TA_TOP, lines[i], kLabelFont);
     }
-    Record("VariableBox", box, caption, joined);
+    Record("VariableBox", box, {x, y, width}, RGB(0, 0, 0), caption, joined);
     return box;
 }
 
 CRect DTMPOBasicView::GVariableBox(int x, int y, int width, int height, int labelX, int labelY, const CString& label,
                                    int flag)
 {
-    (void)flag;
     CDC* dc = DC();
     const CRect box(x, y, x + width, y + height);
     {
@@ -186,14 +185,13 @@ CRect DTMPOBasicView::GVariableBox(int x, int y, int width, int height, int labe
     const int line = LineHeight(kValueFont);
     for (INT_PTR i = 0; i < lines.GetSize(); ++i)
         BoxText(inner, labelX, labelY + static_cast<int>(i) * line, TA_LEFT | TA_TOP, lines[i], kValueFont);
-    Record("GVariableBox", box, joined);
+    Record("GVariableBox", box, {x, y, width, height, labelX, labelY, flag}, RGB(0, 0, 0), joined);
     return box;
 }
 
 CRect DTMPOBasicView::ValueBox(int x, int y, int width, int height, const CString& label, const CString& value,
                                const CString& unit, COLORREF fill, int layout, int flag)
 {
-    (void)flag;
     CDC* dc = DC();
     const CRect box(x, y, x + width, y + height);
     {
@@ -215,7 +213,7 @@ CRect DTMPOBasicView::ValueBox(int x, int y, int width, int height, const CStrin
         else
             BoxText(inner, x + width / 2, middle, TA_CENTER | TA_TOP, shown, kValueFont);
     }
-    Record("ValueBox", box, label, value, unit);
+    Record("ValueBox", box, {x, y, width, height, static_cast<int>(fill), layout, flag}, fill, label, value, unit);
     return box;
 }
 
@@ -223,7 +221,6 @@ void DTMPOBasicView::ValueStatusBox(int x, int y, CRect& valueRect, CRect& statu
                                     const CString& value, const CString& unit, const CString& status, COLORREF color,
                                     int side, int flag)
 {
-    (void)flag;
     CDC* dc = DC();
     const int top = side == 0 ? y : y - kPairHeight / 2;
     valueRect = CRect(x, top, x + kValueWidth, top + kPairHeight);
@@ -249,8 +246,8 @@ void DTMPOBasicView::ValueStatusBox(int x, int y, CRect& valueRect, CRect& statu
     const int line = LineHeight(kLabelFont);
     BoxText(CRect(x, top + kPairHeight + 1, statusRect.right, top + kPairHeight + 1 + line), x, top + kPairHeight + 1,
             TA_LEFT | TA_TOP, label, kLabelFont);
-    Record("ValueStatusBox", CRect(valueRect.left, top, statusRect.right, top + kPairHeight + 1 + line), label, value,
-           unit, status);
+    Record("ValueStatusBox", CRect(valueRect.left, top, statusRect.right, top + kPairHeight + 1 + line),
+           {x, y, static_cast<int>(color), side, flag}, color, label, value, unit, status);
 }
 
 // ---------------------------------------------------------------- lines and arrows
@@ -271,13 +268,12 @@ void DTMPOBasicView::Line(int x1, int y1, int x2, int y2, int bend, int routing,
     Tools tools(dc, color, 1, nullptr);
     dc->Polyline(pts, count);
     CRect r = count == 4 ? Bounds({pts[0], pts[1], pts[2], pts[3]}) : Bounds({pts[0], pts[1]});
-    Record("Line", r);
+    Record("Line", r, {x1, y1, x2, y2, bend, routing, static_cast<int>(color)}, color);
 }
 
 void DTMPOBasicView::ArrowLine(int x1, int y1, int x2, int y2, int headLength, int headWidth, int direction,
                                int style, COLORREF fill, COLORREF line)
 {
-    (void)style;
     CDC* dc = DC();
     double ux = x2 - x1, uy = y2 - y1;
     const double length = std::hypot(ux, uy);
@@ -293,13 +289,14 @@ void DTMPOBasicView::ArrowLine(int x1, int y1, int x2, int y2, int headLength, i
     Head(dc, x2, y2, ux, uy, std::max(1, headLength), std::max(1, headWidth));
     CRect r = Bounds({POINT{x1, y1}, POINT{x2, y2}});
     r.InflateRect(headWidth / 2, headWidth / 2);
-    Record("ArrowLine", r);
+    Record("ArrowLine", r,
+           {x1, y1, x2, y2, headLength, headWidth, direction, style, static_cast<int>(fill), static_cast<int>(line)},
+           line);
 }
 
 void DTMPOBasicView::Arrow(int x, int y, int length, int width, int style, int direction, COLORREF fill,
                            COLORREF line)
 {
-    (void)style;
     CDC* dc = DC();
     double ux, uy;
     DirectionVector(direction, ux, uy);
@@ -308,13 +305,12 @@ void DTMPOBasicView::Arrow(int x, int y, int length, int width, int style, int d
     Head(dc, x + ux * len, y + uy * len, ux, uy, len, std::max(1, width));
     CRect r = Bounds({POINT{x, y}, POINT{static_cast<LONG>(x + ux * len), static_cast<LONG>(y + uy * len)}});
     r.InflateRect(width / 2, width / 2);
-    Record("Arrow", r);
+    Record("Arrow", r, {x, y, length, width, style, direction, static_cast<int>(fill), static_cast<int>(line)}, line);
 }
 
 void DTMPOBasicView::ControlElement(int x, int y, int width, int length, const CString& label, int direction,
                                     int endMark, int last)
 {
-    (void)last;
     CDC* dc = DC();
     const int cx = x + width / 2;
     const bool fromBelow = direction == 3;  // the stage lies above, at y
@@ -343,12 +339,11 @@ void DTMPOBasicView::ControlElement(int x, int y, int width, int length, const C
             std::max(y, y + length) + (fromBelow ? line + 3 : 0));
     if (!label.IsEmpty())
         r.right = std::max<LONG>(r.right, textBox.right);
-    Record("ControlElement", r, label);
+    Record("ControlElement", r, {x, y, width, length, direction, endMark, last}, RGB(0, 0, 0), label);
 }
 
 void DTMPOBasicView::SwitchElement(int x, int y, int width, int height, const CString& list, int flag)
 {
-    (void)flag;
     CDC* dc = DC();
     CStringArray items;
     ParseTildeString(list, items);
@@ -379,7 +374,8 @@ void DTMPOBasicView::SwitchElement(int x, int y, int width, int height, const CS
                 kLabelFont);
     }
     const int bottom = y + 5 + static_cast<int>(std::max<INT_PTR>(items.GetSize() - 1, 0)) * line;
-    Record("SwitchElement", CRect(x - kLeadIn, top, x + width + kLeadIn, std::max(bottom, y + 4)), caption, positions);
+    Record("SwitchElement", CRect(x - kLeadIn, top, x + width + kLeadIn, std::max(bottom, y + 4)), {x, y, width, height, flag},
+           RGB(0, 0, 0), caption, positions);
 }
 
 void DTMPOBasicView::Limiter(int x, int y, int width, int height)
@@ -395,7 +391,7 @@ void DTMPOBasicView::Limiter(int x, int y, int width, int height)
                           {x + width * 2 / 3, y + height / 4},
                           {x + width - kPad, y + height / 4}};
     dc->Polyline(pts, 4);
-    Record("Limiter", box);
+    Record("Limiter", box, {x, y, width, height}, RGB(0, 0, 0));
 }
 
 void DTMPOBasicView::Converter(int x, int y, int width, int height, const CString& fromUnit, const CString& toUnit)
@@ -416,13 +412,11 @@ void DTMPOBasicView::Converter(int x, int y, int width, int height, const CStrin
             TA_LEFT | TA_TOP, fromUnit, kLabelFont);
     BoxText(CRect(inner.right - width / 2, inner.bottom - line, inner.right, inner.bottom), inner.right - 1,
             inner.bottom - line, TA_RIGHT | TA_TOP, toUnit, kLabelFont);
-    Record("Converter", box, fromUnit + " > " + toUnit);
+    Record("Converter", box, {x, y, width, height}, RGB(0, 0, 0), fromUnit + " > " + toUnit);
 }
 
 void DTMPOBasicView::HalfCircle(int x1, int y1, int x2, int y2, int radius, int routing, int flag)
 {
-    (void)routing;
-    (void)flag;
     CDC* dc = DC();
     const int cx = (x1 + x2) / 2, cy = (y1 + y2) / 2;
     const int r = std::max({1, radius, static_cast<int>(std::hypot(x2 - x1, y2 - y1) / 2)});
@@ -433,7 +427,7 @@ void DTMPOBasicView::HalfCircle(int x1, int y1, int x2, int y2, int radius, int 
         dc->Arc(box, CPoint(cx, cy + r), CPoint(cx, cy - r));
     else
         dc->Arc(box, CPoint(cx + r, cy), CPoint(cx - r, cy));
-    Record("HalfCircle", box);
+    Record("HalfCircle", box, {x1, y1, x2, y2, radius, routing, flag}, RGB(0, 0, 0));
 }
 
 void DTMPOBasicView::Intersection(int x, int y, int radius, COLORREF color)
@@ -447,7 +441,8 @@ void DTMPOBasicView::Intersection(int x, int y, int radius, COLORREF color)
     dc->LineTo(x + 2 * r, y + 2 * r);
     dc->MoveTo(x - 2 * r, y + 2 * r);
     dc->LineTo(x + 2 * r, y - 2 * r);
-    Record("Intersection", CRect(x - 2 * r, y - 2 * r, x + 2 * r + 1, y + 2 * r + 1));
+    Record("Intersection", CRect(x - 2 * r, y - 2 * r, x + 2 * r + 1, y + 2 * r + 1), {x, y, radius, static_cast<int>(color)},
+           color);
 }
 
 void DTMPOBasicView::Text(int x, int y, const CString& text, int horizontal, int vertical)
@@ -460,7 +455,7 @@ void DTMPOBasicView::Text(int x, int y, const CString& text, int horizontal, int
     const int top = vertical == 1 ? y - extent.cy / 2 : vertical == 2 ? y - extent.cy : y;
     const CRect box(left, top, left + extent.cx + 1, top + extent.cy);
     BoxText(box, left, top, TA_LEFT | TA_TOP, text, kValueFont);
-    Record("Text", box, text);
+    Record("Text", box, {x, y, horizontal, vertical}, RGB(0, 0, 0), text);
 }
 
 }  // namespace OrvFDT

@@ -8,6 +8,7 @@
 #include "platform/com/registry.h"
 #include "platform/grid/gridcontrol.h"
 #include "platform/com/unknownimpl.h"
+#include "platform/trend/trendchart.h"
 #include "platform/win32/module.h"
 #include "platform/win32/text.h"
 
@@ -323,6 +324,9 @@ HRESULT CoGetClassObject(REFCLSID rclsid, DWORD, LPVOID, REFIID riid, LPVOID* pp
     for (const auto& [cookie, reg] : rt.classes)
         if (IsEqualGUID(reg.clsid, rclsid))
             return reg.object->QueryInterface(riid, ppv);
+    // The platform's trend chart needs no installation (unless a test withdrew it).
+    if (IsEqualGUID(rclsid, trend::CLSID_TrendViewer) && !trend::TrendChartWithdrawn())
+        return trend::TrendChartClassObject(riid, ppv);
     if (IsEqualGUID(rclsid, CLSID_StdComponentCategoriesMgr))
         return CategoriesClassObject(riid, ppv);
     // The platform's own controls need no installation.

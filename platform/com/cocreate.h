@@ -30,8 +30,8 @@ HRESULT CoInitializeEx(LPVOID pvReserved, DWORD dwCoInit);
 void CoUninitialize();
 
 // In-process only. The class object comes from CoRegisterClassObject, the built-in
-// categories manager and grid control (platform/grid), or the shared object named by
-// HKCR\CLSID\{clsid}\InprocServer32.
+// categories manager, grid control (platform/grid) and trend chart (platform/trend), or the
+// shared object named by HKCR\CLSID\{clsid}\InprocServer32.
 // REGDB_E_CLASSNOTREG: no such class or no InprocServer32; REGDB_E_READREGDB: the registry
 // cannot be read; HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND): the module cannot be loaded;
 // CO_E_ERRORINDLL: it lacks DllGetClassObject. orvplat::ErrorMessage() says which.

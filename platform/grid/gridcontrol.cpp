@@ -5,6 +5,7 @@
 
 #include "platform/com/atlctl.h"
 #include "platform/com/atlobject.h"
+#include "platform/com/builtincontrol.h"
 #include "platform/com/comptr.h"
 #include "platform/com/comvariant.h"
 #include "platform/com/oleauto.h"
@@ -28,26 +29,6 @@ struct GridPart : public IUnknown {
     virtual CellRange* Range() = 0;
 };
 
-// A dispatch object without type information.
-template <class T>
-class PlainDispatch : public IDispatch {
-public:
-    STDMETHOD(GetTypeInfoCount)(UINT* pctinfo) override
-    {
-        if (!pctinfo)
-            return E_POINTER;
-        *pctinfo = 0;
-        return S_OK;
-    }
-    STDMETHOD(GetTypeInfo)(UINT, LCID, ITypeInfo** pp) override
-    {
-        if (pp)
-            *pp = nullptr;
-        return E_NOTIMPL;
-    }
-    STDMETHOD(GetIDsOfNames)(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
-};
-
 // Answers the object itself, as every member of the style and range objects does.
 HRESULT AnswerSelf(IDispatch* self, VARIANT* result)
 {
@@ -60,7 +41,7 @@ HRESULT AnswerSelf(IDispatch* self, VARIANT* result)
     return S_OK;
 }
 
-class GridStyleObject : public PlainDispatch<GridStyleObject>,
+class GridStyleObject : public PlainDispatch,
                         public GridPart,
                         public CComObjectRootEx<CComSingleThreadModel> {
 public:
@@ -106,7 +87,7 @@ private:
     CellStyle m_style;
 };
 
-class GridRangeObject : public PlainDispatch<GridRangeObject>,
+class GridRangeObject : public PlainDispatch,
                         public GridPart,
                         public CComObjectRootEx<CComSingleThreadModel> {
 public:
@@ -166,14 +147,8 @@ GridPart* PartOf(IDispatch* object)
 
 class GridControl;
 
-std::map<HWND, GridControl*>& Windows()
-{
-    static auto* windows = new std::map<HWND, GridControl*>();
-    return *windows;
-}
-
 class GridControl : public CComControl<GridControl>,
-                    public PlainDispatch<GridControl>,
+                    public PlainDispatch,
                     public IOleObjectImpl<GridControl>,
                     public IOleInPlaceObjectWindowlessImpl<GridControl>,
                     public IViewObjectExImpl<GridControl>,
@@ -279,13 +254,13 @@ private:
 
     LRESULT OnCreate(UINT, WPARAM, LPARAM, BOOL& bHandled)
     {
-        Windows()[m_hWnd] = this;
+        ControlWindows<GridControl>()[m_hWnd] = this;
         bHandled = FALSE;
         return 0;
     }
     LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL& bHandled)
     {
-        Windows().erase(m_hWnd);
+        ControlWindows<GridControl>().erase(m_hWnd);
         bHandled = FALSE;
         return 0;
     }
@@ -656,13 +631,7 @@ bool GridControl::PrintPages(HDC dc)
     return EndDoc(dc) > 0;
 }
 
-GridControl* GridOfWindow(HWND window)
-{
-    auto it = Windows().find(window);
-    if (it == Windows().end() && window)
-        it = Windows().find(::GetWindow(window, GW_CHILD));
-    return it == Windows().end() ? nullptr : it->second;
-}
+GridControl* GridOfWindow(HWND window) { return ControlOfWindow<GridControl>(window); }
 
 }  // namespace
 
@@ -698,15 +667,6 @@ bool TypeIntoCell(HWND window, int row, int column, const std::string& text)
     return text.empty() || (was && now && was->text != now->text);
 }
 
-HRESULT GridClassObject(REFIID riid, void** ppv)
-{
-    static CComObjectNoLock<CComClassFactory>* factory = [] {
-        auto* f = new CComObjectNoLock<CComClassFactory>();
-        f->SetVoid(reinterpret_cast<void*>(&GridControl::_CreatorClass::CreateInstance));
-        f->InternalAddRef();  // the platform's, for the process
-        return f;
-    }();
-    return factory->QueryInterface(riid, ppv);
-}
+HRESULT GridClassObject(REFIID riid, void** ppv) { return BuiltInClassObject<GridControl>(riid, ppv); }
 
 }  // namespace orvplat::grid

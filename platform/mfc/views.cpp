@@ -262,7 +262,11 @@ void CFormView::OnInitialUpdate()
 // --- CListView ---
 
 BEGIN_MESSAGE_MAP(CListView, CView)
+    ON_WM_PAINT()
 END_MESSAGE_MAP()
+
+// The list control paints itself (with its custom drawing); OnDraw has no part in it.
+void CListView::OnPaint() { Default(); }
 
 CListView::~CListView() { m_list.m_hWnd = nullptr; }
 

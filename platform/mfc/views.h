@@ -130,6 +130,7 @@ public:
 
 protected:
     CListView() = default;
+    afx_msg void OnPaint();
 
     DECLARE_MESSAGE_MAP()
 

@@ -264,6 +264,7 @@ void PaintListView(HWND hwnd)
         int x = 0;
         for (int sub = 0; sub < columns; ++sub) {
             COLORREF t = text, b = bk;
+            LRESULT cellResult = CDRF_DODEFAULT;
             if (itemResult & CDRF_NOTIFYSUBITEMDRAW) {
                 NMLVCUSTOMDRAW cell{};
                 cell.nmcd.dwDrawStage = CDDS_ITEMPREPAINT | CDDS_SUBITEM;
@@ -274,7 +275,7 @@ void PaintListView(HWND hwnd)
                 cell.clrTextBk = b;
                 if (auto* cur = StateOf<ListViewState>(hwnd); cur && i < static_cast<int>(cur->items.size()))
                     cell.nmcd.lItemlParam = cur->items[i].data;
-                NotifyParent(hwnd, cell.nmcd.hdr, NM_CUSTOMDRAW);
+                cellResult = NotifyParent(hwnd, cell.nmcd.hdr, NM_CUSTOMDRAW);
                 t = cell.clrText;
                 b = cell.clrTextBk;
             }
@@ -295,6 +296,16 @@ void PaintListView(HWND hwnd)
                     RECT grid = cellRect;
                     FrameRect(dc, &grid, GetSysColorBrush(COLOR_3DLIGHT));
                 }
+            }
+            // The parent may draw over a cell once it is painted.
+            if ((cellResult & CDRF_NOTIFYPOSTPAINT) && static_cast<size_t>(sub) < widths.size()) {
+                NMLVCUSTOMDRAW post{};
+                post.nmcd.dwDrawStage = CDDS_ITEMPOSTPAINT | CDDS_SUBITEM;
+                post.nmcd.hdc = dc;
+                post.nmcd.dwItemSpec = static_cast<DWORD_PTR>(i);
+                post.nmcd.rc = RECT{x, rowRect.top, x + widths[sub], rowRect.bottom};
+                post.iSubItem = sub;
+                NotifyParent(hwnd, post.nmcd.hdr, NM_CUSTOMDRAW);
             }
             if (static_cast<size_t>(sub) < widths.size())
                 x += widths[sub];

@@ -417,6 +417,52 @@ TEST(Cache, FieldbusModesRenderAsNamesAndParseBackByWholeNames)
     EXPECT_EQ(bits, 0x08);
 }
 
+TEST(Cache, FieldbusStatusesAndBlockErrorsComeAsTheirTexts)
+{
+    FDTXmtrDoc doc;
+    fwtest::LoadDoc(doc, fwtest::kFieldbus);
+    struct Case {
+        const char* name;
+        int value;
+        const char* text;  // null: the value stays a number
+    };
+    const Case cases[] = {
+        {"Block[2].Primary_Value.Status", 0x80, "Good_NonCascade"},
+        {"Block[2].Primary_Value.Status", 0x8C, "Good_NonCascade"},  // the quality bits decide
+        {"Block[3].Out.Status", 0x40, "Uncertain"},
+        {"Block[3].Out.Status", 0x03, "Bad"},
+        {"Block[2].BLOCK_ERR", 0, ""},  // no bit set, no text
+        {"Block[2].BLOCK_ERR", 0x8000, "Out-of-Service"},
+        {"Block[2].BLOCK_ERR", 0x8008, "Simulate Active | Out-of-Service"},
+        {"Block[2].BLK_ERR_DESC", 0x40, ""},  // a bit without a name
+        {"Block[1].WRITE_LOCK", 2, "Locked"},
+        {"Block[1].WRITE_LOCK", 7, nullptr},  // a code the enumeration lacks
+        {"Block[3].Channel", 1, nullptr},  // no enumeration, no coded list
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(doc.SetVariable(c.name, c.value)) << c.name;
+        CComVariant v;
+        ASSERT_TRUE(doc.getValue(c.name, v)) << c.name;
+        if (c.text) {
+            ASSERT_EQ(v.vt, VT_BSTR) << c.name << " " << c.value;
+            EXPECT_EQ(CString(v.bstrVal), c.text) << c.name << " " << c.value;
+        } else {
+            EXPECT_NE(v.vt, VT_BSTR) << c.name << " " << c.value;
+        }
+    }
+    // The other accessors keep the numbers.
+    BYTE status = 0;
+    ASSERT_TRUE(doc.GetVariable("Block[3].Out.Status", &status));
+    EXPECT_EQ(status, 0x03);
+
+    // HART codes stay numbers.
+    FDTXmtrDoc hart;
+    fwtest::LoadDoc(hart, fwtest::kHart);
+    CComVariant v;
+    ASSERT_TRUE(hart.getValue("SENPLT", v));
+    EXPECT_EQ(v.vt, VT_UI1);
+}
+
 TEST(Cache, VariantsGoInByValueAndComeOutAsTheCacheType)
 {
     FDTXmtrDoc doc;

@@ -24,39 +24,20 @@
 #include "platform/win32/useragent.h"
 #include "platform/win32/window.h"
 #include "tests/support/modulecall.h"
+#include "tests/support/registeredproduct.h"
 #include "tests/support/testframe.h"
 
 namespace potest {
 
 inline constexpr const char* kTestPO = "OrvTestPO.TestPO";
 
-// The person at the screen: acknowledges every message box and keeps its text and the help asked for.
-class RecordingAgent : public orvplat::UserAgent {
-public:
-    int MessageBox(const orvplat::MessageBoxRequest& request) override
-    {
-        boxes.push_back(request.text);
-        return orvplat::SafeMessageBoxAnswer(request.type);
-    }
-    bool Help(const orvplat::HelpRequest& request) override
-    {
-        help.push_back(request);
-        return true;
-    }
-    std::vector<std::string> boxes;
-    std::vector<orvplat::HelpRequest> help;
-};
+using orvtest::RecordingAgent;
 
 class HostedPO : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/orvpo-XXXXXX";
-        m_dir = ::mkdtemp(tmpl);
-        ::setenv("ORVPLAT_REGISTRY", (m_dir + "/registry.reg").c_str(), 1);
-        ::setenv("ORVPLAT_PROFILE_DIR", m_dir.c_str(), 1);
-        for (const orvframe::ModuleResult& r : orvframe::RegisterProduct(PRODUCT_MODULES, false))
-            ASSERT_TRUE(r.error.empty()) << r.error;
+        ASSERT_TRUE(product.error.empty()) << product.error;
         ASSERT_EQ(orvtest::CallEntry(TESTPO_MODULE, "DllRegisterServer"), S_OK);
         ASSERT_TRUE(device.sim);
         device.channel->SetTrace([this](const std::string& line) {
@@ -72,11 +53,6 @@ protected:
         device.channel->SetTrace(nullptr);
         frame.Release();
         orvplat::PumpUntilIdle();
-        CoFreeUnusedLibraries();
-        ::unsetenv("ORVPLAT_REGISTRY");
-        ::unsetenv("ORVPLAT_PROFILE_DIR");
-        std::error_code ec;
-        std::filesystem::remove_all(m_dir, ec);
     }
 
     // The instance: new, configured and, on line, connected with the whole data set read.
@@ -157,6 +133,7 @@ protected:
     }
     HWND Tree() const { return ::GetDlgItem(host->ControlWindow(), OrvFDT::kDTMPOTreeId); }
 
+    orvtest::RegisteredProduct product{PRODUCT_MODULES};
     RecordingAgent agent;
     orvplat::ScopedUserAgent scopedAgent{agent};
     orvplat::VirtualClock clock;
@@ -169,7 +146,6 @@ protected:
     OrvFDT::DTMBO* bo = nullptr;
     OrvFDT::DTMPO* po = nullptr;
     std::vector<int> commands;
-    std::string m_dir;
 };
 
 }  // namespace potest

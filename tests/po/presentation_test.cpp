@@ -44,6 +44,8 @@ TEST_F(HostedPO, OpensWithItsTreeAndTheDefaultItemPageFilledFromTheDevice)
               "    4 Trend [item]\n"
               "    5 Drawing [item]\n"
               "    6 Report [item]\n"
+              "    7 Interface Test [item]\n"
+              "    54 Trend View [item]\n"
               "    55 Device Status [item]\n"
               "    132 Parameter List [item]\n");
     // The group's default item is shown; its page was made as its item went in.
@@ -448,7 +450,23 @@ TEST_F(HostedPO, TheSettingsObjectHasItsOwnTreeAndTakesLogTextsOnlyOnItsLogPage)
     ASSERT_EQ(orv->OnReceiveMessage(CComBSTR("first")), S_OK);
     ASSERT_EQ(orv->OnReceiveMessage(CComBSTR("second")), S_OK);
     EXPECT_EQ(logTexts(), 2);
-    EXPECT_EQ(Text(5010), "first\nsecond\n");
+    // The log message view (list 1004) shows each text as a row.
+    auto rows = [&] {
+        std::string all;
+        HWND list = Control(1004);
+        const int n = list ? static_cast<int>(::SendMessage(list, LVM_GETITEMCOUNT, 0, 0)) : 0;
+        for (int i = 0; i < n; ++i) {
+            char text[64] = {};
+            LVITEM it{};
+            it.iSubItem = 1;
+            it.pszText = text;
+            it.cchTextMax = sizeof text;
+            ::SendMessage(list, LVM_GETITEMTEXT, i, reinterpret_cast<LPARAM>(&it));
+            all += std::string(text) + "\n";
+        }
+        return all;
+    };
+    EXPECT_EQ(rows(), "first\nsecond\n");
 
     // The group shows its default item page; texts stop again.
     ASSERT_TRUE(po->SelectItem(1));

@@ -296,7 +296,7 @@ protected:
     void SetUp() override
     {
         HostedPO::SetUp();
-        orvplat::SetPrinterOutput(m_dir + "/print-%d.pdf");
+        orvplat::SetPrinterOutput(product.dir + "/print-%d.pdf");
         orvplat::ClearPrintJobs();
     }
     void TearDown() override

@@ -343,6 +343,8 @@ TEST_F(ControlsTest, ListViewRowsStatesAndCustomColours)
     EXPECT_STREQ(buf, "W");
 
     std::vector<std::pair<int, UINT>> changed;
+    std::vector<std::pair<DWORD_PTR, int>> painted;  // cells the parent drew over, with their left edge
+    std::vector<LONG> paintedLeft;
     page.On([&](HWND, UINT msg, WPARAM, LPARAM lp, LRESULT& res) {
         if (msg != WM_NOTIFY)
             return false;
@@ -362,7 +364,10 @@ TEST_F(ControlsTest, ListViewRowsStatesAndCustomColours)
                     cd->clrText = RGB(255, 0, 0);
                     cd->clrTextBk = RGB(200, 255, 200);
                 }
-                res = CDRF_DODEFAULT;
+                res = cd->iSubItem == 1 ? CDRF_NOTIFYPOSTPAINT : CDRF_DODEFAULT;
+            } else if (cd->nmcd.dwDrawStage == (CDDS_ITEMPOSTPAINT | CDDS_SUBITEM)) {
+                painted.emplace_back(cd->nmcd.dwItemSpec, cd->iSubItem);
+                paintedLeft.push_back(cd->nmcd.rc.left);
             }
             return true;
         }
@@ -384,6 +389,11 @@ TEST_F(ControlsTest, ListViewRowsStatesAndCustomColours)
     ASSERT_TRUE(orvplat::GetListViewDrawnColors(list, 6, 1, text, bk));
     EXPECT_EQ(text, RGB(0, 0, 0));
     EXPECT_FALSE(orvplat::GetListViewDrawnColors(list, 1, 0, text, bk));  // scrolled out of view
+    // Only the cells that asked for it are told when they are painted, each after its painting.
+    ASSERT_EQ(painted.size(), 5u);
+    EXPECT_EQ(painted.front(), (std::pair<DWORD_PTR, int>{3, 1}));
+    EXPECT_EQ(painted.back(), (std::pair<DWORD_PTR, int>{7, 1}));
+    EXPECT_EQ(paintedLeft.front(), 100);  // the second column starts after the first
 
     // A bounded log drops its oldest row.
     SendMessage(list, LVM_DELETEITEM, 0, 0);

@@ -177,12 +177,3 @@ void TestView::OnDraw(CDC* pDC)
         text = "MEAS1 ****";
     pDC->TextOut(10, 10, text);
 }
-
-// ---- TestLogPage -----------------------------------------------------------------------------------
-
-void TestLogPage::OnReceiveMessage(const CString& text)
-{
-    m_log += text + "\n";
-    if (m_hWnd)
-        SetDlgItemText(5010, m_log);
-}

@@ -3,12 +3,21 @@
 #include "testpo.h"
 #include "../testviews.h"
 #include "testwizards.h"
+#include "base/pages/InterfaceTestPage.h"
+#include "base/pages/LogMessageView.h"
+
+#include "base/fbviews/FFAIBlockView.h"
+#include "base/fbviews/FFDIBlockView.h"
+#include "base/fbviews/FFDOBlockView.h"
+#include "base/fbviews/FFMAIBlockView.h"
+#include "base/fbviews/FFQLMTDBlockView.h"
 
 #include <string>
 
 #include "base/pages/LinkObject.h"
 #include "base/pages/ParameterList.h"
 #include "base/pages/StatusList.h"
+#include "base/pages/TrendViewPage.h"
 
 #include "platform/com/atlmodule.h"
 #include "platform/com/cocreate.h"
@@ -73,7 +82,54 @@ std::string& Calls()
     return calls;
 }
 
+// The function-block views, each on a block of the fieldbus document the tests hand over:
+// the n-th block of its kind in that document's description.
+constexpr int kBlockGroup = 40;
+struct BlockItem {
+    int id;
+    const char* caption;
+    const char* kind;
+    int occurrence;
+    OrvFDT::DTMPOBasicView* (*create)(OrvFDT::FDTXmtrDoc* doc, int block);
+};
+template <class View>
+OrvFDT::DTMPOBasicView* NewView(OrvFDT::FDTXmtrDoc* doc, int block)
+{
+    return new View(doc, block);
+}
+// The device's item ids where it has the block, others beside them.
+constexpr BlockItem kBlockItems[] = {
+    {47, "TD Block", "transducer", 1, NewView<CFFQLMTDBlockView>},
+    {48, "AI Block", "analogInput", 1, NewView<CFFAIBlockView>},
+    {49, "AI2 Block", "analogInput", 2, NewView<CFFAIBlockView>},
+    {61, "MAI Block", "multipleAnalogInput", 1, NewView<CFFMAIBlockView>},
+    {62, "DI Block", "discreteInput", 1, NewView<CFFDIBlockView>},
+    {63, "DO Block", "discreteOutput", 1, NewView<CFFDOBlockView>},
+};
+
+OrvFDT::FDTXmtrDoc* g_fieldbusDoc = nullptr;
+
+// The block index of an item on the fieldbus document, 0 when it has no such block.
+int BlockOf(const BlockItem& item)
+{
+    const OrvFDT::DevCmdSet* set = g_fieldbusDoc ? g_fieldbusDoc->GetCmdSet() : nullptr;
+    if (!set || !set->description())
+        return 0;
+    int seen = 0;
+    for (const OrvFDT::DevBlock& b : set->description()->blocks)
+        if (b.kind == item.kind && ++seen == item.occurrence)
+            return b.index;
+    return 0;
+}
+
 }  // namespace
+
+// The fieldbus document the function-block items show (null: no such items). Set before the
+// presentation object builds its tree; the document must outlive the views made on it.
+extern "C" __attribute__((visibility("default"))) void orvtestpo_fieldbus(OrvFDT::FDTXmtrDoc* doc)
+{
+    g_fieldbusDoc = doc;
+}
 
 void TestTrace(const std::string& line) { Calls() += line + "\n"; }
 
@@ -168,6 +224,18 @@ void TestPO::OnDTMPOCreatePage(int id, CPropertyPage*& page, int& dlgId)
     }
 }
 
+void TestPO::OnTrendParameterHandling()
+{
+    // As the device module's main presentation object does: the trend channels with their limits.
+    CComPtr<IDtmOrvBO> bo;
+    bo.Attach(GetDtm());
+    if (!bo)
+        return;
+    const CComBSTR ocx(GetOCXId().GetString());
+    bo->SetTrendParameter(ocx, VARIANT_TRUE, CComVariant(4.0f), CComVariant(20.0f), CComBSTR("mA"), CComBSTR("PV_MA"));
+    bo->SetTrendParameter(ocx, VARIANT_TRUE, CComVariant(0.0f), CComVariant(100.0f), CComBSTR(""), CComBSTR("MEAS1"));
+}
+
 void TestPO::BuildDeviceGroup(OrvFDT::DTMPOTreeGroupMap& groups)
 {
     HTREEITEM group = OnInsertTreeItem("Test Device", TVI_ROOT, kDeviceGroup, TVI_FIRST);
@@ -176,7 +244,10 @@ void TestPO::BuildDeviceGroup(OrvFDT::DTMPOTreeGroupMap& groups)
     OnInsertTreeItem("Trend", group, 4, nullptr);
     OnInsertTreeItem("Drawing", group, 5, nullptr);
     OnInsertTreeItem("Report", group, 6, nullptr);
-    // The base library's grid list pages, under the item ids the device module gives them.
+    OnInsertTreeItem("Interface Test", group, 7, nullptr);
+    // The base library's trend view and grid list pages, under the item ids the device module
+    // gives them.
+    OnInsertTreeItem("Trend View", group, 54, nullptr);
     OnInsertTreeItem("Device Status", group, 55, nullptr);
     OnInsertTreeItem("Parameter List", group, 132, nullptr);
     if (GetXmtrDoc()->IsRunningWithFFh1())
@@ -191,6 +262,14 @@ int TestPO::OnDTMPOBuildTree(bool first, bool, bool)
     groups.Lookup(kDeviceGroup, device);
     if (first && !device && !OnGetFactoryOpen())
         BuildDeviceGroup(groups);
+    HTREEITEM blocks = nullptr;
+    if (first && g_fieldbusDoc && !groups.Lookup(kBlockGroup, blocks)) {
+        blocks = OnInsertTreeItem("Function Blocks", TVI_ROOT, kBlockGroup, nullptr);
+        for (const BlockItem& item : kBlockItems)
+            if (BlockOf(item))
+                OnInsertTreeItem(item.caption, blocks, item.id, nullptr);
+        groups.SetAt(kBlockGroup, blocks);
+    }
     return 1;
 }
 
@@ -262,8 +341,14 @@ bool TestPO::OnDTMPOCreateView(int id)
     case 6:
         OnCreateScrollView(new potest::CTwoPageReport(GetXmtrDoc()), 6000, 9, id);
         break;
+    case 7:
+        OnCreatePropertyPage(new CInterfaceTestPage(GetXmtrDoc()), 284, 3, id, false, true);
+        break;
     case 46:
         OnCreatePropertyPage(new CLinkObject(GetXmtrDoc()), 288, 3, id, false, false);
+        break;
+    case 54:
+        OnCreatePropertyPage(new CTrendViewPage(GetXmtrDoc()), CTrendViewPage::kDialogId, 8, id, false, true);
         break;
     case 55:
         OnCreatePropertyPage(new CStatusList(GetXmtrDoc()), 287, 3, id, false, false);
@@ -272,6 +357,10 @@ bool TestPO::OnDTMPOCreateView(int id)
         OnCreatePropertyPage(new CParameterList(GetXmtrDoc()), 286, 9, id, false, false);
         break;
     default:
+        for (const BlockItem& item : kBlockItems)
+            if (item.id == id)
+                if (const int block = BlockOf(item))
+                    OnCreateScrollView(item.create(g_fieldbusDoc, block), 7000 + id, 2, id);
         break;
     }
     return true;
@@ -357,7 +446,7 @@ bool TestSettingsPO::OnDTMPOCreateView(int id)
         if (CPropertyPage* page = OnGetPage(2))
             OnCreatePropertyPage(page, 2000, 0, true, true, true);
     } else if (id == 20 || id == 21) {
-        OnCreatePropertyPage(new TestLogPage(GetXmtrDoc()), 5000, 3, false, false, true);
+        OnCreatePropertyPage(new CLogMessageView(GetXmtrDoc()), 289, 3, false, false, true);
     }
     return true;
 }
@@ -365,6 +454,6 @@ bool TestSettingsPO::OnDTMPOCreateView(int id)
 void TestSettingsPO::OnDTMPORequest(int code, OrvFDT::RequestRecord* record)
 {
     if (code == 8 && record->value == 7)
-        if (auto* log = dynamic_cast<TestLogPage*>(OnGetCurrentPage()))
+        if (auto* log = dynamic_cast<CLogMessageView*>(OnGetCurrentPage()))
             log->OnReceiveMessage(record->text);
 }

@@ -4,11 +4,14 @@
 // gauge control itself.
 //
 // Tree: 1 "Test Device" (group; default item 2) with the item page 2 "Values" and the tree
-// items 3 "Live", 4 "Trend", 5 "Drawing" (the drawing view of testviews.h) and 6 "Report"
-// (its two-page report), and the base library's list pages 55 "Device Status", 132 "Parameter
-// List" and, under FOUNDATION Fieldbus H1, 46 "Link Objects". With the factory tree open, group
-// 1 gives way to 170 "Factory"
-// with the item page 171 "Factory Values".
+// items 3 "Live", 4 "Trend", 5 "Drawing" (the drawing view of testviews.h), 6 "Report"
+// (its two-page report) and 7 "Interface Test" (the library's interface test page), and the
+// base library's pages 54 "Trend View", 55 "Device Status", 132 "Parameter List" and, under
+// FOUNDATION Fieldbus H1, 46 "Link Objects". With the factory tree open, group 1 gives way to
+// 170 "Factory" with the item page 171 "Factory Values". When the tests hand over a fieldbus
+// document (orvtestpo_fieldbus) before the tree is built, 40 "Function Blocks" holds the block
+// views on it: 47 "TD Block", 48 "AI Block", 49 "AI2 Block", 61 "MAI Block", 62 "DI Block" and
+// 63 "DO Block", each where the document's description has such a block.
 #pragma once
 
 #include <string>
@@ -93,6 +96,7 @@ public:
         return TestUpdateRegistry(101, CLSID_TestPO, "OrvTestPO.TestPO.1", "OrvTestPO.TestPO", bRegister);
     }
 
+    void OnTrendParameterHandling() override;
     bool OnDTMPOGetHeader(HBITMAP& bitmap, CString& title, CString& model, CString& tag) override;
     bool OnDTMPOGetGroupRanges(OrvFDT::DTMPOItemMap& ranges) override;
     bool OnDTMPOGetGroupDefaults(OrvFDT::DTMPOItemMap& defaults) override;
@@ -107,21 +111,9 @@ private:
     void BuildDeviceGroup(OrvFDT::DTMPOTreeGroupMap& groups);
 };
 
-// The settings object's log page (dialog 5000): the log texts it receives, one a line.
-class TestLogPage : public OrvFDT::DTMPOPropertyPage {
-public:
-    explicit TestLogPage(OrvFDT::FDTXmtrDoc* doc) : DTMPOPropertyPage(doc, 5000, 0) {}
-    void SetValues() override {}
-    void UpdateDocument() override {}
-    void OnReceiveMessage(const CString& text);
-
-private:
-    CString m_log;
-};
-
 // A settings presentation object on the second frame dialog: 1 "SETTINGS" with the item page
-// 2 "Pre-Setting" (the values page); 20 "MESSAGES" with the tree item 21 "Log Message", whose
-// log page takes the log texts the framework hands on as request 8/7.
+// 2 "Pre-Setting" (the values page); 20 "MESSAGES" with the tree item 21 "Log Message", the
+// library's log message view, which takes the log texts the framework hands on as request 8/7.
 class TestSettingsPO : public OrvFDT::DTMPOImpl<TestSettingsPO, &CLSID_TestSettingsPO, TestDLLList,
                                                  OrvFDT::DTMPOStyleGuideDlg2, OrvFDT::FDTXmtrDoc> {
 public:

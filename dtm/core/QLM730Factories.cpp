@@ -1,0 +1,89 @@
+// The page factory (the property page of an item page, made while the tree is built) and the
+// view factory (what a selected item shows). An item whose page, view or wizard class is not
+// here yet leaves the framework's page area empty.
+#include <new>
+
+#include "base/pages/LinkObject.h"
+#include "base/pages/ParameterList.h"
+#include "base/pages/StatusList.h"
+#include "dtm/core/QLM730POOCX.h"
+#include "platform/mfc/modulestate.h"
+
+namespace {
+
+// The parameterization item page (n of 2 to 13) an asked id shows: the group item 1 shows the
+// identifier, the factory twins their parameterization page; 0 for any other id.
+int PageShownFor(int id)
+{
+    if (id == 1)
+        return 2;
+    if (id >= 2 && id <= 13)
+        return id;
+    for (int n = 2; n <= 13; ++n)
+        if (n != 12 && QLM730POOCX::ItemOfPage(n, true) == id)
+            return n;
+    return 0;
+}
+
+// The dialog of item page n, by bus and sensor code.
+int PageDialog(int n, bool fieldbus, int sensorCode)
+{
+    switch (n) {
+    case 2: return fieldbus ? 1081 : 1012;
+    case 3: return 1009;
+    case 4: return 281;
+    case 5: return 1010;
+    case 6: return 1084;
+    case 7: return 1013;
+    case 8: return 1014;
+    case 9: return sensorCode == 12 ? 1018 : sensorCode == 18 ? 1020 : 0;
+    case 10: return 1022;
+    case 11: return 1023;
+    case 12: return 1080;
+    case 13: return 1044;
+    default: return 0;
+    }
+}
+
+}  // namespace
+
+void QLM730POOCX::OnDTMPOCreatePage(int, CPropertyPage*& page, int& dlgId)
+{
+    // The item pages join here with their classes.
+    page = nullptr;
+    dlgId = 0;
+}
+
+bool QLM730POOCX::OnDTMPOCreateView(int id)
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    const bool factory = OnGetFactoryOpen();
+
+    // Item pages: the page the tree holds for the group it shows, whatever id was asked.
+    if (id == 170 || id == 171) {
+        if (CPropertyPage* page = OnGetPage(171))
+            OnCreatePropertyPage(page, 1005, 14, id, true, true);
+        return true;
+    }
+    if (const int n = PageShownFor(id)) {
+        const bool sensorPage = n == 9 || n == 10;
+        const int type = n == 12 ? 0 : factory ? (sensorPage ? 15 : 14) : (sensorPage ? 13 : 0);
+        if (CPropertyPage* page = OnGetPage(ItemOfPage(n, factory)))
+            OnCreatePropertyPage(page, PageDialog(n, m_XmtrDoc.IsRunningWithFFh1(), m_XmtrDoc.m_nSensorCode), type, id,
+                                 true, true);
+        return true;
+    }
+    // Pages made for the selection; the list pages on the grid control take the sixth flag false.
+    // Views and wizards join here with their classes.
+    const auto show = [&](CPropertyPage* page, int dialog, int type, bool sixth) {
+        if (page)
+            OnCreatePropertyPage(page, dialog, type, id, false, sixth);
+    };
+    switch (id) {
+    case 46: show(new (std::nothrow) CLinkObject(&m_XmtrDoc), 288, 3, false); break;
+    case 55: show(new (std::nothrow) CStatusList(&m_XmtrDoc), 287, 3, false); break;
+    case 132: show(new (std::nothrow) CParameterList(&m_XmtrDoc), 286, 9, false); break;
+    default: break;
+    }
+    return true;
+}

@@ -1,0 +1,76 @@
+// fdtframe's presentation commands on the DTM's own main presentation object: its tree on HART
+// and Beamlink2, on line and off line, the factory tree, and a picture of the whole object.
+#include <filesystem>
+
+#include "frame/host/commandline.h"
+#include "frame_fixture.h"
+#include "platform/gdi/orvgdi.h"
+#include "platform/win32/window.h"
+
+namespace {
+
+class MainPOCommands : public frametest::FrameTest {
+protected:
+    frametest::RunResult Run(const std::string& args) { return Frame(args + " --quiet"); }
+};
+
+TEST_F(MainPOCommands, TreeShowsTheTransmittersTreeOnEveryBusOnAndOffLine)
+{
+    struct Case {
+        const char* args;
+        const char* title;
+        bool online;
+    } cases[] = {
+        {"tree", "Tree of SDRX730-hart (Orvfdtqlm730_3l.QLM730POOCX)\n", true},
+        {"tree --offline", "Tree of SDRX730-hart (Orvfdtqlm730_3l.QLM730POOCX)\n", false},
+        {"tree --bus beamlink2", "Tree of SDRX730-beamlink2 (Orvfdtqlm730_3l.QLM730POOCX)\n", true},
+        {"tree --bus beamlink2 --offline", "Tree of SDRX730-beamlink2 (Orvfdtqlm730_3l.QLM730POOCX)\n", false},
+    };
+    for (const Case& c : cases) {
+        const frametest::RunResult r = Run(c.args);
+        ASSERT_EQ(r.code, 0) << c.args << ": " << r.err;
+        EXPECT_EQ(r.out.rfind(c.title, 0), 0u) << r.out;
+        EXPECT_NE(r.out.find("  1 Parameterization [group]\n*   2 Identifier [page]\n"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("    9 Sensor [page]\n    10 Displacer [page]\n"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("  130 Report [group]\n"), std::string::npos) << r.out;
+        // The diagnosis levels show as the status items' icons, on line only.
+        EXPECT_EQ(r.out.find("    56 Status View [level 4]\n") != std::string::npos, c.online) << r.out;
+        EXPECT_EQ(r.out.find("  140 Advanced [group]\n") != std::string::npos, c.online) << r.out;
+    }
+    const frametest::RunResult factory = Run("tree --factory");
+    ASSERT_EQ(factory.code, 0) << factory.err;
+    EXPECT_EQ(factory.out.find("1 Parameterization"), std::string::npos) << factory.out;
+    EXPECT_NE(factory.out.find("  170 Factory [group]\n    171 Basic Config [page]\n    172 Sensor [page]\n"),
+              std::string::npos)
+        << factory.out;
+}
+
+TEST_F(MainPOCommands, PagePicturesTheHeaderTheTreeAndThePageArea)
+{
+    const frametest::RunResult r = Run("page 56 --png po.png");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "page 56 Status View\n");
+    HBITMAP picture = orvplat::LoadBitmapFile(m_dir + "/po.png");
+    ASSERT_TRUE(picture);
+    BITMAP info{};
+    ASSERT_TRUE(::GetObject(picture, sizeof info, &info));
+    EXPECT_GT(info.bmWidth, 600);
+    EXPECT_GT(info.bmHeight, 400);
+    HDC dc = ::CreateCompatibleDC(nullptr);
+    HGDIOBJ old = ::SelectObject(dc, picture);
+    // The sensor variant's picture in the header (the green of its display), text in the tree.
+    int display = 0, tree = 0;
+    for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < 80; ++x)
+            display += ::GetPixel(dc, x, y) == RGB(186, 214, 170);
+    for (int y = 90; y < 300; ++y)
+        for (int x = 10; x < 90; ++x)
+            tree += ::GetPixel(dc, x, y) != ::GetPixel(dc, 5, 300);
+    ::SelectObject(dc, old);
+    ::DeleteDC(dc);
+    ::DeleteObject(picture);
+    EXPECT_GT(display, 20);
+    EXPECT_GT(tree, 200);
+}
+
+}  // namespace
