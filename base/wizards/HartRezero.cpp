@@ -101,6 +101,12 @@ void CHartRezero::Enable(std::initializer_list<int> ids, bool enable)
             w->EnableWindow(enable);
 }
 
+void CHartRezero::SetText(int id, const CString& text)
+{
+    if (CWnd* w = GetDlgItem(id))
+        w->SetWindowText(text);
+}
+
 void CHartRezero::DoDataExchange(CDataExchange* pDX)
 {
     COrvOperationWizard::DoDataExchange(pDX);
@@ -239,13 +245,13 @@ void CHartRezero::MethodPage()
     case optionRezero:
         Enable({idcActionHint, idcAction}, true);
         Enable({idcCorrection, idcSpin}, false);
-        SetDlgItemText(idcAction, "Rezero");
+        SetText(idcAction, "Rezero");
         SetBoldText(idcRezeroLabel);
         break;
     case optionCorrection:
         Show({idcActionHint}, false);
         Enable({idcAction, idcCorrection, idcSpin}, true);
-        SetDlgItemText(idcAction, "Do Correct");
+        SetText(idcAction, "Do Correct");
         SetBoldText(idcCorrectionLabel);
         break;
     case optionOffset:
@@ -253,7 +259,7 @@ void CHartRezero::MethodPage()
         Show({idcOffsetOnly}, true);
         Enable({idcOffsetOnly}, true);
         Enable({idcCorrection, idcSpin}, false);
-        SetDlgItemText(idcAction, "Do Offset");
+        SetText(idcAction, "Do Offset");
         SetBoldText(idcOffsetLabel);
         break;
     default:
@@ -293,7 +299,7 @@ int CHartRezero::ReadPhysZero(int factory)
         if (doc->LoadDeviceParameters(names, true, true)) {
             BYTE unit = 0;
             if (doc->IsRunningWithFFh1()) {
-                unitText = "%";
+                unitText = CString("%");
             } else if (doc->GetVariable(unitName, &unit)) {
                 CString units;
                 units.LoadString(idsZeroUnits);
@@ -317,20 +323,16 @@ int CHartRezero::ReadPhysZero(int factory)
             }
         }
     }
-    auto set = [this](int id, const CString& text) {
-        if (GetDlgItem(id))
-            SetDlgItemText(id, text);
-    };
-    set(idcZeroUnit, unitText);
-    set(idcZeroPoint, zeroText);
+    SetText(idcZeroUnit, unitText);
+    SetText(idcZeroPoint, zeroText);
     if (fw > 6) {
-        set(idcBasicZero, basicText);
-        set(idcBasicUnit, unitText);
+        SetText(idcBasicZero, basicText);
+        SetText(idcBasicUnit, unitText);
         // Raises the edit's change: OnCorrectZeroPoint runs with the correction just read.
-        set(idcCorrection, correctionText);
+        SetText(idcCorrection, correctionText);
     }
-    set(idcOffset, offsetText);
-    set(idcOffsetUnit, unitText);
+    SetText(idcOffset, offsetText);
+    SetText(idcOffsetUnit, unitText);
     return 1;
 }
 
@@ -352,8 +354,7 @@ void CHartRezero::OnCorrectZeroPoint()
     if (doc->GetVariable(zeroName, &zero)) {
         const float moved = static_cast<float>(zero + (m_nCorrection - m_nPrevCorrection) * kHundredth);
         doc->SetVariable(zeroName, moved);
-        if (GetDlgItem(idcZeroPoint))
-            SetDlgItemText(idcZeroPoint, Formatted("%.2f", moved));
+        SetText(idcZeroPoint, Formatted("%.2f", moved));
     }
     m_nPrevCorrection = m_nCorrection;
     if (FirmwareRevision() > 5)

@@ -50,6 +50,7 @@ private:
     // Shows, hides, enables or disables the controls of the list the template has.
     void Show(std::initializer_list<int> ids, bool show);
     void Enable(std::initializer_list<int> ids, bool enable);
+    void SetText(int id, const CString& text);
     void MethodPage();
     void BuildFonts();
 

@@ -1,6 +1,8 @@
 #include "testwizards.h"
 
+#include "base/pages/IdentifierPage.h"
 #include "base/wizards/HartMaintenance.h"
+#include "base/wizards/HartRezero.h"
 #include "base/wizards/WriteProtectDlg.h"
 
 namespace {
@@ -9,6 +11,16 @@ constexpr int kGroup = 1;
 constexpr int kLastItem = 6;
 constexpr int kWizardDialog = 256;
 constexpr int kMaintenancePage = 10;  // the page type of maintenance wizards
+// The HART operations, each on its own dialog.
+constexpr int kHartGroup = 40;
+constexpr int kHartLastItem = 43;
+constexpr int kRezeroDialog = 261;
+constexpr int kCalibrationPage = 6;  // the page type of the wizards that rezero
+// The library's identification pages, as item pages.
+constexpr int kIdentGroup = 50;
+constexpr int kIdentLastItem = 52;
+constexpr int kIdentifierDialog = 253;
+constexpr int kHartIdentifierDialog = 275;
 
 }  // namespace
 
@@ -25,6 +37,8 @@ bool TestWizardPO::OnDTMPOGetGroupRanges(OrvFDT::DTMPOItemMap& ranges)
 {
     ranges.RemoveAll();
     ranges.SetAt(kGroup, kLastItem);
+    ranges.SetAt(kHartGroup, kHartLastItem);
+    ranges.SetAt(kIdentGroup, kIdentLastItem);
     return true;
 }
 
@@ -41,10 +55,17 @@ bool TestWizardPO::OnDTMPOGetStatusItems(OrvFDT::DTMPOItemMap& items)
     return false;
 }
 
-void TestWizardPO::OnDTMPOCreatePage(int, CPropertyPage*& page, int& dlgId)
+void TestWizardPO::OnDTMPOCreatePage(int id, CPropertyPage*& page, int& dlgId)
 {
     page = nullptr;
     dlgId = 0;
+    if (id == 51) {
+        page = new CIdentifierPage(&m_XmtrDoc);
+        dlgId = kIdentifierDialog;
+    } else if (id == 52) {
+        page = new CHartIdentifierPage(&m_XmtrDoc);
+        dlgId = kHartIdentifierDialog;
+    }
 }
 
 int TestWizardPO::OnDTMPOBuildTree(bool first, bool, bool)
@@ -60,6 +81,13 @@ int TestWizardPO::OnDTMPOBuildTree(bool first, bool, bool)
     OnInsertTreeItem("Return from Fixed Output", group, 5, nullptr);
     OnInsertTreeItem("Reset Configuration Changed Flag", group, 6, nullptr);
     groups.SetAt(kGroup, group);
+    HTREEITEM hart = OnInsertTreeItem("HART Operations", TVI_ROOT, kHartGroup, nullptr);
+    OnInsertTreeItem("Rezero", hart, 41, nullptr);
+    groups.SetAt(kHartGroup, hart);
+    HTREEITEM ident = OnInsertTreeItem("Identification", TVI_ROOT, kIdentGroup, nullptr);
+    OnInsertItemPage("Identifier", ident, 51, nullptr);
+    OnInsertItemPage("HART Identifier", ident, 52, nullptr);
+    groups.SetAt(kIdentGroup, ident);
     return 1;
 }
 
@@ -77,8 +105,22 @@ bool TestWizardPO::OnDTMPOCreateView(int id)
     case 6: wizard = new CHartResetConfigChangeFlag(doc); break;
     default: break;
     }
-    if (wizard)
+    if (wizard) {
         OnCreatePropertyPage(wizard, kWizardDialog, kMaintenancePage, id, false, true);
+        return true;
+    }
+    switch (id) {
+    case 41:
+        OnCreatePropertyPage(new CHartRezero(doc), kRezeroDialog, kCalibrationPage, id, false, true);
+        break;
+    case 51:
+    case 52:
+        if (CPropertyPage* page = OnGetPage(id))
+            OnCreatePropertyPage(page, id == 51 ? kIdentifierDialog : kHartIdentifierDialog, 0, id, true, true);
+        break;
+    default:
+        break;
+    }
     return true;
 }
 
