@@ -3,6 +3,7 @@
 #include "base/pages/IdentifierPage.h"
 #include "base/wizards/HartMaintenance.h"
 #include "base/wizards/HartRezero.h"
+#include "base/wizards/HartTestOutput.h"
 #include "base/wizards/WriteProtectDlg.h"
 
 namespace {
@@ -14,6 +15,7 @@ constexpr int kMaintenancePage = 10;  // the page type of maintenance wizards
 // The HART operations, each on its own dialog.
 constexpr int kHartGroup = 40;
 constexpr int kHartLastItem = 43;
+constexpr int kLoopTestDialog = 260;
 constexpr int kRezeroDialog = 261;
 constexpr int kCalibrationPage = 6;  // the page type of the wizards that rezero
 // The library's identification pages, as item pages.
@@ -83,6 +85,8 @@ int TestWizardPO::OnDTMPOBuildTree(bool first, bool, bool)
     groups.SetAt(kGroup, group);
     HTREEITEM hart = OnInsertTreeItem("HART Operations", TVI_ROOT, kHartGroup, nullptr);
     OnInsertTreeItem("Rezero", hart, 41, nullptr);
+    OnInsertTreeItem("HART Loop Test", hart, 42, nullptr);
+    OnInsertTreeItem("HART mA Loop Test", hart, 43, nullptr);
     groups.SetAt(kHartGroup, hart);
     HTREEITEM ident = OnInsertTreeItem("Identification", TVI_ROOT, kIdentGroup, nullptr);
     OnInsertItemPage("Identifier", ident, 51, nullptr);
@@ -113,6 +117,12 @@ bool TestWizardPO::OnDTMPOCreateView(int id)
     case 41:
         OnCreatePropertyPage(new CHartRezero(doc), kRezeroDialog, kCalibrationPage, id, false, true);
         break;
+    case 42:
+    case 43: {
+        CHartTestOutput* test = id == 42 ? new CHartTestOutput(doc) : new CXmtrHartTestMa(doc);
+        OnCreatePropertyPage(test, kLoopTestDialog, kMaintenancePage, id, false, true);
+        break;
+    }
     case 51:
     case 52:
         if (CPropertyPage* page = OnGetPage(id))
