@@ -84,6 +84,14 @@ CIdentifierPage::CIdentifierPage(OrvFDT::FDTXmtrDoc* doc) : DTMPOPropertyPage(do
 
 CIdentifierPage::~CIdentifierPage() = default;
 
+std::array<CIdentifierPage::DeviceText, 4> CIdentifierPage::DeviceTexts()
+{
+    return {{{"TAGNME", &m_strTagName},
+             {"TAGNMB", &m_strTagNumber},
+             {"LOCATE", &m_strLocation},
+             {"DEVNAM", &m_strDeviceName}}};
+}
+
 void CIdentifierPage::DoDataExchange(CDataExchange* pDX)
 {
     DTMPOPropertyPage::DoDataExchange(pDX);
@@ -106,17 +114,8 @@ void CIdentifierPage::DoDataExchange(CDataExchange* pDX)
 void CIdentifierPage::SetValues()
 {
     OrvFDT::FDTXmtrDoc* doc = GetXmtrDoc();
-    const struct {
-        const char* name;
-        CString& text;
-    } values[] = {
-        {"TAGNME", m_strTagName},
-        {"TAGNMB", m_strTagNumber},
-        {"LOCATE", m_strLocation},
-        {"DEVNAM", m_strDeviceName},
-    };
-    for (const auto& v : values)
-        if (!ReadRawText(doc, v.name, v.text))
+    for (const DeviceText& v : DeviceTexts())
+        if (!ReadRawText(doc, v.name, *v.text))
             ShowError(*this);
     if (!doc)
         return;
@@ -138,17 +137,8 @@ void CIdentifierPage::UpdateDocument()
     if (m_hWnd && !UpdateData(TRUE))
         return;
     OrvFDT::FDTXmtrDoc* doc = GetXmtrDoc();
-    const struct {
-        const char* name;
-        const CString& text;
-    } values[] = {
-        {"TAGNME", m_strTagName},
-        {"TAGNMB", m_strTagNumber},
-        {"LOCATE", m_strLocation},
-        {"DEVNAM", m_strDeviceName},
-    };
-    for (const auto& v : values)
-        if (!WriteText(doc, v.name, v.text, kTagBuffer))
+    for (const DeviceText& v : DeviceTexts())
+        if (!WriteText(doc, v.name, *v.text, kTagBuffer))
             ShowError(*this);
 }
 

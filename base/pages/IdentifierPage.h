@@ -10,6 +10,8 @@
 // the next one; an entry that fails its check writes nothing.
 #pragma once
 
+#include <array>
+
 #include "framework/po/dtmpopropertypage.h"
 
 class CIdentifierPage : public OrvFDT::DTMPOPropertyPage {
@@ -25,6 +27,13 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // The device's values of the page, in the order they are read and written.
+    struct DeviceText {
+        const char* name;
+        CString* text;
+    };
+    std::array<DeviceText, 4> DeviceTexts();
+
     CString m_strTagName;
     CString m_strTagNumber;
     CString m_strLocation;

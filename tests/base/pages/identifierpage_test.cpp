@@ -11,8 +11,8 @@
 #include "base/pages/IdentifierPage.h"
 #include "framework/errors/fdtappinfo.h"
 #include "platform/win32/text.h"
+#include "tests/base/hosted_satellite.h"
 #include "tests/base/wizards/wizard_fixture.h"
-#include "tests/po/hosted_po.h"
 #include "tests/po/po_fixture.h"
 
 namespace {
@@ -302,20 +302,7 @@ TEST_F(Identification, EachFailedReadOrWriteIsShownAndTheNextIsStillDone)
 
 // ---------------------------------------------------------------- hosted
 
-class HostedIdentification : public potest::HostedPO {
-protected:
-    void SetUp() override
-    {
-        potest::HostedPO::SetUp();
-        satellite.Load();
-    }
-    void TearDown() override
-    {
-        potest::HostedPO::TearDown();
-        satellite.Unload();
-    }
-    basetest::ProgramSatellite satellite;
-};
+using HostedIdentification = basetest::HostedWithSatellite;
 
 TEST_F(HostedIdentification, BothPagesArePicturedAndAnAppliedValueReachesTheDevice)
 {

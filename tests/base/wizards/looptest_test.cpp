@@ -11,8 +11,7 @@
 
 #include "base/wizards/HartMaintenance.h"
 #include "base/wizards/HartTestOutput.h"
-#include "tests/base/satellite_fixture.h"
-#include "tests/po/hosted_po.h"
+#include "tests/base/hosted_satellite.h"
 #include "tests/po/po_fixture.h"
 #include "wizard_fixture.h"
 
@@ -340,18 +339,8 @@ TEST_F(LoopTest, OnlyTheLoopTestResumesTheMeasurements)
 // ---------------------------------------------------------------- hosted
 
 // The loop test as the tests' wizard presentation object shows it on the product's HART DTM.
-class HostedLoopTest : public potest::HostedPO {
+class HostedLoopTest : public basetest::HostedWithSatellite {
 protected:
-    void SetUp() override
-    {
-        potest::HostedPO::SetUp();
-        satellite.Load();
-    }
-    void TearDown() override
-    {
-        potest::HostedPO::TearDown();
-        satellite.Unload();
-    }
     bool Press(int id)
     {
         const bool done = orvplat::user::Click(Control(id));
@@ -359,7 +348,6 @@ protected:
         return done;
     }
     bool LoopCurrentFixed() { return (device.sim->DeviceStatus(true) & kLoopCurrentFixed) != 0; }
-    basetest::ProgramSatellite satellite;
 };
 
 TEST_F(HostedLoopTest, ClosingThePresentationObjectWithTheOutputForcedReleasesIt)
