@@ -1,9 +1,8 @@
 #include "base/wizards/HartTestOutput.h"
 
-#include <cstring>
-#include <string>
-
 #include "base/dialog/orvelleddx.h"
+#include "base/wizards/WizardControls.h"
+#include "base/wizards/WizardFormat.h"
 #include "base/wizards/WizardSave.h"
 #include "framework/document/fdtxmtrdoc.h"
 #include "framework/po/dtmpo.h"
@@ -24,7 +23,6 @@ constexpr UINT idsActionFailed = 34390;
 constexpr UINT idsReadBackFailed = 34420;
 constexpr UINT idsReleaseFailed = 34421;
 
-constexpr int idcContinue = 2091;
 constexpr int idcHelp = 2092;
 constexpr int idcApply = 2095;
 constexpr int idcRange = 2098;
@@ -45,35 +43,6 @@ constexpr float kWideUpperLimit = 22.0f;
 // The loop current as a fraction of the 4-20 mA span.
 constexpr float kSpanStart = 4.0f;
 constexpr float kPerMilliAmp = 0.0625f;
-
-// The range format of the satellite: exactly two floating-point numbers, then one text; a
-// translated or damaged text that takes other arguments is not used.
-bool IsRangeFormat(const char* format)
-{
-    std::string kinds;
-    for (const char* p = format; *p; ++p) {
-        if (*p != '%')
-            continue;
-        if (*++p == '%')
-            continue;
-        while (*p && std::strchr("-+ #0", *p))
-            ++p;
-        while (*p >= '0' && *p <= '9')
-            ++p;
-        if (*p == '.') {
-            ++p;
-            while (*p >= '0' && *p <= '9')
-                ++p;
-        }
-        if (*p && std::strchr("feEgG", *p))
-            kinds += 'f';
-        else if (*p == 's')
-            kinds += 's';
-        else
-            return false;
-    }
-    return kinds == "ffs";
-}
 
 }  // namespace
 
@@ -170,20 +139,7 @@ int CHartTestOutput::SetMeasurementRange() { return 1; }
 
 int CHartTestOutput::EnableControls(int enable)
 {
-    if (!m_hWnd)
-        return 1;
-    for (int id : {idcSetpoint, idcReadBack, idcApply})
-        if (CWnd* w = GetDlgItem(id))
-            w->EnableWindow(enable);
-    CButton* next = static_cast<CButton*>(GetDlgItem(idcContinue));
-    // Return applies while values are entered, and goes on otherwise.
-    if (m_ctlApply.m_hWnd)
-        m_ctlApply.SetButtonStyle(enable ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
-    if (next)
-        next->SetButtonStyle(enable ? BS_PUSHBUTTON : BS_DEFPUSHBUTTON);
-    SetDefID(enable ? idcApply : idcContinue);
-    if (enable && m_ctlSetpoint.m_hWnd)
-        GotoDlgCtrl(&m_ctlSetpoint);
+    OrvFDTBase::EnableEntryControls(*this, {idcSetpoint, idcReadBack, idcApply}, enable, idcApply, idcSetpoint);
     return 1;
 }
 
@@ -206,7 +162,7 @@ int CHartTestOutput::SetTestPrompt(int show)
     CString format, unit;
     unit.LoadString(idsUnit);
     m_strRange.Empty();
-    if (format.LoadString(idsRangeFormat) && IsRangeFormat(format))
+    if (OrvFDTBase::LoadCheckedFormat(idsRangeFormat, "ffs", format))
         m_strRange.Format(format, static_cast<double>(m_fLowerLimit), static_cast<double>(m_fUpperLimit),
                           unit.GetString());
     if (show)

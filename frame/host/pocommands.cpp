@@ -83,7 +83,8 @@ private:
     bool Open();
     HWND Window() const { return m_host.HostWindow(); }
     bool Goto(const std::string& item);
-    bool Act(const PresentationAction& a);
+    // On the controls of 'root' (the presentation object's window when null).
+    bool Act(const PresentationAction& a, HWND root = nullptr);
     bool Cycles(int count);
     bool Print();
     bool RunWizard();
@@ -92,7 +93,7 @@ private:
     void PrintSelected();
     bool View();
     bool Report();
-    HWND Control(const std::string& name);
+    HWND Control(const std::string& name, HWND root = nullptr);
 
     DtmSession& m_session;
     FrameContainer& m_frame;
@@ -112,7 +113,7 @@ private:
 
 bool PresentationRun::Open()
 {
-    // The DTM's first function that a presentation object shows.
+    // The function asked for, as the DTM offers it at the user level.
     std::string xml;
     Functions functions;
     std::string why;
@@ -124,20 +125,21 @@ bool PresentationRun::Open()
         m_failure = "the DTM's functions are refused: " + why;
         return false;
     }
-    int function = -1;
-    std::string progId;
-    for (const Functions::Function& f : functions.functions) {
-        if (FAILED(m_session.ActiveXProgId(f.id, progId))) {
-            m_failure = m_session.Error();
-            return false;
-        }
-        if (!progId.empty()) {
-            function = f.id;
-            break;
-        }
+    const int function = m_p.function;
+    const auto offered = std::find_if(functions.functions.begin(), functions.functions.end(),
+                                      [function](const Functions::Function& f) { return f.id == function; });
+    if (offered == functions.functions.end()) {
+        m_failure = "the DTM offers no function " + std::to_string(function) + " at the user level " + m_o.userLevel;
+        return false;
     }
-    if (function < 0) {
-        m_failure = "the DTM offers no function with a presentation object";
+    std::string progId;
+    if (FAILED(m_session.ActiveXProgId(function, progId))) {
+        m_failure = m_session.Error();
+        return false;
+    }
+    if (progId.empty() && m_p.progId.empty()) {
+        m_failure = "the DTM's function " + std::to_string(function) + " (" + offered->name +
+                    ") has no presentation object";
         return false;
     }
     m_progId = m_p.progId.empty() ? progId : m_p.progId;
@@ -192,15 +194,15 @@ bool PresentationRun::Goto(const std::string& name)
     return true;
 }
 
-HWND PresentationRun::Control(const std::string& name)
+HWND PresentationRun::Control(const std::string& name, HWND root)
 {
-    HWND w = FindControl(Window(), name);
+    HWND w = FindControl(root ? root : Window(), name);
     if (!w)
         m_failure = "the shown page has no control " + name + " the user can reach";
     return w;
 }
 
-bool PresentationRun::Act(const PresentationAction& a)
+bool PresentationRun::Act(const PresentationAction& a, HWND root)
 {
     bool done = false;
     if (a.kind == "goto")
@@ -238,7 +240,7 @@ bool PresentationRun::Act(const PresentationAction& a)
             done = orvplat::user::ClickToolbar(toolbar, command);
         }
     } else {
-        HWND w = Control(a.control);
+        HWND w = Control(a.control, root);
         if (!w)
             return false;
         const std::string cls = ClassOf(w);
@@ -248,6 +250,8 @@ bool PresentationRun::Act(const PresentationAction& a)
                        : orvplat::user::Type(w, a.value);
         } else if (a.kind == "check") {
             done = ::SendMessage(w, BM_GETCHECK, 0, 0) == BST_CHECKED || orvplat::user::Click(w);
+        } else if (a.kind == "spin") {
+            done = cls == "msctls_updown32" && orvplat::user::Spin(w, std::atoi(a.value.c_str()));
         } else if (a.kind == "select") {
             const int index = std::atoi(a.value.c_str());
             if (cls == "combobox")
@@ -266,7 +270,7 @@ bool PresentationRun::Act(const PresentationAction& a)
     }
     orvplat::PumpUntilIdle();
     if (!done) {
-        m_failure = "--" + a.kind + " " + a.control + (a.value.empty() ? "" : "=" + a.value) +
+        m_failure = (root ? "the wizard's " : "--") + a.kind + " " + a.control + (a.value.empty() ? "" : "=" + a.value) +
                     ": the control did not take it";
         return false;
     }
@@ -383,9 +387,19 @@ bool PresentationRun::RunWizard()
             std::fprintf(m_out, "%s\n", text.c_str());
             shown = text;
         }
-        std::string caption;
-        if (presses >= kWizardPresses || !m_frame.script.TakeButton(WindowText(page), caption))
+        UserScript::WizardAnswer answer;
+        if (presses >= kWizardPresses || !m_frame.script.TakeWizardAnswer(WindowText(page), answer))
             return true;
+        if (answer.kind != "button") {
+            // The user's entries before a button: typed, chosen, checked or spun on the page.
+            if (!Act({answer.kind, answer.control, answer.value}, page))
+                return false;
+            Note("wizard: " + answer.kind + " " + answer.control + (answer.value.empty() ? "" : "=" + answer.value));
+            if (!::IsWindow(page) || !::IsWindow(message))
+                return true;
+            continue;
+        }
+        const std::string& caption = answer.control;
         HWND button = FindControl(page, caption);
         HWND cancel = ::GetDlgItem(page, IDCANCEL);
         if (!button && (caption == "Cancel" || caption == "cancel") && cancel && !::IsWindowVisible(cancel) &&
@@ -612,6 +626,18 @@ int ParsePresentationOption(const std::vector<std::string>& args, size_t& i, Opt
     }
     if (a == "--po")
         return value(p.progId) ? 1 : -1;
+    if (a == "--function") {
+        std::string id;
+        if (!value(id))
+            return -1;
+        if (!IsIndex(id) || std::atoi(id.c_str()) < 1) {
+            error = "--function " + id + ": the function id must be a number from 1";
+            return -1;
+        }
+        p.function = std::atoi(id.c_str());
+        p.functionGiven = true;
+        return 1;
+    }
     if (a == "--offline") {
         p.offline = true;
         return 1;
@@ -648,9 +674,10 @@ bool CheckPresentationOptions(const Options& o, std::string& error)
     const PresentationOptions& p = o.presentation;
     const bool pageOnly = !p.actions.empty() || !p.item.empty() || p.cycles > 0 || p.print;
     if (!IsPresentationCommand(o.command)) {
-        if (pageOnly || !p.png.empty() || !p.progId.empty() || p.offline || p.factory || p.text || !p.pdf.empty()) {
-            error = "--png, --po, --offline, --factory, --text, --pdf and the page steps belong to tree, page, view "
-                    "and report";
+        if (pageOnly || !p.png.empty() || !p.progId.empty() || p.functionGiven || p.offline || p.factory || p.text ||
+            !p.pdf.empty()) {
+            error = "--png, --po, --function, --offline, --factory, --text, --pdf and the page steps belong to tree, "
+                    "page, view and report";
             return false;
         }
     } else if (p.text && o.command != "view") {

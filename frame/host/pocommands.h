@@ -31,17 +31,23 @@
 //   --png FILE          afterwards, a picture of the whole presentation object's window
 //   --factory           the factory tree opened first (the toolbar's Factory button)
 //   --po PROGID         that presentation object in place of the DTM's own
+//   --function ID       the DTM function whose presentation object opens (default 2, "Main
+//                       Operation"; 3 "DTM Settings"); one the DTM does not offer at the user
+//                       level is refused
 //   --offline           no connection: the project's data (on line the device is read first)
 //
 // A wizard the page shows (Continue 2091, main message 2094) runs as the answers say: each
 // message it shows is printed as it appears ("step: ..." or "error: ..."), and each answer
 // "button:Continue", "button:Cancel" or "button:Help" presses that button, Cancel by Escape
-// where the wizard hides it; the run stops where no answer is left.
+// where the wizard hides it; "button:Apply" (any button of the page), "set:CONTROL=TEXT",
+// "select:CONTROL=INDEX", "check:CONTROL" and "spin:CONTROL=DELTA" act on the page's controls
+// as --click, --set, --select and --check do, and click a spin arrow; the run stops where no
+// answer is left.
 //
-// CONTROL is a control id or the control's text. The presentation object opens through the
-// DTM's first function that names one (InvokeFunctionRequest, answered by the container's
-// OpenActiveXControlRequest), in a headless host window, with private dialogs enabled, and is
-// prepared to release, closed and released at the end.
+// CONTROL is a control id or the control's text. The presentation object opens through its
+// function (InvokeFunctionRequest, answered by the container's OpenActiveXControlRequest), in a
+// headless host window, with private dialogs enabled, and is prepared to release, closed and
+// released at the end.
 #pragma once
 
 #include <cstdint>

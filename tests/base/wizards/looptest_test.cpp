@@ -28,19 +28,13 @@ constexpr int idcUnit = 2186;
 constexpr int idcValueLabel = 2192;
 constexpr int idcSetpointLabel = 2193;
 constexpr int kCmdsReadLoopCurrent[] = {2, 3};
-constexpr uint8_t kLoopCurrentFixed = 0x08;
 
 class LoopTest : public WizardTest {
 protected:
     template <class W = CHartTestOutput, class... Args>
     W* OpenTest(Args&&... args)
     {
-        auto wizard = std::make_unique<W>(&doc, std::forward<Args>(args)...);
-        W* w = wizard.get();
-        page = std::move(wizard);
-        EXPECT_TRUE(w->Create(iddLoopTest, &window));
-        w->ShowWindow(SW_SHOW);
-        return w;
+        return OpenOn<W>(iddLoopTest, std::forward<Args>(args)...);
     }
     // From the manual-loop prompt to the prompt at which setpoints are applied.
     void ToTest()
@@ -55,19 +49,14 @@ protected:
     {
         return orvplat::user::Paste(Item(idcSetpoint), setpoint) && orvplat::user::Click(Item(idcApply));
     }
-    bool LoopCurrentFixed() { return (sim->DeviceStatus(true) & kLoopCurrentFixed) != 0; }
-    double DeviceCurrent()
-    {
-        const std::optional<devsim::Value> v = sim->Get("PV_MA");
-        return v && std::holds_alternative<double>(*v) ? std::get<double>(*v) : -1.0;
-    }
-    // The override values the document sent, in order.
+    double DeviceCurrent() { return DeviceNumber("PV_MA"); }
+    // The override values the document sent since MarkExchanges, in order.
     std::vector<std::string> Overrides() const
     {
         std::vector<std::string> sent;
-        for (const auto& r : doc.GetExchangeLog())
-            if (r.call.Find("SendCommand 5 ") == 0)
-                sent.push_back(r.call.Mid(19).Str());
+        for (const std::string& call : Exchanges())
+            if (call.rfind("SendCommand 5 0x00 ", 0) == 0)
+                sent.push_back(call.substr(19));
         return sent;
     }
     void Disconnect()
@@ -121,6 +110,7 @@ TEST_F(LoopTest, OffHartTheSetpointGoesAsTheSpanFractionInLocalModeAndTheDeviceE
     Connect(devsim::Bus::Beamlink2);
     OpenTest();
     ToTest();
+    MarkExchanges();
     struct Case {
         const char* setpoint;
         const char* fraction;
@@ -159,11 +149,11 @@ TEST_F(LoopTest, TheUpperLimitIs22MilliampereOnlyForTypeCode18FromFirmware8)
         EXPECT_FLOAT_EQ(w->GetUpperLimit(), c.accepted ? 22.0f : 21.0f);
         ToTest();
         const uint64_t before = sim->Requests();
-        const size_t sent = Overrides().size();
+        MarkExchanges();
         ASSERT_TRUE(Apply("21.5"));
         EXPECT_EQ(agent.shown.size(), c.accepted ? 0u : 1u);
         EXPECT_EQ(sim->Requests() > before, c.accepted) << "a refused setpoint sends nothing";
-        EXPECT_EQ(Overrides().size() - sent, c.accepted ? 1u : 0u);
+        EXPECT_EQ(Overrides().size(), c.accepted ? 1u : 0u);
         EXPECT_FALSE(w->IsOutputSet() && !c.accepted);
         Disconnect();
         doc.m_nXmtrType = 19;
@@ -243,7 +233,7 @@ TEST_F(LoopTest, ADeviceThatKeepsTheLoopCurrentFixedGetsTenReleases)
     OpenTest();
     ToTest();
     ASSERT_TRUE(Apply("12"));
-    sim->ForceStatus(kLoopCurrentFixed, 0, {0, 0, 0});
+    sim->ForceStatus(devsim::kStatusLoopCurrentFixed, 0, {0, 0, 0});
     const uint64_t saves = sim->RequestsFor(kCmdFixCurrent);
     ASSERT_TRUE(Continue());
     EXPECT_EQ(sim->RequestsFor(kCmdFixCurrent) - saves, 10u);
@@ -347,7 +337,7 @@ protected:
         orvplat::PumpUntilIdle();
         return done;
     }
-    bool LoopCurrentFixed() { return (device.sim->DeviceStatus(true) & kLoopCurrentFixed) != 0; }
+    bool LoopCurrentFixed() { return (device.sim->DeviceStatus(true) & devsim::kStatusLoopCurrentFixed) != 0; }
 };
 
 TEST_F(HostedLoopTest, ClosingThePresentationObjectWithTheOutputForcedReleasesIt)

@@ -95,12 +95,7 @@ protected:
     template <class W = CHartRezero, class... Args>
     W* OpenRezero(UINT dialog = iddRezero, Args&&... args)
     {
-        auto wizard = std::make_unique<W>(&doc, std::forward<Args>(args)...);
-        W* w = wizard.get();
-        page = std::move(wizard);
-        EXPECT_TRUE(w->Create(dialog, &window));
-        w->ShowWindow(SW_SHOW);
-        return w;
+        return OpenOn<W>(dialog, std::forward<Args>(args)...);
     }
     // From the welcome to the method page with the option chosen at the method choice.
     void ToMethodPage(int optionButton = 0)
@@ -117,12 +112,6 @@ protected:
         float v = -999.0f;
         EXPECT_TRUE(doc.GetVariable(name, &v)) << name;
         return v;
-    }
-    double DeviceFloat(const char* name)
-    {
-        const std::optional<devsim::Value> v = sim->Get(name);
-        EXPECT_TRUE(v && std::holds_alternative<double>(*v)) << name;
-        return v && std::holds_alternative<double>(*v) ? std::get<double>(*v) : -999.0;
     }
     bool Spin(int delta) { return orvplat::user::Spin(Item(idcSpin), delta); }
     HFONT FontOf(int id) const { return reinterpret_cast<HFONT>(::SendMessage(Item(id), WM_GETFONT, 0, 0)); }
@@ -296,8 +285,8 @@ TEST_F(Rezero, TheSpinMovesTheZeroPointInTheDocumentOnly)
     EXPECT_EQ(w->GetCorrection(), 600);
     EXPECT_NEAR(DocFloat("ZEROPT"), 0.90f + 6.0f, 1e-5);
     EXPECT_EQ(sim->Requests(), requests) << "nothing reached the device";
-    EXPECT_DOUBLE_EQ(DeviceFloat("ZEROPT"), 1.0);
-    EXPECT_DOUBLE_EQ(DeviceFloat("ZEROCORR"), 0.10);
+    EXPECT_DOUBLE_EQ(DeviceNumber("ZEROPT"), 1.0);
+    EXPECT_DOUBLE_EQ(DeviceNumber("ZEROCORR"), 0.10);
     EXPECT_TRUE(agent.shown.empty());
 }
 
@@ -404,15 +393,15 @@ TEST_F(Rezero, TheRezeroWriteRezeroesTheDeviceOnEachBus)
         sim->SetLevel(0.05);
         CHartRezero* w = OpenRezero();
         ToMethodPage();
-        const double before = bus == devsim::Bus::FFH1 ? 0.0 : DeviceFloat("ZEROPT");
+        const double before = bus == devsim::Bus::FFH1 ? 0.0 : DeviceNumber("ZEROPT");
         EXPECT_EQ(w->DoRezero(), COrvWizard::stepNext);
         EXPECT_FALSE(ErrorShown()) << Shown();
         if (bus == devsim::Bus::FFH1) {
             EXPECT_EQ(DeviceInt("SPV_ZERO"), 1) << "the fieldbus trigger";
         } else {
             EXPECT_EQ(sim->RequestsFor(kCmdRezero), 1u);
-            EXPECT_NE(DeviceFloat("ZEROPT"), before) << "the present input became the zero";
-            EXPECT_NEAR(DeviceFloat("PV_EQ"), 0.0, 1e-3);
+            EXPECT_NE(DeviceNumber("ZEROPT"), before) << "the present input became the zero";
+            EXPECT_NEAR(DeviceNumber("PV_EQ"), 0.0, 1e-3);
         }
         Close();
         doc.GetCmdSet()->Comm().SetChannel(nullptr, nullptr);

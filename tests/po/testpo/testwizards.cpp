@@ -1,16 +1,25 @@
 #include "testwizards.h"
 
 #include "base/pages/IdentifierPage.h"
+#include "base/wizards/HartCalmA.h"
 #include "base/wizards/HartMaintenance.h"
 #include "base/wizards/HartRezero.h"
 #include "base/wizards/HartTestOutput.h"
+#include "base/wizards/OrvCalmA.h"
 #include "base/wizards/WriteProtectDlg.h"
+#include "base/wizards/XmtrTestOutput.h"
 
 namespace {
 
 constexpr int kGroup = 1;
 constexpr int kLastItem = 6;
 constexpr int kWizardDialog = 256;
+// The output tests and the calibrations of the loop current, each on its own dialog.
+constexpr int kOutputGroup = 20;
+constexpr int kOutputLastItem = 25;
+constexpr int kTestOutputDialog = 257;
+constexpr int kCalmADialog = 258;
+constexpr int kHartCalmADialog = 259;
 constexpr int kMaintenancePage = 10;  // the page type of maintenance wizards
 // The HART operations, each on its own dialog.
 constexpr int kHartGroup = 40;
@@ -39,6 +48,7 @@ bool TestWizardPO::OnDTMPOGetGroupRanges(OrvFDT::DTMPOItemMap& ranges)
 {
     ranges.RemoveAll();
     ranges.SetAt(kGroup, kLastItem);
+    ranges.SetAt(kOutputGroup, kOutputLastItem);
     ranges.SetAt(kHartGroup, kHartLastItem);
     ranges.SetAt(kIdentGroup, kIdentLastItem);
     return true;
@@ -83,6 +93,13 @@ int TestWizardPO::OnDTMPOBuildTree(bool first, bool, bool)
     OnInsertTreeItem("Return from Fixed Output", group, 5, nullptr);
     OnInsertTreeItem("Reset Configuration Changed Flag", group, 6, nullptr);
     groups.SetAt(kGroup, group);
+    HTREEITEM output = OnInsertTreeItem("Output and Calibration", TVI_ROOT, kOutputGroup, nullptr);
+    OnInsertTreeItem("Loop Test", output, 21, nullptr);
+    OnInsertTreeItem("Digital Output Test", output, 22, nullptr);
+    OnInsertTreeItem("Three Measurements Test", output, 23, nullptr);
+    OnInsertTreeItem("mA Calibration", output, 24, nullptr);
+    OnInsertTreeItem("Loop Current Trim", output, 25, nullptr);
+    groups.SetAt(kOutputGroup, output);
     HTREEITEM hart = OnInsertTreeItem("HART Operations", TVI_ROOT, kHartGroup, nullptr);
     OnInsertTreeItem("Rezero", hart, 41, nullptr);
     OnInsertTreeItem("HART Loop Test", hart, 42, nullptr);
@@ -101,36 +118,32 @@ bool TestWizardPO::OnDTMPOCreateView(int id)
 {
     CQLM730Doc* doc = &m_XmtrDoc;
     CPropertyPage* wizard = nullptr;
+    int dialog = kWizardDialog;
+    int pageType = kMaintenancePage;
     switch (id) {
     case 2: wizard = new CWriteProtectDlg(doc); break;
     case 3: wizard = new CHartReset(doc); break;
     case 4: wizard = new CHartTestSelf(doc); break;
     case 5: wizard = new CHartRtnFailsafe(doc); break;
     case 6: wizard = new CHartResetConfigChangeFlag(doc); break;
-    default: break;
-    }
-    if (wizard) {
-        OnCreatePropertyPage(wizard, kWizardDialog, kMaintenancePage, id, false, true);
-        return true;
-    }
-    switch (id) {
-    case 41:
-        OnCreatePropertyPage(new CHartRezero(doc), kRezeroDialog, kCalibrationPage, id, false, true);
-        break;
-    case 42:
-    case 43: {
-        CHartTestOutput* test = id == 42 ? new CHartTestOutput(doc) : new CXmtrHartTestMa(doc);
-        OnCreatePropertyPage(test, kLoopTestDialog, kMaintenancePage, id, false, true);
-        break;
-    }
+    case 21: wizard = new CXmtrTestMa(doc), dialog = kTestOutputDialog; break;
+    case 22: wizard = new CXmtrTestDigital(doc), dialog = kTestOutputDialog; break;
+    case 23: wizard = new CXmtrTestDigital3Meas(doc), dialog = kTestOutputDialog; break;
+    case 24: wizard = new CXmtrCalmA(doc), dialog = kCalmADialog; break;
+    case 25: wizard = new CHartCalmA(doc), dialog = kHartCalmADialog; break;
+    case 41: wizard = new CHartRezero(doc), dialog = kRezeroDialog, pageType = kCalibrationPage; break;
+    case 42: wizard = new CHartTestOutput(doc), dialog = kLoopTestDialog; break;
+    case 43: wizard = new CXmtrHartTestMa(doc), dialog = kLoopTestDialog; break;
     case 51:
     case 52:
+        // The item pages the host holds.
         if (CPropertyPage* page = OnGetPage(id))
             OnCreatePropertyPage(page, id == 51 ? kIdentifierDialog : kHartIdentifierDialog, 0, id, true, true);
         break;
-    default:
-        break;
+    default: break;
     }
+    if (wizard)
+        OnCreatePropertyPage(wizard, dialog, pageType, id, false, true);
     return true;
 }
 
