@@ -164,4 +164,20 @@ TEST_F(HostedWizard, TheOutputTestsAndCalibrationsOpenFromTheTreeOnTheirOwnDialo
     }
 }
 
+TEST_F(HostedWizard, ClosingThePresentationObjectMidTrimReleasesTheLoopCurrent)
+{
+    OpenWizards();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(po->SelectItem(25));  // "Loop Current Trim"
+    orvplat::PumpUntilIdle();
+    ASSERT_TRUE(Wizard());
+    while (Text(idcMainMessage) != Satellite(34423) && ::IsWindowEnabled(Control(idcContinue)))
+        ASSERT_TRUE(Press());
+    ASSERT_TRUE(device.sim->DeviceStatus(true) & devsim::kStatusLoopCurrentFixed) << "the trim point fixes the current";
+    // The frame closes the presentation object while the wizard holds the current.
+    host.reset();
+    orvplat::PumpUntilIdle();
+    EXPECT_FALSE(device.sim->DeviceStatus(true) & devsim::kStatusLoopCurrentFixed);
+}
+
 }  // namespace
