@@ -122,6 +122,11 @@ TEST_F(OutputPageTest, SetValuesWithoutAWindowFillsTheMembersAndAMissingParamete
     EXPECT_EQ(page.m_hWnd, nullptr);
     EXPECT_EQ(Errors(*doc).DisplayCount(), 1);
     EXPECT_NE(Errors(*doc).LastDisplayed().Find("DAMPING"), -1);
+    // Without a window the page writes nothing.
+    ASSERT_TRUE(doc->SetVariable("URV", 20.0f));
+    page.UpdateDocument();
+    EXPECT_EQ(Value(*doc, "URV"), 20.0f);
+    ASSERT_TRUE(doc->SetVariable("URV", 15.9019f));
 
     // The window shows what SetValues left in the members; the damping kept its initial value.
     pagetest::PageWindow window;
