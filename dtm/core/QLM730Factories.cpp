@@ -7,6 +7,9 @@
 #include "base/pages/ParameterList.h"
 #include "base/pages/StatusList.h"
 #include "dtm/core/QLM730POOCX.h"
+#include "dtm/pages/X730AlarmLevelPage.h"
+#include "dtm/pages/X730AlarmMapPage.h"
+#include "dtm/pages/X730LCDPage.h"
 #include "platform/mfc/modulestate.h"
 
 namespace {
@@ -47,11 +50,29 @@ int PageDialog(int n, bool fieldbus, int sensorCode)
 
 }  // namespace
 
-void QLM730POOCX::OnDTMPOCreatePage(int, CPropertyPage*& page, int& dlgId)
+void QLM730POOCX::OnDTMPOCreatePage(int id, CPropertyPage*& page, int& dlgId)
 {
-    // The item pages join here with their classes.
+    // The item pages join here with their classes; a failed allocation still names the dialog.
     page = nullptr;
     dlgId = 0;
+    switch (id) {
+    case 11:
+    case 181:
+        page = new (std::nothrow) CX730AlarmLevelPage(&m_XmtrDoc, this);
+        dlgId = CX730AlarmLevelPage::kDialogId;
+        break;
+    case 12:
+        page = new (std::nothrow) CX730AlarmMapPage(&m_XmtrDoc);
+        dlgId = CX730AlarmMapPage::kDialogId;
+        break;
+    case 13:
+    case 182:
+        page = new (std::nothrow) CX730LCDPage(&m_XmtrDoc);
+        dlgId = CX730LCDPage::kDialogId;
+        break;
+    default:
+        break;
+    }
 }
 
 bool QLM730POOCX::OnDTMPOCreateView(int id)
