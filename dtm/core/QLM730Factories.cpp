@@ -10,6 +10,7 @@
 #include "dtm/pages/X730AlarmLevelPage.h"
 #include "dtm/pages/X730AlarmMapPage.h"
 #include "dtm/pages/X730LCDPage.h"
+#include "dtm/pages/X730OutputPage.h"
 #include "platform/mfc/modulestate.h"
 
 namespace {
@@ -56,6 +57,11 @@ void QLM730POOCX::OnDTMPOCreatePage(int id, CPropertyPage*& page, int& dlgId)
     page = nullptr;
     dlgId = 0;
     switch (id) {
+    case 5:
+    case 177:
+        page = new (std::nothrow) CX730OutputPage(&m_XmtrDoc, this);
+        dlgId = CX730OutputPage::kDialogId;
+        break;
     case 11:
     case 181:
         page = new (std::nothrow) CX730AlarmLevelPage(&m_XmtrDoc, this);

@@ -5,7 +5,7 @@
 #include "base/orvfdtbase.h"
 #include "dtm/core/QLM730.h"
 #include "dtm/core/QLM730Module.h"
-#include "dtm/core/QLM730PO.h"
+#include "dtm/core/QLM730PO2OCX.h"
 #include "dtm/core/QLM730POOCX.h"
 #include "framework/resources/fdtmodule.h"
 #include "platform/com/cocreate.h"

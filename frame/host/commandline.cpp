@@ -34,10 +34,12 @@ bool IsDeviceCommand(const std::string& c)
 // Commands on the instance alone, without the device.
 bool IsOfflineCommand(const std::string& c) { return c == "params" || c == "functions" || c == "load"; }
 
-// The user levels of the command line and their type-library names.
+// The user levels of the command line and their type-library names ("planning-engineer" is
+// the longer name of the planning level).
 const std::pair<const char*, const char*> kUserLevels[] = {{"observer", "fdtObserver"},
                                                            {"operator", "fdtOperator"},
                                                            {"maintenance", "fdtMaintenance"},
+                                                           {"planning", "fdtPlanningEngineer"},
                                                            {"planning-engineer", "fdtPlanningEngineer"}};
 
 bool ParseFault(const std::string& text, FaultRequest& out, std::string& error)
@@ -484,13 +486,16 @@ const char* UsageText()
            "  (tree, page, view, report) --factory    open the factory tree first\n"
            "  (tree, page, view, report) --po PROGID  this presentation object in place of the DTM's own\n"
            "  (tree, page, view, report) --offline    no connection: the project's data\n"
+           "  (tree, page, view, report) --function ID  the presentation object of that DTM function\n"
+           "                               (default 2, Main Operation; 3 DTM Settings)\n"
            "options:\n"
            "  --bus hart|beamlink2|ff      the bus of the instance (default hart)\n"
            "  --project FILE               project file (default $FDTFRAME_PROJECT, else ./fdtframe.project)\n"
            "  --product DIR                module folder (default $FDTFRAME_PRODUCT, else ../lib beside fdtframe)\n"
            "  --registry FILE              registry file (default $ORVPLAT_REGISTRY, else the per-user one)\n"
            "  --tag TAG                    system tag of a new instance\n"
-           "  --user-level LEVEL           observer, operator, maintenance, planning-engineer (default)\n"
+           "  --user-level LEVEL           observer, operator, maintenance, planning (default): the functions\n"
+           "                               the DTM offers\n"
            "  --fault KIND[@N]             the simulated device fails transaction N (default 1):\n"
            "                               timeout, busy, delayed, garbled, wrongcount, disconnect\n"
            "  --device-status NAME=VALUE   a status value of the simulated device (repeatable): STAT2,\n"
@@ -555,7 +560,7 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& o, std::str
             const auto* known = std::find_if(std::begin(kUserLevels), std::end(kUserLevels),
                                              [&](const auto& l) { return level == l.first; });
             if (known == std::end(kUserLevels)) {
-                error = "unknown user level '" + level + "' (observer, operator, maintenance, planning-engineer)";
+                error = "unknown user level '" + level + "' (observer, operator, maintenance, planning)";
                 return false;
             }
             o.userLevel = known->second;

@@ -8,7 +8,7 @@
 //   fdtframe functions [--user-level LEVEL] | load FILE   (with the instance options)
 //   fdtframe tree | page ITEM [--png FILE] [--set CONTROL=TEXT] [--click CONTROL]
 //            [--check CONTROL] [--select CONTROL=INDEX] [--goto ITEM] [--apply] [--offline]
-//            [--factory] [--po PROGID]   (with the instance options; see pocommands.h)
+//            [--factory] [--po PROGID] [--function ID]   (with the instance options; see pocommands.h)
 //   simulated transmitter: --variant 734SA|734SB, --device-mode factory
 //   common: --registry FILE, --quiet, --help, --version
 //
@@ -46,6 +46,8 @@ struct PresentationOptions {
     std::string item;    // page, view, report ITEM: the tree item shown first
     std::string png;     // the picture of the presentation object's window (view: of the view)
     std::string progId;  // --po: this presentation object in place of the DTM's own
+    int function = 2;    // --function: the DTM function whose presentation object opens
+    bool functionGiven = false;
     std::vector<PresentationAction> actions;
     bool offline = false;  // no connection: the project's data
     bool factory = false;  // the factory tree opened

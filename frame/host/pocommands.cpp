@@ -112,7 +112,7 @@ private:
 
 bool PresentationRun::Open()
 {
-    // The DTM's first function that a presentation object shows.
+    // The function asked for, as the DTM offers it at the user level.
     std::string xml;
     Functions functions;
     std::string why;
@@ -124,20 +124,21 @@ bool PresentationRun::Open()
         m_failure = "the DTM's functions are refused: " + why;
         return false;
     }
-    int function = -1;
-    std::string progId;
-    for (const Functions::Function& f : functions.functions) {
-        if (FAILED(m_session.ActiveXProgId(f.id, progId))) {
-            m_failure = m_session.Error();
-            return false;
-        }
-        if (!progId.empty()) {
-            function = f.id;
-            break;
-        }
+    const int function = m_p.function;
+    const auto offered = std::find_if(functions.functions.begin(), functions.functions.end(),
+                                      [function](const Functions::Function& f) { return f.id == function; });
+    if (offered == functions.functions.end()) {
+        m_failure = "the DTM offers no function " + std::to_string(function) + " at the user level " + m_o.userLevel;
+        return false;
     }
-    if (function < 0) {
-        m_failure = "the DTM offers no function with a presentation object";
+    std::string progId;
+    if (FAILED(m_session.ActiveXProgId(function, progId))) {
+        m_failure = m_session.Error();
+        return false;
+    }
+    if (progId.empty() && m_p.progId.empty()) {
+        m_failure = "the DTM's function " + std::to_string(function) + " (" + offered->name +
+                    ") has no presentation object";
         return false;
     }
     m_progId = m_p.progId.empty() ? progId : m_p.progId;
@@ -612,6 +613,18 @@ int ParsePresentationOption(const std::vector<std::string>& args, size_t& i, Opt
     }
     if (a == "--po")
         return value(p.progId) ? 1 : -1;
+    if (a == "--function") {
+        std::string id;
+        if (!value(id))
+            return -1;
+        if (!IsIndex(id) || std::atoi(id.c_str()) < 1) {
+            error = "--function " + id + ": the function id must be a number from 1";
+            return -1;
+        }
+        p.function = std::atoi(id.c_str());
+        p.functionGiven = true;
+        return 1;
+    }
     if (a == "--offline") {
         p.offline = true;
         return 1;
@@ -648,9 +661,10 @@ bool CheckPresentationOptions(const Options& o, std::string& error)
     const PresentationOptions& p = o.presentation;
     const bool pageOnly = !p.actions.empty() || !p.item.empty() || p.cycles > 0 || p.print;
     if (!IsPresentationCommand(o.command)) {
-        if (pageOnly || !p.png.empty() || !p.progId.empty() || p.offline || p.factory || p.text || !p.pdf.empty()) {
-            error = "--png, --po, --offline, --factory, --text, --pdf and the page steps belong to tree, page, view "
-                    "and report";
+        if (pageOnly || !p.png.empty() || !p.progId.empty() || p.functionGiven || p.offline || p.factory || p.text ||
+            !p.pdf.empty()) {
+            error = "--png, --po, --function, --offline, --factory, --text, --pdf and the page steps belong to tree, "
+                    "page, view and report";
             return false;
         }
     } else if (p.text && o.command != "view") {

@@ -31,6 +31,9 @@
 //   --png FILE          afterwards, a picture of the whole presentation object's window
 //   --factory           the factory tree opened first (the toolbar's Factory button)
 //   --po PROGID         that presentation object in place of the DTM's own
+//   --function ID       the DTM function whose presentation object opens (default 2, "Main
+//                       Operation"; 3 "DTM Settings"); one the DTM does not offer at the user
+//                       level is refused
 //   --offline           no connection: the project's data (on line the device is read first)
 //
 // A wizard the page shows (Continue 2091, main message 2094) runs as the answers say: each
@@ -38,10 +41,10 @@
 // "button:Continue", "button:Cancel" or "button:Help" presses that button, Cancel by Escape
 // where the wizard hides it; the run stops where no answer is left.
 //
-// CONTROL is a control id or the control's text. The presentation object opens through the
-// DTM's first function that names one (InvokeFunctionRequest, answered by the container's
-// OpenActiveXControlRequest), in a headless host window, with private dialogs enabled, and is
-// prepared to release, closed and released at the end.
+// CONTROL is a control id or the control's text. The presentation object opens through its
+// function (InvokeFunctionRequest, answered by the container's OpenActiveXControlRequest), in a
+// headless host window, with private dialogs enabled, and is prepared to release, closed and
+// released at the end.
 #pragma once
 
 #include <cstdint>

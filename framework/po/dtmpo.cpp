@@ -684,9 +684,16 @@ void DTMPO::OnCancel()
 
 // ---- window routing -------------------------------------------------------------------------------
 
+int DTMPO::GetHandledMessageCount(UINT msg) const
+{
+    const auto it = m_handled.find(msg);
+    return it == m_handled.end() ? 0 : it->second;
+}
+
 LRESULT DTMPO::OnDTMPOMessage(UINT msg, WPARAM wParam, LPARAM lParam)
 {
     (void)lParam;
+    ++m_handled[msg];
     if (!Live() || !m_host)
         return 0;
     switch (msg) {
@@ -728,6 +735,7 @@ LRESULT DTMPO::OnDTMPOMessage(UINT msg, WPARAM wParam, LPARAM lParam)
 LRESULT DTMPO::OnDTMPONotify(int ctrlId, NMHDR* header, bool& handled)
 {
     handled = true;
+    ++m_handled[WM_NOTIFY];
     if (!Live() || !m_host || !header)
         return 0;
     if (ctrlId == kDTMPOTreeId) {

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <list>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -285,6 +286,9 @@ public:
     // ---- window routing: messages of the control's window that the shell hands on
     LRESULT OnDTMPOMessage(UINT msg, WPARAM wParam, LPARAM lParam);
     LRESULT OnDTMPONotify(int ctrlId, NMHDR* header, bool& handled);
+    // How many messages of a kind were handed on (notifications count as WM_NOTIFY), for
+    // traces and tests.
+    int GetHandledMessageCount(UINT msg) const;
 
 protected:
     enum State { stateCreated, stateInitialised, stateReleased };
@@ -336,6 +340,7 @@ private:
     PageHostHooks* m_hooks = nullptr;
     std::unique_ptr<PageHost> m_host;
     std::vector<std::pair<int, int>> m_requests;
+    std::map<UINT, int> m_handled;
 };
 
 }  // namespace OrvFDT

@@ -54,6 +54,7 @@ public:
     }
     bool CreateView(int id) override { return m_dlg.OnDTMPOCreateView(id); }
     void Request(int code, RequestRecord* record) override { m_dlg.OnDTMPORequest(code, record); }
+    void AfterUpdateDocument() override {}
     bool RoutesUserMessages() override { return true; }
     bool LogTextsByRequest8() override { return false; }
 
@@ -123,6 +124,12 @@ public:
         return done;
     }
     void Request(int code, RequestRecord* record) override { m_dlg.OnDTMPORequest(code, record); }
+    // A settings page wrote the settings: the presentation object tells the others (request 7).
+    void AfterUpdateDocument() override
+    {
+        RequestRecord record;
+        m_dlg.Request(7, &record);
+    }
     bool RoutesUserMessages() override { return false; }
     bool LogTextsByRequest8() override { return true; }
 
@@ -137,7 +144,10 @@ DTMPOStyleGuideDlg2::~DTMPOStyleGuideDlg2() { SetPageHostHooks(nullptr); }
 void DTMPOStyleGuideDlg2::OnCreatePropertyPage(CPropertyPage* page, int dlgId, int pageType, bool exists, bool flag,
                                                bool sixth)
 {
-    (void)flag;  // what the settings pages pass beside 'exists'; the host decides by what it holds
+    m_shown.push_back(ShownPage{page, dlgId, pageType, exists, flag, sixth});
+    if (m_shown.size() > kShownKept)
+        m_shown.pop_front();
+    // 'flag' is what the settings pages pass beside 'exists'; the host decides by what it holds.
     PageHost* host = Host();
     if (!host) {
         if (!exists)
@@ -171,6 +181,7 @@ void DTMPOStyleGuideDlg2::OnDownloadFinished(bool) {}
 void DTMPOStyleGuideDlg2::OnDTMSettingChanged(CString)
 {
     // Another presentation object changed the settings: the settings pages show them again.
+    // Nothing is told on from here, or two settings objects would tell each other for ever.
     DTMPO::OnDTMPOUpdateData();
 }
 

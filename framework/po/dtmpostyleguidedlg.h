@@ -8,9 +8,11 @@
 // level (0), help (10, 11), the audit trail (9), a finished device command (12), the factory
 // actions (16 to 19) and the constants 14 and 15. DTMPOStyleGuideDlg2 is the settings one: no header and no
 // status items, one group range, its own page form, and its window hands no timer and no
-// user messages on.
+// user messages on; an Apply of its page issues request 7 (the settings changed) after the
+// page wrote the document, and a log text that reaches it (slot 37) request 8/7.
 #pragma once
 
+#include <deque>
 #include <memory>
 
 #include "framework/po/dtmpo.h"
@@ -84,6 +86,19 @@ public:
     // Shows a page: 'exists' for an item page the host holds, else the host takes it.
     void OnCreatePropertyPage(CPropertyPage* page, int dlgId, int pageType, bool exists, bool flag, bool sixth);
 
+    // What OnCreatePropertyPage was handed, the newest kShownKept (for traces and tests); the
+    // page pointer only names the object, which may be gone.
+    struct ShownPage {
+        const CPropertyPage* page;
+        int dlgId;
+        int pageType;
+        bool exists;
+        bool flag;
+        bool sixth;
+    };
+    const std::deque<ShownPage>& PagesShown() const { return m_shown; }
+    static constexpr size_t kShownKept = 100;
+
 protected:
     DTMPOStyleGuideDlg2();
     ~DTMPOStyleGuideDlg2();
@@ -91,6 +106,7 @@ protected:
 private:
     class Hooks;
     std::unique_ptr<Hooks> m_hooks;
+    std::deque<ShownPage> m_shown;
 };
 
 }  // namespace OrvFDT

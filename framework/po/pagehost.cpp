@@ -795,6 +795,7 @@ bool PageHost::Apply()
         return false;
     }
     page->UpdateDocument();
+    m_hooks.AfterUpdateDocument();
     if (Online()) {
         // What changed goes to the device; what the device does not take keeps its mark.
         CStringArray names;

@@ -50,6 +50,8 @@ public:
     virtual int UpdateTree(bool full, bool second, bool third, bool* reselect) = 0;
     virtual bool CreateView(int id) = 0;
     virtual void Request(int code, RequestRecord* record) = 0;
+    // Apply wrote the shown page into the document.
+    virtual void AfterUpdateDocument() = 0;
     // Whether the control's window hands its timer and user messages on (main frame dialog).
     virtual bool RoutesUserMessages() = 0;
     // Whether the second frame dialog's own request for log texts applies (request 8/7).

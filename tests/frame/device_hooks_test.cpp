@@ -32,6 +32,7 @@ TEST_F(FrameTest, FunctionsShowWhatTheUserLevelOffersWithTheirPresentationObject
         bool settings;
     } cases[] = {{"functions", true},
                  {"functions --user-level maintenance", false},
+                 {"functions --user-level planning", true},
                  {"functions --user-level observer --bus beamlink2", false},
                  {"functions --user-level planning-engineer --bus beamlink2", true}};
     for (const Case& c : cases) {

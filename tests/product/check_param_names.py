@@ -102,6 +102,8 @@ EXCEPTIONS = [
     ('dtm/core/QLM730Migration.cpp', 'LXMTRVAR', 'variable of HART 5 parameter files'),
     ('dtm/core/QLM730Migration.cpp', 'ALMLIMIT', 'variable of HART 5 parameter files'),
     ('dtm/core/QLM730Tree.cpp', 'LCD', 'caption of a navigation item'),
+    ('dtm/core/QLM730PO2OCX.cpp', 'SETTINGS', 'caption of a navigation item'),
+    ('dtm/core/QLM730PO2OCX.cpp', 'MESSAGES', 'caption of a navigation item'),
     ('base/pages/FBCyclicLists.cpp', 'BLOCK_ERR', 'fieldbus parameter named behind a block prefix'),
     ('base/pages/FBCyclicLists.cpp', 'BLK_ERR_DESC', 'fieldbus parameter named behind a block prefix'),
     ('base/pages/InterfaceTestPage.cpp', 'XML', 'default extension of a file dialog'),

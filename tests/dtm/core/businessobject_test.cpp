@@ -90,10 +90,11 @@ TEST_F(RegisteredModule, TheModuleRefusesToUnloadWhileAnyOfItsObjectsLives)
         EXPECT_EQ(ModuleCanUnloadNow(), S_FALSE);
         bo.Release();
         EXPECT_EQ(ModuleCanUnloadNow(), S_FALSE);
-        // Beyond creation the presentation objects answer E_NOTIMPL for now.
-        VARIANT_BOOL ok = VARIANT_TRUE;
-        EXPECT_EQ(po->PrepareToRelease(&ok), E_NOTIMPL);
-        EXPECT_EQ(ok, VARIANT_FALSE);
+        // Released before it was ever initialised, it lives on until its last reference goes.
+        VARIANT_BOOL ok = VARIANT_FALSE;
+        EXPECT_EQ(po->PrepareToRelease(&ok), S_OK);
+        EXPECT_EQ(ok, VARIANT_TRUE);
+        EXPECT_EQ(ModuleCanUnloadNow(), S_FALSE);
     }
     EXPECT_EQ(ModuleCanUnloadNow(), S_OK);
 }

@@ -8,12 +8,11 @@
 
 #include "dtm/pages/X730AlarmLevelPage.h"
 #include "display_pages.h"
-#include "pages_fixture.h"
 #include "platform/win32/useractions.h"
 
 namespace {
 
-using displaytest::PageHostWindow;
+using pagetest::PageWindow;
 using Codes = std::array<BYTE, 32>;
 
 class AlarmLevelPage : public CX730AlarmLevelPage {
@@ -70,18 +69,18 @@ TEST_F(AlarmLevelPageTest, CodesBecomeLevelsAndGoBackAsCodesWithTheHiddenConditi
     const Codes expectedDefaults{8, 4, 8, 8, 6, 6, 6, 7, 6, 8, 5, 7, 8, 8, 8, 8,
                                  8, 8, 8, 8, 8, 8, 8, 8, 5, 6, 6, 6, 6, 6, 4, 4};
     ASSERT_EQ(defaults, expectedDefaults);
-    PageHostWindow host;
+    PageWindow host;
     AlarmLevelPage page(doc.get(), nullptr);
     EXPECT_EQ(page.GetHelpID(), 132095);
     ASSERT_TRUE(host.Show(page, CX730AlarmLevelPage::kDialogId));
     for (int i = 0; i < 32; ++i) {
         const bool hidden = std::find(std::begin(kHidden), std::end(kHidden), i) != std::end(kHidden);
-        EXPECT_EQ(displaytest::Visible(page, Button(i)), !hidden) << i;
+        EXPECT_EQ(pagetest::Visible(page, Button(i)), !hidden) << i;
         EXPECT_EQ(page.GetLevel(i), CX730AlarmLevelPage::LevelOfCode(defaults[i])) << i;
         EXPECT_TRUE(ShowsLevel(page, i, page.GetLevel(i))) << i;
     }
     for (int label = 4404; label <= 4410; ++label)
-        EXPECT_FALSE(displaytest::Visible(page, label)) << label;
+        EXPECT_FALSE(pagetest::Visible(page, label)) << label;
     EXPECT_EQ(page.GetLevel(5), 3);  // 6: out of specification
 
     // An apply without clicks leaves ALMLEVEL as it was.
@@ -99,7 +98,7 @@ TEST_F(AlarmLevelPageTest, CodesBecomeLevelsAndGoBackAsCodesWithTheHiddenConditi
     for (int i : kHidden)
         EXPECT_EQ(Stored()[i], defaults[i]) << i;
     EXPECT_EQ(Errors(*doc).DisplayCount(), 0);
-    host.Picture("alarmlevel_page.png");
+    displaytest::Picture(host, "alarmlevel_page.png");
 }
 
 TEST_F(AlarmLevelPageTest, EveryCodeHasItsLevelAndAnythingElseIsNone)
@@ -113,7 +112,7 @@ TEST_F(AlarmLevelPageTest, EveryCodeHasItsLevelAndAnythingElseIsNone)
     for (size_t i = 0; i < std::size(cases); ++i)
         codes[i] = cases[i].code;
     Store(codes);
-    PageHostWindow host;
+    PageWindow host;
     AlarmLevelPage page(doc.get(), nullptr);
     ASSERT_TRUE(host.Show(page, CX730AlarmLevelPage::kDialogId));
     page.UpdateDocument();
@@ -134,7 +133,7 @@ TEST_F(AlarmLevelPageTest, EveryCodeHasItsLevelAndAnythingElseIsNone)
 
 TEST_F(AlarmLevelPageTest, AShorterAnswerGradesOnlyTheBytesItHolds)
 {
-    PageHostWindow host;
+    PageWindow host;
     AlarmLevelPage page(doc.get(), nullptr);
     ASSERT_TRUE(host.Show(page, CX730AlarmLevelPage::kDialogId));
     const Codes defaults = Stored();
@@ -153,7 +152,7 @@ TEST_F(AlarmLevelPageTest, AShorterAnswerGradesOnlyTheBytesItHolds)
 
 TEST_F(AlarmLevelPageTest, FiveClicksGoRoundTheLevelsAndEveryPictureGivenUpIsFreed)
 {
-    PageHostWindow host;
+    PageWindow host;
     AlarmLevelPage page(doc.get(), nullptr);
     ASSERT_TRUE(host.Show(page, CX730AlarmLevelPage::kDialogId));
     const int first = page.GetLevel(5);
@@ -185,7 +184,7 @@ TEST_F(AlarmLevelPageTest, FiveClicksGoRoundTheLevelsAndEveryPictureGivenUpIsFre
 
 TEST_F(AlarmLevelPageTest, TheLegendIsDrawnInTheAnchorRectanglesWhichStayHidden)
 {
-    PageHostWindow host;
+    PageWindow host;
     AlarmLevelPage page(doc.get(), nullptr);
     ASSERT_TRUE(host.Show(page, CX730AlarmLevelPage::kDialogId));
     HDC recording = orvplat::CreateRecordingDC(600, 400);
@@ -201,7 +200,7 @@ TEST_F(AlarmLevelPageTest, TheLegendIsDrawnInTheAnchorRectanglesWhichStayHidden)
                   (std::vector<int64_t>{r.left, r.top, r.Width(), r.Height()}))
             << k;
         EXPECT_EQ(calls[k].args.back(), 0xFFFFFF);
-        EXPECT_FALSE(displaytest::Visible(page, 3448 + k));
+        EXPECT_FALSE(pagetest::Visible(page, 3448 + k));
     }
 
     // The page's own paint shows each level's colour in its rectangle.
@@ -223,7 +222,7 @@ TEST_F(AlarmLevelPageTest, TheLegendIsDrawnInTheAnchorRectanglesWhichStayHidden)
 TEST_F(AlarmLevelPageTest, AFailedReadChangesNothingAndAFailedWriteIsShown)
 {
     auto bare = Document(devsim::Bus::Hart, DescriptionWithout(devsim::Bus::Hart, {"ALMLEVEL"}));
-    PageHostWindow host;
+    PageWindow host;
     AlarmLevelPage page(bare.get(), nullptr);
     ASSERT_TRUE(host.Show(page, CX730AlarmLevelPage::kDialogId));
     EXPECT_EQ(Errors(*bare).DisplayCount(), 1);

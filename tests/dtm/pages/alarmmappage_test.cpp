@@ -5,12 +5,11 @@
 
 #include "display_pages.h"
 #include "dtm/pages/X730AlarmMapPage.h"
-#include "pages_fixture.h"
 #include "platform/win32/useractions.h"
 
 namespace {
 
-using displaytest::PageHostWindow;
+using pagetest::PageWindow;
 
 constexpr DWORD kCheckMapDefault = 0x80000800;  // rows 11 and 17
 
@@ -76,7 +75,7 @@ TEST_F(AlarmMapPageTest, TheDefaultMapsTickTheirRowsAndGoBackUnchanged)
 {
     ASSERT_EQ(Device("Block[1].FD_CHECK_MAP"), kCheckMapDefault);
     BlocksOutOfService(true);
-    PageHostWindow host;
+    PageWindow host;
     CX730AlarmMapPage page(&Doc());
     EXPECT_EQ(page.GetHelpID(), 132152);
     ASSERT_TRUE(host.Show(page, CX730AlarmMapPage::kDialogId));
@@ -94,7 +93,7 @@ TEST_F(AlarmMapPageTest, TheDefaultMapsTickTheirRowsAndGoBackUnchanged)
     EXPECT_EQ(Device("Block[1].FD_OFFSPEC_MAP"), before[1]);
     EXPECT_EQ(Device("Block[1].FD_MAINT_MAP"), before[2]);
     EXPECT_EQ(Errors(Doc()).DisplayCount(), 0);
-    host.Picture("alarmmap_page.png");
+    displaytest::Picture(host, "alarmmap_page.png");
 }
 
 TEST_F(AlarmMapPageTest, RowSeventeenIsBitThirtyOneAndTheBitsBetweenAreClearedByAnApply)
@@ -115,7 +114,7 @@ TEST_F(AlarmMapPageTest, RowSeventeenIsBitThirtyOneAndTheBitsBetweenAreClearedBy
         SCOPED_TRACE(c.name);
         SetDevice(c.name, c.device);
         ASSERT_TRUE(Read({c.name}));
-        PageHostWindow host;
+        PageWindow host;
         CX730AlarmMapPage page(&Doc());
         ASSERT_TRUE(host.Show(page, CX730AlarmMapPage::kDialogId));
         EXPECT_EQ(Checks(page, c.map), c.rows);
@@ -127,7 +126,7 @@ TEST_F(AlarmMapPageTest, RowSeventeenIsBitThirtyOneAndTheBitsBetweenAreClearedBy
 TEST_F(AlarmMapPageTest, AClickMarksOnlyItsMapAndChangesOnlyItsWord)
 {
     BlocksOutOfService(true);
-    PageHostWindow host;
+    PageWindow host;
     CX730AlarmMapPage page(&Doc());
     ASSERT_TRUE(host.Show(page, CX730AlarmMapPage::kDialogId));
     const DWORD maps[] = {page.GetMap(1), page.GetMap(2), page.GetMap(3), page.GetMap(4)};
@@ -153,13 +152,13 @@ TEST_F(AlarmMapPageTest, BlocksNotOutOfServiceDisableAllSeventyTwoBoxes)
     for (bool oos : {false, true}) {
         SCOPED_TRACE(oos ? "out of service" : "in automatic");
         BlocksOutOfService(oos);
-        PageHostWindow host;
+        PageWindow host;
         CX730AlarmMapPage page(&Doc());
         ASSERT_TRUE(host.Show(page, CX730AlarmMapPage::kDialogId));
         int enabled = 0;
         for (int m = 1; m <= 4; ++m)
             for (int r = 0; r < CX730AlarmMapPage::kRows; ++r)
-                enabled += displaytest::Enabled(page, CX730AlarmMapPage::CheckBox(m, r));
+                enabled += pagetest::Enabled(page, CX730AlarmMapPage::CheckBox(m, r));
         EXPECT_EQ(enabled, oos ? 72 : 0);
         EXPECT_EQ(Checks(page, 4), "...........x.....x");  // the values show all the same
         if (!oos) {
@@ -172,7 +171,7 @@ TEST_F(AlarmMapPageTest, AMapThatCannotBeReadKeepsItsBoxesAndTheOthersAreFilled)
 {
     auto doc = Document(devsim::Bus::FFH1,
                         DescriptionWithout(devsim::Bus::FFH1, {"Block[1].FD_OFFSPEC_MAP", "FD_OFFSPEC_MAP"}));
-    PageHostWindow host;
+    PageWindow host;
     CX730AlarmMapPage page(doc.get());
     ASSERT_TRUE(host.Show(page, CX730AlarmMapPage::kDialogId));
     EXPECT_EQ(Errors(*doc).DisplayCount(), 1);

@@ -1,87 +1,28 @@
-// What the tests of the local display, alarm level and alarm mapping pages share: a page shown
-// on its own as the page host shows it (its template a child of a host window, then filled,
-// its element table reset and activated), pictures of it, and the pixels of bitmaps.
+// What the tests of the local display, alarm level and alarm mapping pages share beside the
+// pages' fixture: pictures of a page shown on its own, check states, control places in the
+// page's coordinates and the pixels of bitmaps.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
+#include <utility>
 
-#include "framework/po/dtmpopropertypage.h"
+#include "pages_fixture.h"
 #include "platform/gdi/cdc.h"
 #include "platform/gdi/orvgdi.h"
-#include "platform/mfc/wnd.h"
-#include "platform/win32/resources.h"
 #include "platform/win32/window.h"
 
 namespace displaytest {
 
-inline std::string PicturePath(const std::string& name)
+// A picture of the page and of what holds it.
+inline void Picture(pagetest::PageWindow& window, const std::string& name)
 {
-    const std::filesystem::path folder(ORV_PICTURES_DIR);
-    std::filesystem::create_directories(folder);
-    return (folder / name).string();
+    std::string error;
+    EXPECT_TRUE(orvplat::RenderWindowPng(window.host.m_hWnd, pagetest::PicturePath(name), &error)) << error;
 }
-
-// The window that holds the page; it keeps the help requests that reach it. Declare it before
-// the page.
-class PageHostWindow : public CWnd {
-public:
-    PageHostWindow() { EXPECT_TRUE(CreateEx(0, "static", "", WS_POPUP | WS_VISIBLE, 0, 0, 560, 360, nullptr, nullptr)); }
-    ~PageHostWindow() override
-    {
-        if (m_hWnd)
-            DestroyWindow();
-    }
-    // The page's window only: its own start runs, nothing is filled.
-    bool Create(OrvFDT::DTMPOPropertyPage& page, UINT dlgId)
-    {
-        HINSTANCE holder = nullptr;
-        const orvplat::DialogTemplate* t = orvplat::FindDialogTemplateInChain(MAKEINTRESOURCE(dlgId), &holder);
-        if (!t)
-            return false;
-        orvplat::DialogTemplate child = *t;
-        child.style = (child.style & ~(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME)) | WS_CHILD | WS_VISIBLE;
-        return page.CreateIndirect(child, this, holder) && page.m_hWnd;
-    }
-    bool Show(OrvFDT::DTMPOPropertyPage& page, UINT dlgId)
-    {
-        if (!Create(page, dlgId))
-            return false;
-        page.SetValues();
-        page.ResetPageParamIcon();
-        page.OnSetActive();
-        return true;
-    }
-    void Picture(const std::string& name)
-    {
-        std::string error;
-        EXPECT_TRUE(orvplat::RenderWindowPng(m_hWnd, PicturePath(name), &error)) << error;
-    }
-
-    int helpRequests = 0;
-
-protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
-    {
-        if (message == WM_HELP) {
-            ++helpRequests;
-            return TRUE;
-        }
-        return CWnd::WindowProc(message, wParam, lParam);
-    }
-};
 
 inline HWND Control(CWnd& page, int id) { return ::GetDlgItem(page.m_hWnd, id); }
-inline std::string Text(CWnd& page, int id)
-{
-    CString text;
-    page.GetDlgItemText(id, text);
-    return text.GetString();
-}
-inline bool Visible(CWnd& page, int id) { return ::IsWindowVisible(Control(page, id)) != FALSE; }
-inline bool Enabled(CWnd& page, int id) { return ::IsWindowEnabled(Control(page, id)) != FALSE; }
 inline bool Checked(CWnd& page, int id) { return ::SendMessage(Control(page, id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
 // A control's rectangle in the page's coordinates.

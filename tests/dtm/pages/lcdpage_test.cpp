@@ -3,12 +3,11 @@
 // window, the preview drawn at the anchor, and what a failed read leaves.
 #include "dtm/pages/X730LCDPage.h"
 #include "display_pages.h"
-#include "pages_fixture.h"
 #include "platform/win32/useractions.h"
 
 namespace {
 
-using displaytest::PageHostWindow;
+using pagetest::PageWindow;
 
 // The page with its drawing in reach of the tests.
 class LCDPage : public CX730LCDPage {
@@ -51,18 +50,18 @@ TEST_F(LCDPageTest, TheConfigurationByteDecodesIntoTheChoicesAndGoesBackInSixBit
         auto doc = Document(c.bus);
         ASSERT_TRUE(doc->SetVariable("LCDCFG", c.config));
         ASSERT_TRUE(doc->SetVariable("LCDCTRAST", BYTE{37}));
-        PageHostWindow host;
+        PageWindow host;
         LCDPage page(doc.get());
         ASSERT_TRUE(host.Show(page, CX730LCDPage::kDialogId));
         EXPECT_EQ(displaytest::Checked(page, c.first ? 3503 : 3499), true);
         EXPECT_EQ(displaytest::Checked(page, 3500 + c.second), true);
         EXPECT_EQ(displaytest::Checked(page, c.third ? 3506 : 3505), true);
-        EXPECT_EQ(displaytest::Text(page, 3507), "37");
+        EXPECT_EQ(pagetest::Text(page, 3507), "37");
         EXPECT_EQ(page.GetPreviewIndex(), c.preview);
         EXPECT_EQ(CX730LCDPage::PreviewBitmap(page.GetPreviewIndex()), c.bitmap);
         const bool fieldbus = c.bus == devsim::Bus::FFH1;
         for (int id : {4402, 3505, 3506})
-            EXPECT_EQ(displaytest::Visible(page, id), fieldbus) << id;
+            EXPECT_EQ(pagetest::Visible(page, id), fieldbus) << id;
         page.UpdateDocument();
         EXPECT_EQ(Stored(*doc, "LCDCFG"), c.written);
         EXPECT_EQ(Stored(*doc, "LCDCTRAST"), 37);
@@ -93,7 +92,7 @@ TEST_F(LCDPageTest, ClicksMarkTheirGroupAndChangeThePreviewAndTheContrastStaysWi
     auto doc = Document(devsim::Bus::FFH1);
     ASSERT_TRUE(doc->SetVariable("LCDCFG", BYTE{0x20}));
     ASSERT_TRUE(doc->SetVariable("LCDCTRAST", BYTE{50}));
-    PageHostWindow host;
+    PageWindow host;
     LCDPage page(doc.get());
     ASSERT_TRUE(host.Show(page, CX730LCDPage::kDialogId));
     EXPECT_EQ(page.GetPreviewIndex(), 1);
@@ -124,14 +123,14 @@ TEST_F(LCDPageTest, ClicksMarkTheirGroupAndChangeThePreviewAndTheContrastStaysWi
     page.UpdateDocument();
     EXPECT_EQ(Stored(*doc, "LCDCFG"), 0x22);
     EXPECT_EQ(Stored(*doc, "LCDCTRAST"), 100);
-    host.Picture("lcd_fieldbus.png");
+    displaytest::Picture(host, "lcd_fieldbus.png");
 }
 
 TEST_F(LCDPageTest, ThePreviewIsItsBitmapAtTheAnchorsCornerInItsNaturalSize)
 {
     auto doc = Document(devsim::Bus::FFH1);
     ASSERT_TRUE(doc->SetVariable("LCDCFG", BYTE{0x31}));
-    PageHostWindow host;
+    PageWindow host;
     LCDPage page(doc.get());
     ASSERT_TRUE(host.Show(page, CX730LCDPage::kDialogId));
     const CRect anchor = displaytest::PlaceOf(page, 3466);
@@ -148,7 +147,7 @@ TEST_F(LCDPageTest, ThePreviewIsItsBitmapAtTheAnchorsCornerInItsNaturalSize)
     EXPECT_EQ(calls[0].name, "TransparentBlt");
     EXPECT_EQ(calls[0].args, (std::vector<int64_t>{anchor.left, anchor.top, bm.bmWidth, bm.bmHeight, 0, 0,
                                                    bm.bmWidth, bm.bmHeight, 0xFFFFFF}));
-    EXPECT_FALSE(displaytest::Visible(page, 3466));
+    EXPECT_FALSE(pagetest::Visible(page, 3466));
 
     // The page's own paint shows the same picture there, its white left transparent.
     displaytest::Pixels picture(orvplat::RenderWindow(page.m_hWnd), true);
@@ -163,28 +162,42 @@ TEST_F(LCDPageTest, AFailedReadLeavesTheChoicesAndThePreviewAndTheContrastIsStil
 {
     auto doc = Document(devsim::Bus::Hart, DescriptionWithout(devsim::Bus::Hart, {"LCDCFG"}));
     ASSERT_TRUE(doc->SetVariable("LCDCTRAST", BYTE{64}));
-    PageHostWindow host;
+    PageWindow host;
     LCDPage page(doc.get());
     ASSERT_TRUE(host.Show(page, CX730LCDPage::kDialogId));
     EXPECT_EQ(Errors(*doc).DisplayCount(), 1);
     EXPECT_EQ(page.GetPreviewIndex(), 1);
     EXPECT_TRUE(displaytest::Checked(page, 3499));
-    EXPECT_EQ(displaytest::Text(page, 3507), "64");
+    EXPECT_EQ(pagetest::Text(page, 3507), "64");
     // The contrast is still written after the configuration byte failed.
     page.UpdateDocument();
     EXPECT_EQ(Errors(*doc).DisplayCount(), 2);
     EXPECT_EQ(Stored(*doc, "LCDCTRAST"), 64);
 }
 
+// The window that holds the page counts the help requests that reach it.
+int g_helpRequests = 0;
+WNDPROC g_hostProc = nullptr;
+LRESULT CALLBACK CountingHelp(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_HELP)
+        ++g_helpRequests;
+    return ::CallWindowProc(g_hostProc, hwnd, message, wParam, lParam);
+}
+
 TEST_F(LCDPageTest, HelpIdAndF1GoToTheClassLibrarysHandling)
 {
     auto doc = Document(devsim::Bus::Hart);
-    PageHostWindow host;
+    PageWindow host;
     LCDPage page(doc.get());
     EXPECT_EQ(page.GetHelpID(), 132116);
     ASSERT_TRUE(host.Show(page, CX730LCDPage::kDialogId));
+    g_helpRequests = 0;
+    g_hostProc = reinterpret_cast<WNDPROC>(
+        ::SetWindowLongPtr(host.host.m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CountingHelp)));
     ASSERT_TRUE(orvplat::user::PressKey(displaytest::Control(page, 3507), VK_F1));
-    EXPECT_EQ(host.helpRequests, 1);  // passed on to the window that holds the page
+    ::SetWindowLongPtr(host.host.m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_hostProc));
+    EXPECT_EQ(g_helpRequests, 1);  // passed on to the window that holds the page
 }
 
 }  // namespace
