@@ -72,8 +72,12 @@ TEST_F(DisplayPagesPO, TwoClicksOnConditionFiveWriteItsLevelAndTheRestStays)
         CWnd& page = Page(11);
         EXPECT_EQ(po->OnGetPageType(), 0);
 
-        // An Apply without clicks leaves ALMLEVEL as it was and sends nothing.
+        // An Apply without clicks, or after five that went round the levels, leaves ALMLEVEL
+        // as it was and sends nothing.
         size_t before = Doc().GetExchangeLog().size();
+        ASSERT_TRUE(po->OnApply());
+        for (int n = 0; n < 5; ++n)
+            ASSERT_TRUE(orvplat::user::Click(displaytest::Control(page, 3530)));
         ASSERT_TRUE(po->OnApply());
         EXPECT_EQ(Saved(before), std::set<std::string>{});
         EXPECT_EQ(AlarmLevels(), kAlarmDefaults);
