@@ -158,6 +158,29 @@ TEST_F(LCDPageTest, ThePreviewIsItsBitmapAtTheAnchorsCornerInItsNaturalSize)
     EXPECT_EQ(picture.At(anchor.left, anchor.top), ::GetSysColor(COLOR_3DFACE));  // a white corner
 }
 
+TEST_F(LCDPageTest, AClickAndANewReadingThatChangeThePreviewPaintThePageAgain)
+{
+    auto doc = Document(devsim::Bus::FFH1);
+    PageWindow host;
+    LCDPage page(doc.get());
+    ASSERT_TRUE(host.Show(page, CX730LCDPage::kDialogId));
+    const auto needsPaint = [&] {
+        RECT r{};
+        const BOOL pending = ::GetUpdateRect(page.m_hWnd, &r, FALSE);
+        ::UpdateWindow(page.m_hWnd);
+        return pending != FALSE;
+    };
+    needsPaint();
+    page.SetValues();  // the same reading: the same picture
+    EXPECT_FALSE(needsPaint());
+    ASSERT_TRUE(orvplat::user::Click(page.m_hWnd, 3503));
+    EXPECT_TRUE(needsPaint());
+    ASSERT_TRUE(doc->SetVariable("LCDCFG", BYTE{0x02}));
+    page.SetValues();
+    EXPECT_EQ(page.GetPreviewIndex(), 8);
+    EXPECT_TRUE(needsPaint());
+}
+
 TEST_F(LCDPageTest, AFailedReadLeavesTheChoicesAndThePreviewAndTheContrastIsStillRead)
 {
     auto doc = Document(devsim::Bus::Hart, DescriptionWithout(devsim::Bus::Hart, {"LCDCFG"}));
