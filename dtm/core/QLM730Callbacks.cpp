@@ -3,6 +3,8 @@
 // by the item of its page in the group the tree shows (the factory twin while the factory tree
 // is open). A page that does not exist takes nothing.
 #include "dtm/core/QLM730POOCX.h"
+#include "dtm/pages/X730FFIdentifierPage.h"
+#include "dtm/pages/X730IdentifierPage.h"
 #include "dtm/pages/X730OutputPage.h"
 #include "platform/mfc/modulestate.h"
 
@@ -15,6 +17,7 @@ Page* PageOf(QLM730POOCX& po, int n, bool factoryTree)
     return dynamic_cast<Page*>(po.OnGetPage(QLM730POOCX::ItemOfPage(n, factoryTree)));
 }
 
+constexpr int kIdentifierPage = 2;
 constexpr int kOutputPage = 5;
 
 }  // namespace
@@ -44,4 +47,19 @@ void QLM730POOCX::OnDisplacerForcesChanged(float upperForce, float lowerForce)
 void QLM730POOCX::OnOutputScalingChanged(CString, float, float)
 {
     // The range limit page (item page 6) takes the scaling once its class exists.
+}
+
+void QLM730POOCX::OnIdentificationChanged()
+{
+    const bool factory = OnGetFactoryOpen();
+    // The page of the bus the tree was built for, only while it is shown or was shown.
+    if (m_XmtrDoc.IsRunningWithFFh1()) {
+        CX730FFIdentifierPage* page = PageOf<CX730FFIdentifierPage>(*this, kIdentifierPage, factory);
+        if (page && page->m_hWnd)
+            page->ShowIdentification();
+    } else {
+        CX730IdentifierPage* page = PageOf<CX730IdentifierPage>(*this, kIdentifierPage, factory);
+        if (page && page->m_hWnd)
+            page->ShowIdentification();
+    }
 }

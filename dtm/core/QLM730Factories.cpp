@@ -7,6 +7,10 @@
 #include "base/pages/ParameterList.h"
 #include "base/pages/StatusList.h"
 #include "dtm/core/QLM730POOCX.h"
+#include "dtm/pages/X730DevicePage.h"
+#include "dtm/pages/X730FFIdentifierPage.h"
+#include "dtm/pages/X730FailurePage.h"
+#include "dtm/pages/X730IdentifierPage.h"
 #include "dtm/pages/X730OutputPage.h"
 #include "platform/mfc/modulestate.h"
 
@@ -54,10 +58,30 @@ void QLM730POOCX::OnDTMPOCreatePage(int id, CPropertyPage*& page, int& dlgId)
     page = nullptr;
     dlgId = 0;
     switch (id) {
+    case 2:
+    case 174:
+        if (m_XmtrDoc.IsRunningWithFFh1()) {
+            page = new (std::nothrow) CX730FFIdentifierPage(&m_XmtrDoc);
+            dlgId = CX730FFIdentifierPage::kDialogId;
+        } else {
+            page = new (std::nothrow) CX730IdentifierPage(&m_XmtrDoc);
+            dlgId = CX730IdentifierPage::kDialogId;
+        }
+        break;
     case 5:
     case 177:
         page = new (std::nothrow) CX730OutputPage(&m_XmtrDoc, this);
         dlgId = CX730OutputPage::kDialogId;
+        break;
+    case 7:
+    case 179:
+        page = new (std::nothrow) CX730FailurePage(&m_XmtrDoc, this);
+        dlgId = CX730FailurePage::kDialogId;
+        break;
+    case 8:
+    case 180:
+        page = new (std::nothrow) CX730DevicePage(&m_XmtrDoc);
+        dlgId = CX730DevicePage::kDialogId;
         break;
     default:
         break;

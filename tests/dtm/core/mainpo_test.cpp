@@ -299,13 +299,15 @@ TEST_F(MainPOTest, ItemsWhosePagesDoNotExistYetShowTheEmptyPageArea)
     for (const orvframe::TreeEntry& e : orvframe::ReadTree(Tree())) {
         if (e.id == 5 || e.id == 55 || e.id == 132)  // the output page, the grid list pages
             continue;
+        if (e.id == 1 || e.id == 2 || e.id == 7 || e.id == 8)  // the identifier, failsafe and exterior pages
+            continue;
         ASSERT_TRUE(po->SelectItem(e.id)) << e.id;
         orvplat::PumpUntilIdle();
         EXPECT_EQ(po->OnGetCurrentPage(), nullptr) << e.id;
         EXPECT_EQ(po->OnGetCurrentView(), nullptr) << e.id;
     }
     // The page factory makes no page and names no dialog for any item yet.
-    for (int id : {1, 2, 9, 13, 14, 170, 171, 172, 182, 183, 190}) {
+    for (int id : {1, 9, 13, 14, 170, 171, 172, 182, 183, 190}) {
         CPropertyPage* page = reinterpret_cast<CPropertyPage*>(1);
         int dialog = -1;
         dlg->OnDTMPOCreatePage(id, page, dialog);
