@@ -289,6 +289,31 @@ TEST_F(IdentifierPagePO, TheFactoryTwinsShowTheirPagesWithType14)
     }
 }
 
+TEST_F(IdentifierPagePO, APageWithoutAWindowWritesNothingAndHasTheHeaderLeftAlone)
+{
+    Open(Bus::Hart, true);
+    // The factory twin exists from the tree's build on; it was never shown.
+    po->OnSetFactoryOpen(true);
+    orvplat::PumpUntilIdle();
+    auto* twin = dynamic_cast<CX730IdentifierPage*>(po->OnGetPage(174));
+    ASSERT_TRUE(twin);
+    ASSERT_EQ(twin->m_hWnd, nullptr);
+    const std::string header = HeaderTag();
+    ASSERT_TRUE(Doc().SetVariable("TAGNMB", CString("OTHER")));
+    ASSERT_TRUE(Doc().SetVariableModified("TAGNMB", false));
+    twin->UpdateDocument();
+    EXPECT_EQ(HeaderTag(), header);
+    for (const char* name : {"TAGNME", "TAGNMB", "TAGDATE", "ECEPINFO", "TAGNMBL", "MSG"})
+        EXPECT_FALSE(Doc().IsVariableModified(name)) << name;
+    // Shown, its Apply has the header redrawn.
+    ASSERT_TRUE(po->SelectItem(174));
+    ASSERT_TRUE(twin->m_hWnd);
+    EXPECT_EQ(Text(*twin, kTag), "OTHER");
+    ASSERT_TRUE(orvplat::user::Type(::GetDlgItem(twin->m_hWnd, kTag), "LT-174"));
+    ASSERT_TRUE(po->OnApply());
+    EXPECT_EQ(HeaderTag().rfind("Tag Number:  LT-174", 0), 0u) << HeaderTag();
+}
+
 TEST_F(IdentifierPagePO, APictureOfTheHartPageOnLine)
 {
     Open(Bus::Hart, true);
