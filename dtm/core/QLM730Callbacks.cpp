@@ -3,8 +3,7 @@
 // by the item of its page in the group the tree shows (the factory twin while the factory tree
 // is open). A page that does not exist takes nothing.
 #include "dtm/core/QLM730POOCX.h"
-#include "dtm/pages/X730FFIdentifierPage.h"
-#include "dtm/pages/X730IdentifierPage.h"
+#include "dtm/pages/X730IdentityPage.h"
 #include "dtm/pages/X730OutputPage.h"
 #include "platform/mfc/modulestate.h"
 
@@ -51,15 +50,9 @@ void QLM730POOCX::OnOutputScalingChanged(CString, float, float)
 
 void QLM730POOCX::OnIdentificationChanged()
 {
-    const bool factory = OnGetFactoryOpen();
-    // The page of the bus the tree was built for, only while it is shown or was shown.
-    if (m_XmtrDoc.IsRunningWithFFh1()) {
-        CX730FFIdentifierPage* page = PageOf<CX730FFIdentifierPage>(*this, kIdentifierPage, factory);
-        if (page && page->m_hWnd)
-            page->ShowIdentification();
-    } else {
-        CX730IdentifierPage* page = PageOf<CX730IdentifierPage>(*this, kIdentifierPage, factory);
-        if (page && page->m_hWnd)
-            page->ShowIdentification();
-    }
+    // The identifier page is the fieldbus or the HART one, as the tree was built for the bus;
+    // it shows the texts only once its window exists.
+    CX730IdentityPage* page = PageOf<CX730IdentityPage>(*this, kIdentifierPage, OnGetFactoryOpen());
+    if (page && page->m_hWnd)
+        page->ShowIdentification();
 }

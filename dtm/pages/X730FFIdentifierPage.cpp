@@ -10,11 +10,6 @@
 namespace {
 
 // Controls of dialog 1081.
-constexpr int kAssembly = 3574;
-constexpr int kFirmwareRevision = 3576;
-constexpr int kSerialNumber = 3578;
-constexpr int kHardwareRevision = 3580;
-constexpr int kDeviceId = 3582;
 constexpr int kTag = 3584;
 constexpr int kECEPInfo = 4068;
 constexpr int kManufacturingDate = 4115;
@@ -34,7 +29,7 @@ constexpr const char* kBlockModes = "TB~OOS~AI~OOS~";
 
 }  // namespace
 
-BEGIN_MESSAGE_MAP(CX730FFIdentifierPage, CX730ConfigPage)
+BEGIN_MESSAGE_MAP(CX730FFIdentifierPage, CX730IdentityPage)
     ON_EN_CHANGE(kTag, &CX730FFIdentifierPage::OnChangeTag)
     ON_EN_CHANGE(kECEPInfo, &CX730FFIdentifierPage::OnChangeECEPInfo)
     ON_CONTROL_RANGE(EN_CHANGE, 2149, 2149, &CX730FFIdentifierPage::OnChangeMessage)
@@ -42,7 +37,7 @@ BEGIN_MESSAGE_MAP(CX730FFIdentifierPage, CX730ConfigPage)
 END_MESSAGE_MAP()
 
 CX730FFIdentifierPage::CX730FFIdentifierPage(CQLM730Doc* doc)
-    : CX730ConfigPage(doc, kDialogId), m_strCalibrationDate(kInitialDate), m_strManufacturingDate(kInitialDate)
+    : CX730IdentityPage(doc, kDialogId), m_strCalibrationDate(kInitialDate), m_strManufacturingDate(kInitialDate)
 {
     // The help of the HART page serves both.
     SetHelpID(CX730IdentifierPage::kHelpId);
@@ -52,7 +47,7 @@ CX730FFIdentifierPage::~CX730FFIdentifierPage() = default;
 
 void CX730FFIdentifierPage::DoDataExchange(CDataExchange* pDX)
 {
-    CX730ConfigPage::DoDataExchange(pDX);
+    CX730IdentityPage::DoDataExchange(pDX);
     const int tagLength = GetDoc()->GetProtocolParamLength(TAGNUMBER_LENGTH);
     const int messageLength = GetDoc()->GetProtocolParamLength(MESSAGE_LENGTH);
     DDX_Text(pDX, kTag, m_strTag);
@@ -63,18 +58,14 @@ void CX730FFIdentifierPage::DoDataExchange(CDataExchange* pDX)
         DDX_Text(pDX, kMessage[i], m_strMessage[i]);
         DDV_MaxChars(pDX, m_strMessage[i], messageLength);
     }
-    DDX_Text(pDX, kAssembly, m_strAssembly);
-    DDX_Text(pDX, kSerialNumber, m_strSerialNumber);
-    DDX_Text(pDX, kDeviceId, m_strDeviceId);
-    DDX_Text(pDX, kHardwareRevision, m_strHardwareRevision);
-    DDX_Text(pDX, kFirmwareRevision, m_strFirmwareRevision);
+    ExchangeIdentity(pDX);
     DDX_Text(pDX, kCalibrationDate, m_strCalibrationDate);
     DDX_Text(pDX, kManufacturingDate, m_strManufacturingDate);
 }
 
 BOOL CX730FFIdentifierPage::OnInitDialog()
 {
-    const BOOL result = CX730ConfigPage::OnInitDialog();
+    const BOOL result = CX730IdentityPage::OnInitDialog();
     // The physical-device tag is shown, never typed.
     SetReadOnly(kTag, true);
     return result;
@@ -82,7 +73,7 @@ BOOL CX730FFIdentifierPage::OnInitDialog()
 
 BOOL CX730FFIdentifierPage::OnSetActive()
 {
-    const BOOL result = CX730ConfigPage::OnSetActive();
+    const BOOL result = CX730IdentityPage::OnSetActive();
     const bool editable = GetPageState(kPageState, kBlockModes) != 0;
     EnableControl(kTag, editable);
     EnableControl(kECEPInfo, editable);
@@ -109,23 +100,8 @@ void CX730FFIdentifierPage::SetValues()
         m_strCalibrationDate = date;
     else
         ShowDocumentError();
-    m_strAssembly = doc->m_strDeviceSerial;
-    m_strDeviceId = doc->m_strDeviceId;
-    m_strSerialNumber = doc->m_strSerialNumber;
-    m_strHardwareRevision = doc->m_strHardwareRevision;
-    m_strFirmwareRevision = doc->m_strFirmwareText;
+    CopyIdentity();
     ShowMembers();
-}
-
-void CX730FFIdentifierPage::ShowIdentification()
-{
-    const CQLM730Doc* doc = GetDoc();
-    m_strAssembly = doc->m_strDeviceSerial;
-    m_strDeviceId = doc->m_strDeviceId;
-    m_strSerialNumber = doc->m_strSerialNumber;
-    SetControlText(kAssembly, m_strAssembly);
-    SetControlText(kDeviceId, m_strDeviceId);
-    SetControlText(kSerialNumber, m_strSerialNumber);
 }
 
 void CX730FFIdentifierPage::ResetPageParamIcon()

@@ -5,19 +5,15 @@
 // service.
 #pragma once
 
-#include "dtm/pages/X730ConfigPage.h"
+#include "dtm/pages/X730IdentityPage.h"
 
-class CX730FFIdentifierPage : public CX730ConfigPage {
+class CX730FFIdentifierPage : public CX730IdentityPage {
 public:
     static constexpr UINT kDialogId = 1081;
     static constexpr const char* kInitialDate = "01.01.2010";
 
     explicit CX730FFIdentifierPage(CQLM730Doc* doc);
     ~CX730FFIdentifierPage() override;
-
-    // The document's assembly, device id and serial number texts into the members and, while
-    // the window exists, straight into their controls.
-    void ShowIdentification();
 
     BOOL OnInitDialog() override;
     BOOL OnSetActive() override;
@@ -40,11 +36,6 @@ private:
     CString m_strTag;
     CString m_strECEPInfo;
     CString m_strMessage[kMessageLines];
-    CString m_strHardwareRevision;
-    CString m_strFirmwareRevision;
-    CString m_strAssembly;
-    CString m_strSerialNumber;
-    CString m_strDeviceId;
     CString m_strCalibrationDate;
     CString m_strManufacturingDate;
 };

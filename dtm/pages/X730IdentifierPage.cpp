@@ -10,11 +10,6 @@
 namespace {
 
 // Controls of dialog 1012.
-constexpr int kAssembly = 3574;
-constexpr int kFirmwareRevision = 3576;
-constexpr int kSerialNumber = 3578;
-constexpr int kHardwareRevision = 3580;
-constexpr int kDeviceId = 3582;
 constexpr int kTag = 3584;
 constexpr int kDescriptor = 3586;
 constexpr int kHartFirmwareRevision = 4019;
@@ -50,7 +45,7 @@ CString PadRight(const CString& text, int length)
 
 }  // namespace
 
-BEGIN_MESSAGE_MAP(CX730IdentifierPage, CX730ConfigPage)
+BEGIN_MESSAGE_MAP(CX730IdentifierPage, CX730IdentityPage)
     ON_EN_CHANGE(kDescriptor, &CX730IdentifierPage::OnChangeDescriptor)
     ON_EN_CHANGE(kTag, &CX730IdentifierPage::OnChangeTag)
     ON_EN_CHANGE(kLongTag, &CX730IdentifierPage::OnChangeLongTag)
@@ -59,13 +54,13 @@ BEGIN_MESSAGE_MAP(CX730IdentifierPage, CX730ConfigPage)
     ON_EN_CHANGE(kMessage, &CX730IdentifierPage::OnChangeMessage)
 END_MESSAGE_MAP()
 
-CX730IdentifierPage::CX730IdentifierPage(CQLM730Doc* doc) : CX730ConfigPage(doc, kDialogId), m_strDate(kInitialDate) {}
+CX730IdentifierPage::CX730IdentifierPage(CQLM730Doc* doc) : CX730IdentityPage(doc, kDialogId), m_strDate(kInitialDate) {}
 
 CX730IdentifierPage::~CX730IdentifierPage() = default;
 
 void CX730IdentifierPage::DoDataExchange(CDataExchange* pDX)
 {
-    CX730ConfigPage::DoDataExchange(pDX);
+    CX730IdentityPage::DoDataExchange(pDX);
     const int tagLength = GetDoc()->GetProtocolParamLength(TAGNUMBER_LENGTH);
     DDX_Text(pDX, kDescriptor, m_strDescriptor);
     DDV_MaxChars(pDX, m_strDescriptor, kDescriptorLength);
@@ -78,11 +73,7 @@ void CX730IdentifierPage::DoDataExchange(CDataExchange* pDX)
     DDX_Text(pDX, kMessage, m_strMessage);
     DDV_MaxChars(pDX, m_strMessage, kMessageLength);
     DDX_Text(pDX, kDate, m_strDate);
-    DDX_Text(pDX, kAssembly, m_strAssembly);
-    DDX_Text(pDX, kSerialNumber, m_strSerialNumber);
-    DDX_Text(pDX, kDeviceId, m_strDeviceId);
-    DDX_Text(pDX, kHardwareRevision, m_strHardwareRevision);
-    DDX_Text(pDX, kFirmwareRevision, m_strFirmwareRevision);
+    ExchangeIdentity(pDX);
     DDX_Text(pDX, kHartFirmwareRevision, m_strHartFirmwareRevision);
 }
 
@@ -121,23 +112,8 @@ void CX730IdentifierPage::SetValues()
                                          static_cast<int>((revision >> 16) & 0xFF));
     else
         ShowDocumentError();
-    m_strAssembly = doc->m_strDeviceSerial;
-    m_strDeviceId = doc->m_strDeviceId;
-    m_strSerialNumber = doc->m_strSerialNumber;
-    m_strHardwareRevision = doc->m_strHardwareRevision;
-    m_strFirmwareRevision = doc->m_strFirmwareText;
+    CopyIdentity();
     ShowMembers();
-}
-
-void CX730IdentifierPage::ShowIdentification()
-{
-    const CQLM730Doc* doc = GetDoc();
-    m_strAssembly = doc->m_strDeviceSerial;
-    m_strDeviceId = doc->m_strDeviceId;
-    m_strSerialNumber = doc->m_strSerialNumber;
-    SetControlText(kAssembly, m_strAssembly);
-    SetControlText(kDeviceId, m_strDeviceId);
-    SetControlText(kSerialNumber, m_strSerialNumber);
 }
 
 void CX730IdentifierPage::ResetPageParamIcon()

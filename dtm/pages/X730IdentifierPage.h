@@ -8,9 +8,9 @@
 // redraws the header, which shows the tag.
 #pragma once
 
-#include "dtm/pages/X730ConfigPage.h"
+#include "dtm/pages/X730IdentityPage.h"
 
-class CX730IdentifierPage : public CX730ConfigPage {
+class CX730IdentifierPage : public CX730IdentityPage {
 public:
     static constexpr UINT kDialogId = 1012;
     // Both identification pages show the help of this one.
@@ -20,11 +20,6 @@ public:
 
     explicit CX730IdentifierPage(CQLM730Doc* doc);
     ~CX730IdentifierPage() override;
-
-    // The document's assembly, device id and serial number texts into the members and, while
-    // the window exists, straight into their controls; the other texts stay as the last
-    // SetValues left them.
-    void ShowIdentification();
 
     void SetValues() override;
     void UpdateDocument() override;
@@ -53,10 +48,5 @@ private:
     CString m_strECEPInfo;
     CString m_strLongTag;
     CString m_strMessage;
-    CString m_strFirmwareRevision;
     CString m_strHartFirmwareRevision;
-    CString m_strAssembly;
-    CString m_strSerialNumber;
-    CString m_strHardwareRevision;
-    CString m_strDeviceId;
 };

@@ -108,12 +108,6 @@ TEST_F(DevicePagePO, OnAFieldbusDeviceWhoseBlocksAreNotOutOfServiceBothBoxesAreD
 
 class DevicePageTest : public pagetest::PagesTest {
 protected:
-    static BYTE Byte(CQLM730Doc& doc, const char* name)
-    {
-        BYTE v = 0;
-        EXPECT_TRUE(doc.GetVariable(name, &v)) << name;
-        return v;
-    }
     static std::vector<std::string> ListOf(UINT id)
     {
         CString list;

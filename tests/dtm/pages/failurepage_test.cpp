@@ -15,12 +15,6 @@ constexpr int kFaultChecks[] = {3925, 3927, 3928, 3929, 3930};  // FAULTS bits 1
 
 class FailurePageTest : public pagetest::PagesTest {
 protected:
-    static BYTE Byte(CQLM730Doc& doc, const char* name)
-    {
-        BYTE v = 0;
-        EXPECT_TRUE(doc.GetVariable(name, &v)) << name;
-        return v;
-    }
     static bool Checked(CWnd& page, int id) { return page.SendDlgItemMessage(id, BM_GETCHECK, 0, 0) == BST_CHECKED; }
 };
 
