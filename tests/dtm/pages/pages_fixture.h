@@ -13,28 +13,19 @@
 
 #include "devsim/devsim.h"
 #include "dtm/core/CQLM730Doc.h"
-#include "platform/win32/fileio.h"
 #include "framework/po/dtmpopropertypage.h"
 #include "platform/mfc/wnd.h"
+#include "platform/win32/fileio.h"
 #include "platform/win32/resources.h"
 #include "platform/win32/useragent.h"
 #include "tests/base/satellite_fixture.h"
 #include "tests/comm/comm_fixture.h"
+#include "tests/dtm/core/document_fixture.h"
 #include "tests/support/registeredproduct.h"
-
-extern OrvFDT::ResourceManager g_ResourceManager;
 
 namespace pagetest {
 
-inline const char* BusName(devsim::Bus bus)
-{
-    switch (bus) {
-    case devsim::Bus::Hart: return "HART";
-    case devsim::Bus::Beamlink2: return "Beamlink2";
-    case devsim::Bus::FFH1: return "FF H1";
-    }
-    return "";
-}
+using doctest::BusName;
 
 // Where the tests leave their pictures: the build tree's pictures/ folder.
 inline std::string PicturePath(const std::string& name)
