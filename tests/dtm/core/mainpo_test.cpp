@@ -297,7 +297,7 @@ TEST_F(MainPOTest, ItemsWhosePagesDoNotExistYetShowTheEmptyPageArea)
     Open(Bus::Hart, true);
     ASSERT_FALSE(HasFatalFailure());
     for (const orvframe::TreeEntry& e : orvframe::ReadTree(Tree())) {
-        if (e.id == 55 || e.id == 132)
+        if (e.id == 5 || e.id == 55 || e.id == 132)  // the output page, the grid list pages
             continue;
         ASSERT_TRUE(po->SelectItem(e.id)) << e.id;
         orvplat::PumpUntilIdle();

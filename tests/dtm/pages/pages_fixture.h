@@ -14,6 +14,9 @@
 #include "devsim/devsim.h"
 #include "dtm/core/CQLM730Doc.h"
 #include "platform/win32/fileio.h"
+#include "framework/po/dtmpopropertypage.h"
+#include "platform/mfc/wnd.h"
+#include "platform/win32/resources.h"
 #include "platform/win32/useragent.h"
 #include "tests/base/satellite_fixture.h"
 #include "tests/comm/comm_fixture.h"
@@ -32,6 +35,58 @@ inline const char* BusName(devsim::Bus bus)
     }
     return "";
 }
+
+// Where the tests leave their pictures: the build tree's pictures/ folder.
+inline std::string PicturePath(const std::string& name)
+{
+    const std::filesystem::path folder(ORV_PICTURES_DIR);
+    std::filesystem::create_directories(folder);
+    return (folder / name).string();
+}
+
+// A page shown on its own as the page host shows it: its template made a child window of a
+// host window, then filled, its element table reset and activated. Declare it before the page.
+class PageWindow {
+public:
+    PageWindow() { EXPECT_TRUE(host.CreateEx(0, "static", "", WS_POPUP | WS_VISIBLE, 0, 0, 560, 360, nullptr, nullptr)); }
+    ~PageWindow()
+    {
+        if (host.m_hWnd)
+            host.DestroyWindow();
+    }
+    // Only the window: the page's own start runs, nothing is filled.
+    bool Create(OrvFDT::DTMPOPropertyPage& page, UINT dlgId)
+    {
+        HINSTANCE holder = nullptr;
+        const orvplat::DialogTemplate* t = orvplat::FindDialogTemplateInChain(MAKEINTRESOURCE(dlgId), &holder);
+        if (!t)
+            return false;
+        orvplat::DialogTemplate child = *t;
+        child.style = (child.style & ~(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME)) | WS_CHILD | WS_VISIBLE;
+        return page.CreateIndirect(child, &host, holder) && page.m_hWnd;
+    }
+    bool Show(OrvFDT::DTMPOPropertyPage& page, UINT dlgId)
+    {
+        if (!Create(page, dlgId))
+            return false;
+        page.SetValues();
+        page.ResetPageParamIcon();
+        page.OnSetActive();
+        return true;
+    }
+
+    CWnd host;
+};
+
+// The text of a control of a page's window.
+inline std::string Text(CWnd& page, int id)
+{
+    CString text;
+    page.GetDlgItemText(id, text);
+    return text.GetString();
+}
+inline bool Visible(CWnd& page, int id) { return ::IsWindowVisible(::GetDlgItem(page.m_hWnd, id)) != FALSE; }
+inline bool Enabled(CWnd& page, int id) { return ::IsWindowEnabled(::GetDlgItem(page.m_hWnd, id)) != FALSE; }
 
 class PagesTest : public ::testing::Test, protected basetest::ProgramSatellite {
 protected:
