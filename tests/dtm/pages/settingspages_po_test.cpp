@@ -122,7 +122,12 @@ TEST_F(SettingsPagesPO, APresetAppliedOffLineLoadsItsBusesDefaultDataSetAndTells
         EXPECT_EQ(spo->OnGetPageType(), 0);
         ASSERT_TRUE(orvplat::user::SelectCombo(Control(page, 3504), 1));
         EXPECT_TRUE(::IsWindowVisible(Control(page, 4063)));
+        // The data set the preset loads refills the pages; the box ticked beside it stays.
+        ASSERT_EQ(Word() & 1u, 0u);
+        ASSERT_TRUE(orvplat::user::Click(Control(page, 4062)));
         ASSERT_TRUE(Apply());
+        EXPECT_EQ(Word() & 1u, 1u);
+        EXPECT_EQ(::SendMessage(Control(page, 4062), BM_GETCHECK, 0, 0), BST_CHECKED);
         EXPECT_EQ(Text("MODELCODE"), c.modelCode);
         const OrvFDT::DevParam* usl = bo->GetParameter("USL");
         ASSERT_TRUE(usl);
@@ -184,6 +189,7 @@ TEST_F(SettingsPagesPO, TheOptionBoxesChangeTheirBitsOnlyAndKeepTheInstancesVari
     EXPECT_TRUE(::IsWindowVisible(Control(page, 4200)));
     ASSERT_TRUE(Apply());
     EXPECT_EQ(Word(), 0xA5A5A5B4u);
+    EXPECT_EQ(po->GetFromDTMSetting(), 0xA5A5A5B4u) << "the main object's tree reads the same word";
     EXPECT_EQ(Number("SENPLT"), 18);
     EXPECT_EQ(Text("_DTMClassification"), "Level (734SB)");
     LONG first = 0, second = 0;
