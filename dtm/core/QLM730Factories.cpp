@@ -8,6 +8,13 @@
 #include "base/pages/StatusList.h"
 #include "dtm/core/QLM730POOCX.h"
 #include "dtm/diagnostics/QLM730FFBlockViews.h"
+#include "dtm/pages/X730AlarmLevelPage.h"
+#include "dtm/pages/X730AlarmMapPage.h"
+#include "dtm/pages/X730DevicePage.h"
+#include "dtm/pages/X730FFIdentifierPage.h"
+#include "dtm/pages/X730FailurePage.h"
+#include "dtm/pages/X730IdentifierPage.h"
+#include "dtm/pages/X730LCDPage.h"
 #include "dtm/pages/X730OutputPage.h"
 #include "platform/mfc/modulestate.h"
 
@@ -72,10 +79,44 @@ void QLM730POOCX::OnDTMPOCreatePage(int id, CPropertyPage*& page, int& dlgId)
     page = nullptr;
     dlgId = 0;
     switch (id) {
+    case 2:
+    case 174:
+        if (m_XmtrDoc.IsRunningWithFFh1()) {
+            page = new (std::nothrow) CX730FFIdentifierPage(&m_XmtrDoc);
+            dlgId = CX730FFIdentifierPage::kDialogId;
+        } else {
+            page = new (std::nothrow) CX730IdentifierPage(&m_XmtrDoc);
+            dlgId = CX730IdentifierPage::kDialogId;
+        }
+        break;
     case 5:
     case 177:
         page = new (std::nothrow) CX730OutputPage(&m_XmtrDoc, this);
         dlgId = CX730OutputPage::kDialogId;
+        break;
+    case 7:
+    case 179:
+        page = new (std::nothrow) CX730FailurePage(&m_XmtrDoc, this);
+        dlgId = CX730FailurePage::kDialogId;
+        break;
+    case 8:
+    case 180:
+        page = new (std::nothrow) CX730DevicePage(&m_XmtrDoc);
+        dlgId = CX730DevicePage::kDialogId;
+        break;
+    case 11:
+    case 181:
+        page = new (std::nothrow) CX730AlarmLevelPage(&m_XmtrDoc, this);
+        dlgId = CX730AlarmLevelPage::kDialogId;
+        break;
+    case 12:
+        page = new (std::nothrow) CX730AlarmMapPage(&m_XmtrDoc);
+        dlgId = CX730AlarmMapPage::kDialogId;
+        break;
+    case 13:
+    case 182:
+        page = new (std::nothrow) CX730LCDPage(&m_XmtrDoc);
+        dlgId = CX730LCDPage::kDialogId;
         break;
     default:
         break;

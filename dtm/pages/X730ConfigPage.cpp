@@ -12,9 +12,7 @@ CX730ConfigPage::CX730ConfigPage(CQLM730Doc* doc, UINT dlgId) : DTMPOPropertyPag
 
 BOOL CX730ConfigPage::OnInitDialog()
 {
-    // The dialog's start shows the members; it must not round the exact floats on the way.
-    for (ShownFloat& f : m_exactFloats)
-        f.value = *f.member;
+    // The dialog's start shows the members.
     const BOOL result = DTMPOPropertyPage::OnInitDialog();
     NoteExactFloats();
     return result;
@@ -189,13 +187,11 @@ void CX730ConfigPage::ExactFloat(int ctrlId, float* member)
 
 void CX730ConfigPage::NoteExactFloats()
 {
-    // The edits' change handlers ran while the members were shown and read the rounded texts
-    // back: the members get their exact values again.
     for (ShownFloat& f : m_exactFloats) {
         f.noted = HasWindow();
         if (f.noted)
             GetDlgItemText(f.ctrlId, f.text);
-        *f.member = f.value;
+        f.value = *f.member;
     }
 }
 
@@ -203,8 +199,6 @@ void CX730ConfigPage::ShowMembers()
 {
     if (!HasWindow())
         return;
-    for (ShownFloat& f : m_exactFloats)
-        f.value = *f.member;
     UpdateData(FALSE);
     NoteExactFloats();
 }

@@ -35,7 +35,7 @@ public:
 
     CQLM730Doc* GetDoc() const { return static_cast<CQLM730Doc*>(GetXmtrDoc()); }
 
-    // The dialog's own start; the exact floats keep their values through it.
+    // The dialog's own start; it notes what the exact floats' edits show.
     BOOL OnInitDialog() override;
 
 protected:
@@ -104,7 +104,7 @@ protected:
     void ExactFloat(int ctrlId, float* member);
 
 private:
-    // After the members were shown: what each exact float's edit shows, and its value again.
+    // After the members were shown: what each exact float's edit shows, for the value shown.
     void NoteExactFloats();
 
     struct ShownFloat {

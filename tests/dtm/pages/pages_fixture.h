@@ -13,28 +13,19 @@
 
 #include "devsim/devsim.h"
 #include "dtm/core/CQLM730Doc.h"
-#include "platform/win32/fileio.h"
 #include "framework/po/dtmpopropertypage.h"
 #include "platform/mfc/wnd.h"
+#include "platform/win32/fileio.h"
 #include "platform/win32/resources.h"
 #include "platform/win32/useragent.h"
 #include "tests/base/satellite_fixture.h"
 #include "tests/comm/comm_fixture.h"
+#include "tests/dtm/core/document_fixture.h"
 #include "tests/support/registeredproduct.h"
-
-extern OrvFDT::ResourceManager g_ResourceManager;
 
 namespace pagetest {
 
-inline const char* BusName(devsim::Bus bus)
-{
-    switch (bus) {
-    case devsim::Bus::Hart: return "HART";
-    case devsim::Bus::Beamlink2: return "Beamlink2";
-    case devsim::Bus::FFH1: return "FF H1";
-    }
-    return "";
-}
+using doctest::BusName;
 
 // Where the tests leave their pictures: the build tree's pictures/ folder.
 inline std::string PicturePath(const std::string& name)
@@ -140,6 +131,13 @@ protected:
     }
 
     static OrvFDT::FDTConfigError& Errors(CQLM730Doc& doc) { return *doc.GetFDTAppInfo()->GetErrorInstance(); }
+    // A byte parameter of the document, which must read.
+    static BYTE Byte(CQLM730Doc& doc, const char* name)
+    {
+        BYTE v = 0;
+        EXPECT_TRUE(doc.GetVariable(name, &v)) << name;
+        return v;
+    }
 
     // The error displays and messages the pages show, as the user agent sees them.
     orvtest::RecordingAgent agent;
