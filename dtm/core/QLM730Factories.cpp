@@ -7,7 +7,9 @@
 #include "base/pages/ParameterList.h"
 #include "base/pages/StatusList.h"
 #include "dtm/core/QLM730POOCX.h"
+#include "dtm/pages/X730InputPage.h"
 #include "dtm/pages/X730OutputPage.h"
+#include "dtm/pages/X730RangeLimitPage.h"
 #include "platform/mfc/modulestate.h"
 
 namespace {
@@ -54,10 +56,20 @@ void QLM730POOCX::OnDTMPOCreatePage(int id, CPropertyPage*& page, int& dlgId)
     page = nullptr;
     dlgId = 0;
     switch (id) {
+    case 3:
+    case 175:
+        page = new (std::nothrow) CX730InputPage(&m_XmtrDoc, this);
+        dlgId = CX730InputPage::kDialogId;
+        break;
     case 5:
     case 177:
         page = new (std::nothrow) CX730OutputPage(&m_XmtrDoc, this);
         dlgId = CX730OutputPage::kDialogId;
+        break;
+    case 6:
+    case 178:
+        page = new (std::nothrow) CX730RangeLimitPage(&m_XmtrDoc, this);
+        dlgId = CX730RangeLimitPage::kDialogId;
         break;
     default:
         break;
