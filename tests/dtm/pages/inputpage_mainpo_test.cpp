@@ -5,6 +5,7 @@
 #include <cmath>
 #include <set>
 
+#include "dtm/core/QLM730POOCX.h"
 #include "platform/win32/useractions.h"
 #include "pages_fixture.h"
 #include "tests/dtm/core/mainpo_fixture.h"
@@ -144,6 +145,32 @@ TEST_F(InputPagePO, AnOutputScalingMakesTheShownRangeLimitPageProposeItsLimits)
     EXPECT_FLOAT_EQ(static_cast<float>(Device("LO_LIM")), -1.0f);
     EXPECT_FLOAT_EQ(static_cast<float>(Device("LOLO_LIM")), -2.0f);
     EXPECT_TRUE(agent.boxes.empty()) << agent.boxes.front();
+}
+
+TEST_F(InputPagePO, TheCallbacksReachTheInputPageBeforeTheOutputPage)
+{
+    Open(Bus::Hart, true, [](devsim::Devsim& d) { ASSERT_TRUE(d.Set("CONFIGMODE", int64_t(1))); });
+    ASSERT_EQ(Doc().m_bAutoRange, 1);
+    CWnd& output = Page(5);
+    CWnd& input = Page(3);
+    auto* main = dynamic_cast<QLM730POOCX*>(po);
+    ASSERT_TRUE(main);
+    main->OnSensorTypeChanged(18);
+    main->OnMeasuringTaskChanged(3);
+    const auto selected = [&](int id) {
+        auto* box = static_cast<CComboBox*>(input.GetDlgItem(id));
+        CString text;
+        if (box->GetCurSel() >= 0)
+            box->GetLBText(box->GetCurSel(), text);
+        return std::string(text.GetString());
+    };
+    EXPECT_EQ(selected(3509), "734SB");
+    EXPECT_EQ(selected(3508), "Density");
+    // In auto-range mode with "N" both pages take the new upper limit as their range.
+    main->OnSensorLimitsChanged(50.0f, 0.0f);
+    EXPECT_EQ(pagetest::Text(input, 3510), "50.000");
+    EXPECT_EQ(pagetest::Text(output, 3750), "50.000");
+    ASSERT_TRUE(orvplat::RenderWindowPng(host->ControlWindow(), pagetest::PicturePath("inputpage_hart_autorange.png")));
 }
 
 TEST_F(InputPagePO, TheFactoryTreeShowsTheTwins)
