@@ -285,6 +285,17 @@ bool Device::LoopCurrentFixed() const
            m_frozenCurrent || Int(k.WD_STATE) != 0;
 }
 
+std::optional<double> Device::HeldCurrent() const
+{
+    if (m_fixedCurrent)
+        return m_fixedCurrent;
+    if (m_calibrationCurrent)
+        return m_calibrationCurrent;
+    if (m_currentOverride)
+        return 4.0 + 16.0 * *m_currentOverride;
+    return std::nullopt;
+}
+
 void Device::GoOnline()
 {
     m_currentOverride.reset();
@@ -333,8 +344,9 @@ int Device::Override(int function, double value)
         return kRcInvalidSelection;
     switch (function) {
     case 5:
-        // A negative fraction ends the override; the output may go to 22 mA at most.
-        if (value < 0.0) {
+        // A fraction of -0.25 or below ends the override; above it the output follows, below
+        // 4 mA as well (a test reaches -0.2, 0.8 mA), up to the 22 mA of 1.125.
+        if (value <= -0.25) {
             m_currentOverride.reset();
             return kRcSuccess;
         }

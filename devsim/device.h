@@ -143,6 +143,9 @@ private:
     void GenerateConfirmation();
     void ConfigurationChanged();
     bool LoopCurrentFixed() const;
+    // The loop current a trim step adjusts: fixed (command 40), held by calibration function 18
+    // or driven by the current override; none while the output follows the process.
+    std::optional<double> HeldCurrent() const;
     bool LoopActive() const { return Int(k.LCURRMODE, 1) != 0; }
 
     Bus m_bus;

@@ -287,9 +287,9 @@ uint8_t HartCommands::Check(const CommandDesc& c, const std::vector<Write>& w, c
     case 173: {
         if (!d.LoopActive())
             return 11;
-        const std::optional<double> fixed = d.m_fixedCurrent ? d.m_fixedCurrent : d.m_calibrationCurrent;
         if (c.number == 173)
-            return fixed ? kRcSuccess : 9;
+            return d.HeldCurrent() ? kRcSuccess : 9;
+        const std::optional<double> fixed = d.m_fixedCurrent ? d.m_fixedCurrent : d.m_calibrationCurrent;
         const double point = c.number == 45 ? 4.0 : 20.0;
         if (!fixed || std::fabs(*fixed - point) > 1e-3)
             return 9;
@@ -425,9 +425,10 @@ uint8_t HartCommands::After(const CommandDesc& c, const std::vector<Write>& w)
         return kRcSuccess;
     }
     case 173: {
+        // The step moves the high or the low end by the current the output holds.
         const auto counts = static_cast<int16_t>(d.Int(d.k.MA_ADJ));
-        const std::optional<double> fixed = d.m_fixedCurrent ? d.m_fixedCurrent : d.m_calibrationCurrent;
-        const int target = fixed && *fixed > 12.0 ? d.k.MA_FS : d.k.MA_OFF;
+        const std::optional<double> held = d.HeldCurrent();
+        const int target = held && *held > 12.0 ? d.k.MA_FS : d.k.MA_OFF;
         d.PutInt(target, std::clamp<int64_t>(d.Int(target) + counts, 0, 0xFFFF));
         return kRcSuccess;
     }

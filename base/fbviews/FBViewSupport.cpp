@@ -1,5 +1,8 @@
 #include "base/fbviews/FBViewSupport.h"
 
+#include <bit>
+#include <cstdint>
+
 #include "framework/model/devvalue.h"
 
 // ---------------------------------------------------------------- reads
@@ -94,6 +97,14 @@ void CFBViewReads::Value(const char* name, int digits, const CString& unit, int 
         Failed();
 }
 
+void CFBViewReads::Signal(const char* parameter, const CString& unit, int tip, CString& value, CString& status,
+                          COLORREF& color)
+{
+    const CString name = parameter;
+    Value((name + ".Value").GetString(), 2, unit, tip, value);
+    Status((name + ".Status").GetString(), tip + 1, status, color);
+}
+
 void CFBViewReads::Fixed(const char* name, int decimals, CString& text)
 {
     float value = 0;
@@ -119,6 +130,70 @@ void CFBViewReads::Channel(const char* name, CString& text)
         text.Format("%d", value);
     else
         Failed();
+}
+
+void CFBViewReads::Byte(const char* name, CString& text)
+{
+    BYTE value = 0;
+    if (m_doc.GetVariable(Name(name).GetString(), &value))
+        text.Format("%d", static_cast<int>(value));
+    else
+        Failed();
+}
+
+void CFBViewReads::OnOff(const char* name, int tip, CString& text)
+{
+    BYTE value = 0;
+    if (!m_doc.GetVariable(Name(name).GetString(), &value)) {
+        Failed();
+        return;
+    }
+    CString state;
+    state.Format("%s", value ? "On" : "Off");
+    text = m_view.UpdateTipTextToField(state, tip);
+}
+
+void CFBViewReads::FloatArray(const char* name, CString& text)
+{
+    m_value.Clear();
+    const CString full = Name(name);
+    if (!m_doc.getValue(full.GetString(), m_value)) {
+        Failed();
+        return;
+    }
+    if (FBFloatArrayText(m_value, text))
+        return;
+    CString why;
+    why.Format("Parameter \"%s\" gives no byte array.", full.GetString());
+    m_view._GetAppInfo()->GetErrorInstance()->_SetError(0, why, true);
+    Failed();
+}
+
+bool FBFloatArrayText(const VARIANT& value, CString& text)
+{
+    SAFEARRAY* array = value.vt == (VT_ARRAY | VT_UI1) ? value.parray : nullptr;
+    LONG lower = 0, upper = -1;
+    if (!array || SafeArrayGetDim(array) != 1 || FAILED(SafeArrayGetLBound(array, 1, &lower)) ||
+        FAILED(SafeArrayGetUBound(array, 1, &upper)))
+        return false;
+    CString floats;
+    std::uint32_t bits = 0;
+    int inGroup = 0;
+    for (LONG i = lower; i <= upper; ++i) {
+        BYTE b = 0;
+        if (FAILED(SafeArrayGetElement(array, &i, &b)))
+            b = 0;
+        bits = bits << 8 | b;
+        if (++inGroup == 4) {
+            CString one;
+            one.Format("%.1f  ", static_cast<double>(std::bit_cast<float>(bits)));
+            floats += one;
+            bits = 0;
+            inGroup = 0;
+        }
+    }
+    text = floats.TrimRight(' ');
+    return true;
 }
 
 // ---------------------------------------------------------------- window and drawing
@@ -171,6 +246,12 @@ void FBStages(OrvFDT::DTMPOBasicView& view, std::span<const FBStage> stages)
 {
     for (const FBStage& s : stages)
         view.VariableBox(s.x, s.y, s.width, s.caption, s.labels);
+}
+
+void FBControls(OrvFDT::DTMPOBasicView& view, std::span<const FBControl> controls)
+{
+    for (const FBControl& c : controls)
+        view.ControlElement(c.x, c.y, c.width, c.length, c.label, c.direction, c.endMark, c.last);
 }
 
 void FBLines(OrvFDT::DTMPOBasicView& view, std::span<const FBLine> lines)

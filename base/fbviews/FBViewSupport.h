@@ -46,8 +46,18 @@ public:
     void Fixed(const char* name, int decimals, CString& text);
     // A discrete state: an unsigned byte handed on as 0 to 255.
     void Discrete(const char* name, int tip, CString& text);
+    // A signal of the block: "<parameter>.Value" as a float with two digits and its unit in
+    // tool tip 'tip', then "<parameter>.Status" in the next tip with the colour of its box.
+    void Signal(const char* parameter, const CString& unit, int tip, CString& value, CString& status, COLORREF& color);
     // A channel number: a signed 16-bit value as "%d".
     void Channel(const char* name, CString& text);
+    // An unsigned byte the view shows as its number ("%d"): a count, a selection, a lock value.
+    void Byte(const char* name, CString& text);
+    // A discrete input shown as "On" (any byte but 0) or "Off", with its tool tip.
+    void OnOff(const char* name, int tip, CString& text);
+    // A breakpoint array as its floats (FBFloatArrayText); anything but a byte array is a
+    // failed read.
+    void FloatArray(const char* name, CString& text);
 
 private:
     CString Name(const char* name) const { return m_prefix + name; }
@@ -61,6 +71,12 @@ private:
     const CString m_prefix;
     CComVariant m_value;  // one variant serves every read of the cycle
 };
+
+// The floats of a one-dimensional byte array, four bytes each with the most significant
+// first, from its lower bound on, each as "%.1f" and two blanks apart; the bytes of a last
+// incomplete group are left out and an element that cannot be fetched counts as 0. False,
+// with the text as it was, for any other value.
+bool FBFloatArrayText(const VARIANT& value, CString& text);
 
 // A view's cyclic list as the view base returns it.
 std::list<CString> FBNameList(const CStringList& names);
@@ -87,6 +103,24 @@ void FBValueStatusBox(OrvFDT::DTMPOBasicView& view, int x, int y, const char* la
                       const CString& unit, const CString& status, COLORREF color, int side, int valueTip,
                       int statusTip);
 
+// A signal of a diagram: its parameter (".Value" and ".Status" follow) and its
+// value-and-status box; the status tip follows the value tip.
+template <class Signal>
+struct FBSignalBox {
+    Signal signal;
+    const char* parameter;
+    const char* label;
+    int x, y, side, tip;
+};
+template <class Signal, size_t N>
+const FBSignalBox<Signal>& FBBoxOf(const FBSignalBox<Signal> (&boxes)[N], Signal signal)
+{
+    for (const FBSignalBox<Signal>& box : boxes)
+        if (box.signal == signal)
+            return box;
+    return boxes[0];
+}
+
 // A processing stage of a diagram.
 struct FBStage {
     int x, y, width;
@@ -94,6 +128,21 @@ struct FBStage {
     const char* labels;
 };
 void FBStages(OrvFDT::DTMPOBasicView& view, std::span<const FBStage> stages);
+
+// A vertical control path from a steering parameter to its stage, as ControlElement takes it.
+struct FBControl {
+    int x, y, width, length;
+    const char* label;
+    int direction, endMark, last;
+};
+void FBControls(OrvFDT::DTMPOBasicView& view, std::span<const FBControl> controls);
+// The three steering parameters of the input selector's and the output splitter's stage,
+// whose top edge lies at y 220, each on a path of its own.
+inline constexpr FBControl kFBStageControls[] = {
+    {310, 70, 20, 150, "", 4, 1, 0},
+    {350, 115, 20, 105, "", 4, 1, 0},
+    {390, 160, 20, 60, "", 4, 1, 0},
+};
 
 // A black connector line, as Line takes it.
 struct FBLine {

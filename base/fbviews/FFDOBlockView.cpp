@@ -1,5 +1,6 @@
 #include "base/fbviews/FFDOBlockView.h"
 
+#include "base/fbviews/FBOutputBlockLines.h"
 #include "base/pages/FBCyclicLists.h"
 #include "platform/mfc/msgmap.h"
 
@@ -9,16 +10,8 @@ using Signal = CFFDOBlockView::Signal;
 
 constexpr FBFrame kFrame{130, 120, 580, 350};
 
-// One signal: its parameter, and its box; the tips are numbered in drawing order, the
-// status tip follows the value tip.
-struct SignalBox {
-    Signal signal;
-    const char* parameter;  // ".Value" and ".Status" follow
-    const char* label;
-    int x, y, side, tip;
-};
-
-constexpr SignalBox kSignalBoxes[] = {
+// The boxes in drawing order; their tips are numbered in that order.
+constexpr FBSignalBox<Signal> kSignalBoxes[] = {
     {CFFDOBlockView::sigCasIn, "Cas_In", "CAS_IN_D", 10, 160, 0, 1001},
     {CFFDOBlockView::sigRcasIn, "Rcas_In", "RCAS_IN_D", 10, 210, 0, 1003},
     {CFFDOBlockView::sigRcasOut, "Rcas_Out", "RCAS_OUT_D", 240, 70, 1, 1005},
@@ -35,28 +28,11 @@ constexpr Signal kReadOrder[] = {
     CFFDOBlockView::sigOut,   CFFDOBlockView::sigBkcalOut, CFFDOBlockView::sigRcasOut,  CFFDOBlockView::sigReadback,
 };
 
-const SignalBox& BoxOf(Signal s)
-{
-    for (const SignalBox& b : kSignalBoxes)
-        if (b.signal == s)
-            return b;
-    return kSignalBoxes[0];
-}
-
 constexpr FBStage kStages[] = {
     {150, 150, 100, "Setpoint", " ~ ~ ~ "},     {300, 150, 100, "Optional", "Invert"},
     {450, 150, 100, "Output", ""},              {150, 350, 80, "MODE", "SHED_OPT"},
     {270, 350, 100, "Optional", "Invert"},      {410, 350, 100, "Fault State", "FSTATE_TIME~FSTATE_VAL_D"},
     {590, 250, 100, "Simulate", "SIMULATE_D"},
-};
-
-constexpr FBLine kLines[] = {
-    {130, 172, 150, 172, 150, 5}, {130, 222, 150, 222, 150, 5}, {230, 70, 230, 150, 150, 6},
-    {210, 20, 170, 150, 20, 6},   {250, 190, 300, 190, 250, 5}, {275, 190, 290, 250, 250, 6},
-    {400, 190, 450, 190, 400, 5}, {550, 190, 590, 280, 570, 5}, {570, 190, 650, 70, 600, 5},
-    {270, 390, 250, 450, 390, 6}, {250, 450, 570, 412, 570, 5}, {570, 412, 640, 322, 362, 6},
-    {370, 390, 390, 300, 390, 6}, {510, 390, 540, 390, 510, 5}, {500, 222, 540, 391, 252, 6},
-    {690, 280, 720, 280, 690, 5},
 };
 
 }  // namespace
@@ -110,7 +86,7 @@ BOOL CFFDOBlockView::GetMeasureValues()
     read.Tag(m_strTag);
     read.Mode();
     for (const Signal s : kReadOrder) {
-        const SignalBox& box = BoxOf(s);
+        const FBSignalBox<Signal>& box = FBBoxOf(kSignalBoxes, s);
         const CString parameter = box.parameter;
         read.Discrete((parameter + ".Value").GetString(), box.tip, m_strValue[s]);
         read.Status((parameter + ".Status").GetString(), box.tip + 1, m_strStatus[s], m_crSignal[s]);
@@ -130,13 +106,13 @@ void CFFDOBlockView::OnDraw(CDC* pDC)
     FBDrawFrame(*this, m_pMemDC, pDC, m_sizeCanvas, kFrame, title, m_bmpBlock);
 
     FBStages(*this, kStages);
-    for (const SignalBox& box : kSignalBoxes)
+    for (const FBSignalBox<Signal>& box : kSignalBoxes)
         FBValueStatusBox(*this, box.x, box.y, box.label, m_strValue[box.signal], "", m_strStatus[box.signal],
                          m_crSignal[box.signal], box.side, box.tip, box.tip + 1);
     FBValueBox(*this, 720, 280, 60, 24, "CHANNEL", m_strChannel, "", m_crChannel, 1);
     FBValueBox(*this, 720, 130, 90, 24, "BLOCK_ERR", m_strBlockErr, "", m_crBlockErr, 2, 1017);
     FBValueBox(*this, 720, 170, 90, 24, "BLK_ERR_DESC", m_strBlkErrDesc, "", m_crBlkErrDesc, 2, 1018);
-    FBLines(*this, kLines);
+    FBLines(*this, kFBOutputBlockLines);
 
     FBCopyCanvas(m_pMemDC, pDC, m_sizeCanvas);
 }

@@ -18,7 +18,7 @@ bool SaveWizardParameter(OrvFDT::FDTXmtrDoc* doc, const char* name)
     return SaveWizardParameters(doc, names);
 }
 
-bool ReleaseFixedCurrent(OrvFDT::FDTXmtrDoc* doc)
+bool ReleaseFixedCurrent(OrvFDT::FDTXmtrDoc* doc, bool saveFlag)
 {
     if (!doc)
         return false;
@@ -26,7 +26,7 @@ bool ReleaseFixedCurrent(OrvFDT::FDTXmtrDoc* doc)
     names.Add("FPV_CL");
     for (int attempt = 1; attempt <= kFixedCurrentReleaseAttempts; ++attempt) {
         // Whatever the save answers, the device's status bit decides.
-        doc->SaveDeviceParameters(names, true);
+        doc->SaveDeviceParameters(names, saveFlag);
         const unsigned long code = doc->GetCommReturnCode();
         if ((code & kCommTransportMask) != 0)
             return false;

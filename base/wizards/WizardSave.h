@@ -23,7 +23,8 @@ bool SaveWizardParameter(OrvFDT::FDTXmtrDoc* doc, const char* name);
 // Releases a fixed loop current over HART once 0.0 is in the document as "FPV_CL": saves
 // {"FPV_CL"} until the device no longer reports the loop current fixed, at most ten times.
 // False when the tenth attempt still reports it, or when an attempt got no answer from the
-// device (its status, and so the state of the loop current, is then unknown).
-bool ReleaseFixedCurrent(OrvFDT::FDTXmtrDoc* doc);
+// device (its status, and so the state of the loop current, is then unknown). saveFlag is
+// handed to each save as it is.
+bool ReleaseFixedCurrent(OrvFDT::FDTXmtrDoc* doc, bool saveFlag = true);
 
 }  // namespace OrvFDTBase

@@ -7,6 +7,7 @@
 #include "base/pages/ParameterList.h"
 #include "base/pages/StatusList.h"
 #include "dtm/core/QLM730POOCX.h"
+#include "dtm/diagnostics/QLM730FFBlockViews.h"
 #include "dtm/pages/X730InputPage.h"
 #include "dtm/pages/X730OutputPage.h"
 #include "dtm/pages/X730RangeLimitPage.h"
@@ -45,6 +46,23 @@ int PageDialog(int n, bool fieldbus, int sensorCode)
     case 12: return 1080;
     case 13: return 1044;
     default: return 0;
+    }
+}
+
+// The function-block view of an item with its view id; null for any other item (and when the
+// view cannot be made).
+CView* NewBlockView(int id, CQLM730Doc& doc, int& viewId)
+{
+    switch (id) {
+    case 43:
+    case 47: viewId = 1053; return new (std::nothrow) CQLM730FFTDBlockView(&doc);
+    case 48: viewId = 1054; return new (std::nothrow) CQLM730FFAIBlockView(&doc);
+    case 49: viewId = 1055; return new (std::nothrow) CQLM730FFAI2BlockView(&doc);
+    case 50: viewId = 1056; return new (std::nothrow) CQLM730FFPIDBlockView(&doc);
+    case 51: viewId = 1057; return new (std::nothrow) CQLM730FFISBlockView(&doc);
+    case 52: viewId = 1058; return new (std::nothrow) CQLM730FFOSBlockView(&doc);
+    case 53: viewId = 1059; return new (std::nothrow) CQLM730FFARBlockView(&doc);
+    default: return nullptr;
     }
 }
 
@@ -95,8 +113,14 @@ bool QLM730POOCX::OnDTMPOCreateView(int id)
                                  true, true);
         return true;
     }
+    // The function-block views.
+    int viewId = 0;
+    if (CView* view = NewBlockView(id, m_XmtrDoc, viewId)) {
+        OnCreateScrollView(view, viewId, 2, id);
+        return true;
+    }
     // Pages made for the selection; the list pages on the grid control take the sixth flag false.
-    // Views and wizards join here with their classes.
+    // Further views and the wizards join here with their classes.
     const auto show = [&](CPropertyPage* page, int dialog, int type, bool sixth) {
         if (page)
             OnCreatePropertyPage(page, dialog, type, id, false, sixth);

@@ -83,7 +83,8 @@ private:
     bool Open();
     HWND Window() const { return m_host.HostWindow(); }
     bool Goto(const std::string& item);
-    bool Act(const PresentationAction& a);
+    // On the controls of 'root' (the presentation object's window when null).
+    bool Act(const PresentationAction& a, HWND root = nullptr);
     bool Cycles(int count);
     bool Print();
     bool RunWizard();
@@ -92,7 +93,7 @@ private:
     void PrintSelected();
     bool View();
     bool Report();
-    HWND Control(const std::string& name);
+    HWND Control(const std::string& name, HWND root = nullptr);
 
     DtmSession& m_session;
     FrameContainer& m_frame;
@@ -193,15 +194,15 @@ bool PresentationRun::Goto(const std::string& name)
     return true;
 }
 
-HWND PresentationRun::Control(const std::string& name)
+HWND PresentationRun::Control(const std::string& name, HWND root)
 {
-    HWND w = FindControl(Window(), name);
+    HWND w = FindControl(root ? root : Window(), name);
     if (!w)
         m_failure = "the shown page has no control " + name + " the user can reach";
     return w;
 }
 
-bool PresentationRun::Act(const PresentationAction& a)
+bool PresentationRun::Act(const PresentationAction& a, HWND root)
 {
     bool done = false;
     if (a.kind == "goto")
@@ -239,7 +240,7 @@ bool PresentationRun::Act(const PresentationAction& a)
             done = orvplat::user::ClickToolbar(toolbar, command);
         }
     } else {
-        HWND w = Control(a.control);
+        HWND w = Control(a.control, root);
         if (!w)
             return false;
         const std::string cls = ClassOf(w);
@@ -249,6 +250,8 @@ bool PresentationRun::Act(const PresentationAction& a)
                        : orvplat::user::Type(w, a.value);
         } else if (a.kind == "check") {
             done = ::SendMessage(w, BM_GETCHECK, 0, 0) == BST_CHECKED || orvplat::user::Click(w);
+        } else if (a.kind == "spin") {
+            done = cls == "msctls_updown32" && orvplat::user::Spin(w, std::atoi(a.value.c_str()));
         } else if (a.kind == "select") {
             const int index = std::atoi(a.value.c_str());
             if (cls == "combobox")
@@ -267,7 +270,7 @@ bool PresentationRun::Act(const PresentationAction& a)
     }
     orvplat::PumpUntilIdle();
     if (!done) {
-        m_failure = "--" + a.kind + " " + a.control + (a.value.empty() ? "" : "=" + a.value) +
+        m_failure = (root ? "the wizard's " : "--") + a.kind + " " + a.control + (a.value.empty() ? "" : "=" + a.value) +
                     ": the control did not take it";
         return false;
     }
@@ -384,9 +387,19 @@ bool PresentationRun::RunWizard()
             std::fprintf(m_out, "%s\n", text.c_str());
             shown = text;
         }
-        std::string caption;
-        if (presses >= kWizardPresses || !m_frame.script.TakeButton(WindowText(page), caption))
+        UserScript::WizardAnswer answer;
+        if (presses >= kWizardPresses || !m_frame.script.TakeWizardAnswer(WindowText(page), answer))
             return true;
+        if (answer.kind != "button") {
+            // The user's entries before a button: typed, chosen, checked or spun on the page.
+            if (!Act({answer.kind, answer.control, answer.value}, page))
+                return false;
+            Note("wizard: " + answer.kind + " " + answer.control + (answer.value.empty() ? "" : "=" + answer.value));
+            if (!::IsWindow(page) || !::IsWindow(message))
+                return true;
+            continue;
+        }
+        const std::string& caption = answer.control;
         HWND button = FindControl(page, caption);
         HWND cancel = ::GetDlgItem(page, IDCANCEL);
         if (!button && (caption == "Cancel" || caption == "cancel") && cancel && !::IsWindowVisible(cancel) &&

@@ -39,7 +39,10 @@
 // A wizard the page shows (Continue 2091, main message 2094) runs as the answers say: each
 // message it shows is printed as it appears ("step: ..." or "error: ..."), and each answer
 // "button:Continue", "button:Cancel" or "button:Help" presses that button, Cancel by Escape
-// where the wizard hides it; the run stops where no answer is left.
+// where the wizard hides it; "button:Apply" (any button of the page), "set:CONTROL=TEXT",
+// "select:CONTROL=INDEX", "check:CONTROL" and "spin:CONTROL=DELTA" act on the page's controls
+// as --click, --set, --select and --check do, and click a spin arrow; the run stops where no
+// answer is left.
 //
 // CONTROL is a control id or the control's text. The presentation object opens through its
 // function (InvokeFunctionRequest, answered by the container's OpenActiveXControlRequest), in a

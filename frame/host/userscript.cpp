@@ -30,23 +30,53 @@ std::string Lower(std::string s)
 bool UserScript::Add(const std::string& answer, std::string* error)
 {
     Entry e;
-    // A path or a caption may hold '=': the text to match ends before its prefix.
-    for (const auto& [prefix, kind] : {std::pair<const char*, Kind>{"file:", Kind::file}, {"button:", Kind::button}}) {
-        const auto at = answer.find(prefix);
-        if (at == std::string::npos)
-            continue;
-        const std::string before = Trim(answer.substr(0, at));
-        if (!before.empty() && before.back() != '=')
-            continue;
-        e.kind = kind;
+    // A path, a caption or a typed text may hold '=' or another prefix: the earliest prefix that
+    // starts the answer, or follows the text to match and its '=', decides.
+    struct Prefix {
+        const char* text;
+        Kind kind;
+    };
+    static constexpr Prefix kPrefixes[] = {{"file:", Kind::file},    {"button:", Kind::button},
+                                           {"set:", Kind::action},   {"select:", Kind::action},
+                                           {"check:", Kind::action}, {"spin:", Kind::action}};
+    const Prefix* found = nullptr;
+    size_t foundAt = std::string::npos;
+    for (const Prefix& prefix : kPrefixes) {
+        for (size_t at = answer.find(prefix.text); at != std::string::npos; at = answer.find(prefix.text, at + 1)) {
+            const std::string before = Trim(answer.substr(0, at));
+            if (before.empty() || before.back() == '=') {
+                if (at < foundAt) {
+                    found = &prefix;
+                    foundAt = at;
+                }
+                break;
+            }
+        }
+    }
+    if (found) {
+        const std::string before = Trim(answer.substr(0, foundAt));
+        e.kind = found->kind;
         e.match = before.empty() ? before : Trim(before.substr(0, before.size() - 1));
-        e.value = Trim(answer.substr(at + std::strlen(prefix)));
-        if (e.value.empty()) {
+        e.value = Trim(answer.substr(foundAt + std::strlen(found->text)));
+        e.text = Trim(answer);
+        if (e.kind == Kind::action) {
+            e.action.assign(found->text, std::strlen(found->text) - 1);
+            const auto eq = e.value.find('=');
+            if (e.action != "check") {
+                e.actionValue = eq == std::string::npos ? std::string() : Trim(e.value.substr(eq + 1));
+                e.value = eq == std::string::npos ? std::string() : Trim(e.value.substr(0, eq));
+            }
+            if (e.value.empty() || (eq == std::string::npos && e.action != "check")) {
+                if (error)
+                    *error = "answer '" + e.text + "' is not " + e.action + ":CONTROL" +
+                             (e.action == "check" ? "" : e.action == "set" ? "=TEXT" : "=NUMBER");
+                return false;
+            }
+        } else if (e.value.empty()) {
             if (error)
-                *error = "answer '" + Trim(answer) + "' names no " + (kind == Kind::file ? "file" : "button");
+                *error = "answer '" + e.text + "' names no " + (e.kind == Kind::file ? "file" : "button");
             return false;
         }
-        e.text = Trim(answer);
         m_entries.push_back(std::move(e));
         return true;
     }
@@ -60,7 +90,8 @@ bool UserScript::Add(const std::string& answer, std::string* error)
         e.yes = true;
     } else if (word != "no") {
         if (error)
-            *error = "answer '" + Trim(answer) + "' is not yes, no, ok, file:PATH or button:CAPTION";
+            *error = "answer '" + Trim(answer) + "' is not yes, no, ok, file:PATH, button:CAPTION, set:, select:, "
+                                                 "check: or spin:";
         return false;
     }
     e.text = Trim(answer);
@@ -96,18 +127,21 @@ bool UserScript::AddFile(const std::string& path, std::string* error)
     return true;
 }
 
-UserScript::Entry* UserScript::Take(Kind kind, const std::string& question)
+UserScript::Entry* UserScript::Take(std::initializer_list<Kind> kinds, const std::string& question)
 {
     const std::string q = Lower(question);
+    const auto wanted = [&](const Entry& e) {
+        return !e.used && std::find(kinds.begin(), kinds.end(), e.kind) != kinds.end();
+    };
     Entry* chosen = nullptr;
     for (Entry& e : m_entries)
-        if (!e.used && e.kind == kind && !e.match.empty() && q.find(Lower(e.match)) != std::string::npos) {
+        if (wanted(e) && !e.match.empty() && q.find(Lower(e.match)) != std::string::npos) {
             chosen = &e;
             break;
         }
     if (!chosen)
         for (Entry& e : m_entries)
-            if (!e.used && e.kind == kind && e.match.empty()) {
+            if (wanted(e) && e.match.empty()) {
                 chosen = &e;
                 break;
             }
@@ -120,13 +154,13 @@ UserScript::Answer UserScript::Ask(const std::string& question, int kind)
 {
     if (kind != 1)
         return Answer{true, true};  // a message is acknowledged; it takes no answer
-    const Entry* chosen = Take(Kind::answer, question);
+    const Entry* chosen = Take({Kind::answer}, question);
     return chosen ? Answer{chosen->yes, true} : Answer{false, false};
 }
 
 bool UserScript::TakeFile(const std::string& title, std::string& path)
 {
-    const Entry* chosen = Take(Kind::file, title);
+    const Entry* chosen = Take({Kind::file}, title);
     if (chosen)
         path = chosen->value;
     return chosen != nullptr;
@@ -134,10 +168,21 @@ bool UserScript::TakeFile(const std::string& title, std::string& path)
 
 bool UserScript::TakeButton(const std::string& title, std::string& caption)
 {
-    const Entry* chosen = Take(Kind::button, title);
+    const Entry* chosen = Take({Kind::button}, title);
     if (chosen)
         caption = chosen->value;
     return chosen != nullptr;
+}
+
+bool UserScript::TakeWizardAnswer(const std::string& title, WizardAnswer& answer)
+{
+    const Entry* chosen = Take({Kind::button, Kind::action}, title);
+    if (!chosen)
+        return false;
+    answer.kind = chosen->kind == Kind::button ? "button" : chosen->action;
+    answer.control = chosen->value;
+    answer.value = chosen->actionValue;
+    return true;
 }
 
 std::vector<std::string> UserScript::Unused() const

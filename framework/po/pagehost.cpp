@@ -672,8 +672,12 @@ void PageHost::DeleteObject(CPropertyPage* page)
         m_auditPage = nullptr;
     if (auto* base = dynamic_cast<DTMPOPropertyPage*>(page))
         base->SetStyleGuideDlg(nullptr);
-    if (page->m_hWnd)
+    if (page->m_hWnd) {
+        // A page left for good is cancelled first, so one that holds the device in a state of
+        // its own (a wizard with a fixed loop current) can put it back.
+        page->OnCancel();
         page->DestroyWindow();
+    }
     delete page;
 }
 

@@ -1174,9 +1174,12 @@ bool EditUserType(HWND edit, const std::string& text, bool replaceAll)
         if (!IsWindow(edit))
             return false;
         const std::string before = Find(edit)->text;
+        const LRESULT selection = SendMessage(edit, EM_GETSEL, 0, 0);
         SendMessage(edit, WM_CHAR, static_cast<WPARAM>(c), 0);
-        if (Window* again = Find(edit); !again || again->text == before)
-            all = false;  // refused (limit, number-only)
+        // Refused (limit, number-only) when neither the text nor the selection moved: a key
+        // that replaces a selection by the same text ("4" over "4") is taken.
+        if (Window* again = Find(edit); !again || (again->text == before && SendMessage(edit, EM_GETSEL, 0, 0) == selection))
+            all = false;
     }
     return all;
 }

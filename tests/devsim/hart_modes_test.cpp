@@ -153,6 +153,45 @@ TEST_F(HartModesTest, OverridesOfLoopCurrentAndMeasurements)
     EXPECT_NEAR(AsDouble(sim->Get("MEAS1")), 90.0, 1e-3);
 }
 
+TEST_F(HartModesTest, ANegativeOverrideDrivesBelowFourMilliampsUntilMinusAQuarter)
+{
+    sim->SetLevel(0.9);
+    const struct {
+        float fraction;
+        bool holds;
+        double mA;
+    } cases[] = {
+        {-0.2f, true, 0.8},                // the widened check of the output test reaches it
+        {-0.1f, true, 2.4},
+        {-0.2499f, true, 4.0 - 16.0 * 0.2499},
+        {-0.25f, false, 4.0 + 16.0 * 0.9},  // ends the override: the process again
+        {-0.5f, false, 4.0 + 16.0 * 0.9},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fraction);
+        ASSERT_EQ(Function(212, 5, 0, 0.5f)->code, 0);
+        ASSERT_EQ(Function(212, 5, 0, c.fraction)->code, 0);
+        EXPECT_NEAR(AsDouble(sim->Get("PV_MA")), c.mA, 1e-3);
+        EXPECT_EQ((master->Send(3)->status & kStatusLoopCurrentFixed) != 0, c.holds);
+    }
+}
+
+TEST_F(HartModesTest, ATrimStepUnderTheOverrideMovesTheCountsOfTheCurrentItDrives)
+{
+    const int64_t offset = *AsInteger(*sim->Get("MA_OFF"));
+    const int64_t fullScale = *AsInteger(*sim->Get("MA_FS"));
+    EXPECT_EQ(Write("0xad00", {{"MA_ADJ", int64_t(5)}})->code, 9) << "no held current, no trim";
+    ASSERT_EQ(Function(212, 5, 0, 0.0f)->code, 0);  // 4 mA
+    ASSERT_EQ(Write("0xad00", {{"MA_ADJ", int64_t(5)}})->code, 0);
+    EXPECT_EQ(*AsInteger(*sim->Get("MA_OFF")), offset + 5);
+    ASSERT_EQ(Function(212, 5, 0, 1.0f)->code, 0);  // 20 mA
+    ASSERT_EQ(Write("0xad00", {{"MA_ADJ", int64_t(0xFFFC)}})->code, 0);  // -4 counts
+    EXPECT_EQ(*AsInteger(*sim->Get("MA_FS")), fullScale - 4);
+    EXPECT_EQ(*AsInteger(*sim->Get("MA_OFF")), offset + 5);
+    ASSERT_EQ(Function(212, 5, 0, -0.25f)->code, 0);
+    EXPECT_EQ(Write("0xad00", {{"MA_ADJ", int64_t(5)}})->code, 9);
+}
+
 TEST_F(HartModesTest, CalibrationFunctionsNeedCalibrateMode)
 {
     EXPECT_EQ(Function(213, 18, 0x80, 1e-10f)->code, 11);

@@ -310,6 +310,32 @@ TEST(UserScriptTest, AnswersGoByTextFirstThenInOrderAndTheSafeDefaultIsNo)
     EXPECT_TRUE(s.Unused().empty());
 }
 
+TEST(UserScriptTest, AWizardTakesButtonsAndEntriesInTheScriptsOrder)
+{
+    orvframe::UserScript s;
+    std::string why;
+    for (const char* a : {"button:Continue", "Loop = select:2097=2", "set:2100 = 12.0", "check:4 mA", "spin:2105=-1",
+                          "set:2100=file:x", "button:Apply"})
+        ASSERT_TRUE(s.Add(a, &why)) << a << ": " << why;
+    for (const char* bad : {"set:2100", "select:=2", "spin:", "check:"})
+        EXPECT_FALSE(s.Add(bad, &why)) << bad;
+    std::string path;
+    EXPECT_FALSE(s.TakeFile("Open", path)) << "a typed text is no file answer";
+    const std::vector<std::vector<std::string>> expected = {
+        {"select", "2097", "2"},  // the wizard's title holds "Loop"
+        {"button", "Continue", ""}, {"set", "2100", "12.0"}, {"check", "4 mA", ""},
+        {"spin", "2105", "-1"},     {"set", "2100", "file:x"}, {"button", "Apply", ""},
+    };
+    for (const auto& e : expected) {
+        orvframe::UserScript::WizardAnswer a;
+        ASSERT_TRUE(s.TakeWizardAnswer("Loop Test", a));
+        EXPECT_EQ((std::vector<std::string>{a.kind, a.control, a.value}), e);
+    }
+    orvframe::UserScript::WizardAnswer none;
+    EXPECT_FALSE(s.TakeWizardAnswer("Loop Test", none));
+    EXPECT_TRUE(s.Unused().empty());
+}
+
 TEST_F(FrameTest, StatusShowsTheDevicesConditionsWithTheirLevelsAndTheCommunicationEntryWhenItFallsSilent)
 {
     frametest::RunResult r = Frame("status --quiet --device-status STAT2=0x08 --device-status DIAGER=0x18 "

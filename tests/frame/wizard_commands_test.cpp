@@ -77,4 +77,40 @@ TEST_F(WizardCommands, ADeviceErrorIsPrintedAndAButtonThatCannotBePressedFails)
     EXPECT_NE(r.err.find("the wizard's Cancel cannot be pressed now"), std::string::npos) << r.err;
 }
 
+TEST_F(WizardCommands, AnswersTypeChooseCheckAndSpinOnAWaitingWizard)
+{
+    std::ofstream(m_dir + "/answers") << "button:Continue\nselect:2097=2\nset:2100=12.0\nbutton:Apply\n"
+                                         "button:Continue\nbutton:Continue\n";
+    frametest::RunResult r = Frame("page 'Loop Test' --po OrvTestPO.TestWizardPO --answers answers");
+    ASSERT_EQ(r.code, 0) << r.err;
+    // The value goes out as the loop current's fraction of 4 to 20 mA: 0.5.
+    const size_t set = r.err.find("wizard: set 2100=12.0\n");
+    const size_t sent = r.err.find("(command 212)", set);
+    ASSERT_NE(set, std::string::npos) << r.err;
+    EXPECT_LT(r.err.find("wizard: select 2097=2\n"), set);
+    EXPECT_LT(sent, r.err.find("wizard: pressed Apply\n", set)) << r.err;
+    EXPECT_NE(r.out.find("step: The wizard can be left now.\n"), std::string::npos) << r.out;
+
+    // The mA calibration: the spin to the third step, Apply, the 20 mA point.
+    std::ofstream(m_dir + "/answers") << "button:Continue\nbutton:Continue\nspin:2105=+1\nspin:2105=1\n"
+                                         "spin:2105=1\nbutton:Apply\ncheck:2103\n";
+    r = Frame("page 'mA Calibration' --po OrvTestPO.TestWizardPO --answers answers");
+    ASSERT_EQ(r.code, 0) << r.err;
+    const size_t apply = r.err.find("wizard: pressed Apply\n");
+    ASSERT_NE(apply, std::string::npos) << r.err;
+    EXPECT_NE(r.err.rfind("(command 173", apply), std::string::npos) << "the trim step";
+    EXPECT_NE(r.err.find("(command 212)", apply), std::string::npos) << "the 20 mA point";
+    EXPECT_NE(r.err.find("wizard: check 2103\n", apply), std::string::npos);
+
+    // A control the page does not have, or an answer without its value, fails.
+    std::ofstream(m_dir + "/answers") << "button:Continue\nset:9999=1\n";
+    r = Frame("page 'Loop Test' --po OrvTestPO.TestWizardPO --answers answers --quiet");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("no control 9999"), std::string::npos) << r.err;
+    std::ofstream(m_dir + "/answers") << "spin:2105\n";
+    r = Frame("page 'mA Calibration' --po OrvTestPO.TestWizardPO --answers answers --quiet");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("answers:1: answer 'spin:2105' is not spin:CONTROL=NUMBER"), std::string::npos) << r.err;
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 // away, and a view drawn before the framework asked it for its names and without its bitmap.
 #include "base/fbviews/FFDIBlockView.h"
 #include "fbview_fixture.h"
+#include "platform/com/oleauto.h"
 
 namespace {
 
@@ -37,7 +38,8 @@ TEST_F(ViewEdges, EveryReadFailingShowsEachErrorAndKeepsTheFirstTexts)
     };
     for (const Case& c : {Case{kMAI, 21, "Multiple Analog Input Function Block (Tag = )"},
                           Case{kDI, 11, "Discrete Input Function Block (Tag = )"},
-                          Case{kDO, 21, "Discrete Output Function Block (Tag = )"}}) {
+                          Case{kDO, 21, "Discrete Output Function Block (Tag = )"},
+                          Case{kAO, 23, "Analog Output Function Block (Tag = )"}}) {
         SCOPED_TRACE(c.title);
         ASSERT_TRUE(Show(c.item));
         EXPECT_EQ(Paint(), c.errors);
@@ -51,6 +53,78 @@ TEST_F(ViewEdges, EveryReadFailingShowsEachErrorAndKeepsTheFirstTexts)
         }
     }
 }
+
+TEST_F(ViewEdges, EveryReadFailingOnTheProductsFurtherBlocksKeepsTheFirstTexts)
+{
+    Open(Device::ProductEmpty);
+    ASSERT_FALSE(HasFatalFailure());
+    struct Case {
+        int item;
+        int errors;         // one for each read of a cycle
+        const char* title;
+        const char* unit;   // of every value box
+    };
+    for (const Case& c : {Case{kPID, 36, "Proportional Integral Derivative Function Block (Tag = )", ""},
+                          Case{kIS, 23, "Input Selector Function Block (Tag = )", "%"},
+                          Case{kOS, 21, "Output Splitter Function Block (Tag = )", "%"},
+                          Case{kAR, 20, "Arithmetic Function Block (Tag = )", ""}}) {
+        SCOPED_TRACE(c.title);
+        ASSERT_TRUE(Show(c.item));
+        EXPECT_EQ(Paint(), c.errors);
+        ASSERT_TRUE(Title());
+        EXPECT_EQ(Title()->label, c.title);
+        ExpectAllBoxes("****");
+        for (const DTMPODrawnItem& item : view->GetDrawnItems())
+            if (item.kind == "ValueStatusBox") {
+                EXPECT_EQ(item.unit, c.unit) << item.label.Str();
+            }
+    }
+}
+
+struct UnitCase {
+    const char* name;
+    Device device;
+    int item, block;
+    const char* unit;                  // the scale that never read
+    std::vector<std::string> without;  // the boxes of its signals
+};
+
+void PrintTo(const UnitCase& c, std::ostream* os) { *os << c.name; }
+
+class UnitNeverRead : public ViewEdges, public ::testing::WithParamInterface<UnitCase> {};
+
+TEST_P(UnitNeverRead, LeavesExactlyItsSignalsWithoutAUnit)
+{
+    const UnitCase& c = GetParam();
+    Open(c.device);
+    ASSERT_FALSE(HasFatalFailure());
+    // The first cycle: every value of the block read but that unit.
+    ReadBlockBut(c.block, {c.unit});
+    ASSERT_TRUE(Show(c.item));
+    EXPECT_EQ(Paint(), 1);
+    for (const DTMPODrawnItem& item : view->GetDrawnItems()) {
+        if (item.kind != "ValueStatusBox")
+            continue;
+        SCOPED_TRACE(item.label.Str());
+        EXPECT_NE(item.value, "****");
+        const bool without = std::find(c.without.begin(), c.without.end(), item.label.Str()) != c.without.end();
+        // The discrete tracking input has no unit at all.
+        if (without || item.label == "TRK_IN_D") {
+            EXPECT_EQ(item.unit, "");
+        } else {
+            EXPECT_FALSE(item.unit.IsEmpty());
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scales, UnitNeverRead,
+    ::testing::Values(
+        UnitCase{"PIDOutputScale", Device::ProductEmpty, kPID, 5, "Out_Scale.Units",
+                 {"BKCAL_IN", "ROUT_IN", "OUT", "ROUT_OUT"}},
+        UnitCase{"AOTransducerScale", Device::FixtureEmpty, kAO, 5, "Xd_Scale.Units", {"OUT", "READBACK"}},
+        UnitCase{"ARPVScale", Device::ProductEmpty, kAR, 8, "Pv_Scale.Units", {"IN", "IN_LO", "IN_1", "IN_2", "IN_3", "PV"}}),
+    [](const ::testing::TestParamInfo<UnitCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ViewEdges, TheCyclicReadAloneBringsTheListedValuesWithoutTheirStatus)
 {
@@ -191,6 +265,53 @@ TEST_F(ViewEdges, AViewShownOnItsOwnReadsItsBlockAndDrawsWithoutItsBitmap)
     EXPECT_EQ(own->GetCyclicParameters().front(), "Block[3].BlockTag");
     own->DestroyWindow();
     view = nullptr;
+}
+
+// A byte array of the given bytes from a lower bound; null for none at all.
+CComVariant ByteArray(std::initializer_list<BYTE> bytes, LONG lower = 0)
+{
+    CComVariant v;
+    SAFEARRAY* array = SafeArrayCreateVector(VT_UI1, lower, static_cast<ULONG>(bytes.size()));
+    LONG i = lower;
+    for (BYTE b : bytes) {
+        SafeArrayPutElement(array, &i, &b);
+        ++i;
+    }
+    v.vt = VT_ARRAY | VT_UI1;
+    v.parray = array;
+    return v;
+}
+
+TEST(FloatArrayRule, BytesBecomeTheirFloatsAndAnythingElseIsNoArray)
+{
+    SAFEARRAYBOUND square[2] = {{2, 0}, {4, 0}};
+    CComVariant twoDimensions;
+    twoDimensions.vt = VT_ARRAY | VT_UI1;
+    twoDimensions.parray = SafeArrayCreate(VT_UI1, 2, square);
+    CComVariant longs;
+    longs.vt = VT_ARRAY | VT_I4;
+    longs.parray = SafeArrayCreateVector(VT_I4, 0, 2);
+    struct Case {
+        const char* what;
+        CComVariant value;
+        bool array;
+        const char* text;  // after the rule, from "old"
+    } cases[] = {
+        {"eight bytes", ByteArray({0x42, 0x48, 0x00, 0x00, 0x42, 0xC8, 0x00, 0x00}), true, "50.0  100.0"},
+        {"six bytes", ByteArray({0x42, 0x48, 0x00, 0x00, 0x42, 0xC8}), true, "50.0"},
+        {"empty", ByteArray({}), true, ""},
+        {"from lower bound 1", ByteArray({0xC1, 0x20, 0x00, 0x00}, 1), true, "-10.0"},
+        {"a number", CComVariant(7), false, "old"},
+        {"a text", CComVariant("50.0"), false, "old"},
+        {"two dimensions", twoDimensions, false, "old"},
+        {"not bytes", longs, false, "old"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CString text = "old";
+        EXPECT_EQ(FBFloatArrayText(c.value, text), c.array);
+        EXPECT_EQ(text, c.text);
+    }
 }
 
 }  // namespace

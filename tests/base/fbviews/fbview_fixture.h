@@ -1,8 +1,8 @@
 // The function-block views as the tests see them: a fieldbus document on the frame's channel
 // to the simulated transmitter's blocks (the product's device, or the fixture device with one
-// multiple analog input, discrete input and discrete output block), handed to the tests'
-// presentation object, which shows each view from its "Function Blocks" items on a HART
-// instance of the product. The framework's cyclic reads are the tests' to run.
+// multiple analog input, discrete input, discrete output and analog output block), handed to
+// the tests' presentation object, which shows each view from its "Function Blocks" items on a
+// HART instance of the product. The framework's cyclic reads are the tests' to run.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -30,7 +30,19 @@ using OrvFDT::DTMPODrawnItem;
 inline constexpr COLORREF kNoStatus = RGB(200, 255, 200);
 
 // The items of the tests' presentation object.
-enum BlockItem { kTD = 47, kAI = 48, kAI2 = 49, kMAI = 61, kDI = 62, kDO = 63 };
+enum BlockItem {
+    kTD = 47,
+    kAI = 48,
+    kAI2 = 49,
+    kPID = 50,
+    kIS = 51,
+    kOS = 52,
+    kAR = 53,
+    kMAI = 61,
+    kDI = 62,
+    kDO = 63,
+    kAO = 64,
+};
 
 // Block prefixes as the transmitter's document gives them.
 class FieldbusDoc : public OrvFDT::FDTXmtrDoc {
@@ -44,16 +56,19 @@ public:
 };
 
 enum class Device {
-    Product,       // the product's fieldbus device: transducer and analog inputs
+    Product,       // the product's fieldbus device: transducer, analog inputs, PID, input
+                   // selector, output splitter and arithmetic blocks
+    ProductEmpty,  // the product's device, the document's cache holding no block value until read
     Fixture,       // the fixture device
-    FixtureEmpty,  // the fixture device, the document's cache holding no value until read
+    FixtureEmpty,  // the fixture device, the document's cache holding no block value until read
 };
 
 class FBViewTest : public potest::HostedPO {
 protected:
     void Open(Device which)
     {
-        const bool product = which == Device::Product;
+        const bool product = which == Device::Product || which == Device::ProductEmpty;
+        const bool empty = which == Device::ProductEmpty || which == Device::FixtureEmpty;
         const std::string folder = product ? ORV_PRODUCT_DIR : ORV_FBVIEW_FIXTURES;
         devsim::Options options;
         options.variant = product ? "734SA" : "";
@@ -62,7 +77,7 @@ protected:
         ASSERT_TRUE(ff) << error;
         const std::string description = folder + "/qlm730ffdevparameter.xml";
         CString why;
-        if (which == Device::FixtureEmpty) {
+        if (empty) {
             // Without the description's values the cache starts empty.
             std::ifstream in(description);
             std::stringstream text;
@@ -80,7 +95,7 @@ protected:
         ffChannel.Attach(c);
         Comm().SetChannel(ffChannel, nullptr);
         ASSERT_TRUE(Comm().Connect(CString("FB-1"))) << Comm().LastMessage().GetString();
-        if (which != Device::FixtureEmpty)
+        if (!empty)
             ReadAll();
 
         m_module = LoadLibrary(TESTPO_MODULE);
@@ -125,6 +140,24 @@ protected:
     }
     // The whole data set, statuses and everything else the cyclic lists leave out.
     void ReadAll() { ASSERT_TRUE(Comm().UploadAll()) << Comm().LastMessage().GetString(); }
+    // Every parameter of a block but those left out.
+    void ReadBlockBut(int block, std::initializer_list<const char*> leftOut)
+    {
+        CString prefix;
+        prefix.Format("Block[%d].", block);
+        CStringArray names;
+        for (const auto& p : doc.GetCmdSet()->description()->params) {
+            const CString name = p->name();
+            if (name.Find(prefix) != 0)
+                continue;
+            bool skip = false;
+            for (const char* out : leftOut)
+                skip = skip || name == prefix + out;
+            if (!skip)
+                names.Add(name);
+        }
+        ASSERT_TRUE(doc.LoadDeviceParameters(names)) << doc.GetCommErrorMessage().GetString();
+    }
 
     // One repaint of the shown view: its drawing cycle. Answers how often it showed an error.
     int Paint()

@@ -36,8 +36,9 @@ inline std::vector<std::string> Script(const OrvFDT::DTMPOBasicView& view)
 {
     std::vector<std::string> script;
     for (const OrvFDT::DTMPODrawnItem& item : view.GetDrawnItems()) {
-        // The texts of the script: a stage's labels; values, units and statuses are the device's.
-        const bool stage = item.kind == "VariableBox";
+        // The texts of the script: a stage's labels and a switch's positions; values, units and
+        // statuses are the device's.
+        const bool stage = item.kind == "VariableBox" || item.kind == "SwitchElement";
         script.push_back(Line(item.kind.Str(), item.label.Str(), stage ? item.value.Str() : "", item.args, item.tips));
     }
     return script;
@@ -73,6 +74,16 @@ inline std::string Wire(int x1, int y1, int x2, int y2, int bend, int routing)
 inline std::string Arrow(int x1, int y1, int x2, int y2, int length, int width, int direction)
 {
     return Line("ArrowLine", "", "", {x1, y1, x2, y2, length, width, direction, 0, 0, 0});
+}
+
+inline std::string Control(int x, int y, int w, int length, const std::string& label, int direction, int endMark,
+                           int last)
+{
+    return Line("ControlElement", label, "", {x, y, w, length, direction, endMark, last});
+}
+inline std::string Switch(int x, int y, int w, int h, const std::string& caption, const std::string& positions)
+{
+    return Line("SwitchElement", caption, positions, {x, y, w, h, 0});
 }
 
 }  // namespace fbtest

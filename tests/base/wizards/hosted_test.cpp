@@ -136,4 +136,61 @@ TEST_F(HostedWizard, AnErrorGivesTheNavigationBack)
         << error;
 }
 
+TEST_F(HostedWizard, TheOutputTestsAndCalibrationsOpenFromTheTreeOnTheirOwnDialogs)
+{
+    OpenWizards();
+    ASSERT_FALSE(HasFatalFailure());
+    const struct {
+        int item;
+        UINT caption;  // of the page: the wizard's own, else its dialog's
+        const char* dialogCaption;
+        int control;  // a control of its dialog
+        UINT waiting;  // the message where it waits for the engineer's entries
+        const char* picture;
+    } wizards[] = {
+        {21, 34346, nullptr, 2097, 34319, "wizard_looptest.png"},
+        {22, 34355, nullptr, 2097, 34320, "wizard_digitaltest.png"},
+        {23, 34355, nullptr, 2097, 34320, "wizard_threemeasurements.png"},
+        {24, 0, "mA Calibration", 2105, 34349, "wizard_calma.png"},
+        {25, 0, "Loop Current Trim", 2107, 34423, "wizard_loopcurrenttrim.png"},
+    };
+    for (const auto& w : wizards) {
+        SCOPED_TRACE(w.item);
+        ASSERT_TRUE(po->SelectItem(w.item));
+        orvplat::PumpUntilIdle();
+        ASSERT_TRUE(Wizard());
+        EXPECT_EQ(Wizard()->GetWizardCaption().Str(), w.caption ? Satellite(w.caption) : w.dialogCaption);
+        EXPECT_TRUE(Control(w.control));
+        // The output tests wait at the manual-loop prompt, the calibrations at their start first.
+        while (Text(idcMainMessage) != Satellite(w.waiting) && ::IsWindowEnabled(Control(idcContinue)))
+            ASSERT_TRUE(Press());
+        EXPECT_EQ(Text(idcMainMessage), Satellite(w.waiting));
+        std::string error;
+        EXPECT_TRUE(orvplat::RenderWindowPng(host->HostWindow(), potest::PicturePath(w.picture), &error)) << error;
+        // Cancel returns the device to normal operation before the next one opens.
+        ::SendMessage(::GetParent(Control(idcContinue)), WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        orvplat::PumpUntilIdle();
+        EXPECT_EQ(device.sim->Mode(), 0);
+        EXPECT_FALSE(device.sim->DeviceStatus(true) & devsim::kStatusLoopCurrentFixed);
+        ASSERT_TRUE(po->SelectItem(3));  // away, so that the next item opens afresh
+        orvplat::PumpUntilIdle();
+    }
+}
+
+TEST_F(HostedWizard, ClosingThePresentationObjectMidTrimReleasesTheLoopCurrent)
+{
+    OpenWizards();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(po->SelectItem(25));  // "Loop Current Trim"
+    orvplat::PumpUntilIdle();
+    ASSERT_TRUE(Wizard());
+    while (Text(idcMainMessage) != Satellite(34423) && ::IsWindowEnabled(Control(idcContinue)))
+        ASSERT_TRUE(Press());
+    ASSERT_TRUE(device.sim->DeviceStatus(true) & devsim::kStatusLoopCurrentFixed) << "the trim point fixes the current";
+    // The frame closes the presentation object while the wizard holds the current.
+    host.reset();
+    orvplat::PumpUntilIdle();
+    EXPECT_FALSE(device.sim->DeviceStatus(true) & devsim::kStatusLoopCurrentFixed);
+}
+
 }  // namespace

@@ -22,23 +22,6 @@ constexpr uint8_t kLoopCurrentFixed = 0x08;
 
 class Maintenance : public WizardTest {
 protected:
-    // The HART commands the device got, in order, from now on.
-    void RecordCommands()
-    {
-        commands.clear();
-        channel->SetTrace([this](const std::string& line) {
-            if (!line.empty() && line[0] == '>')
-                if (const auto at = line.rfind("cmd "); at != std::string::npos)
-                    commands.push_back(std::atoi(line.c_str() + at + 4));
-        });
-    }
-    void TearDown() override
-    {
-        if (channel)
-            channel->SetTrace(nullptr);
-        WizardTest::TearDown();
-    }
-    bool LoopCurrentFixed() { return (sim->DeviceStatus(true) & kLoopCurrentFixed) != 0; }
     void FixCurrent(float mA)
     {
         ASSERT_TRUE(doc.SetVariable("FPV_CL", mA));
@@ -47,7 +30,6 @@ protected:
         ASSERT_TRUE(doc.SaveDeviceParameters(names, true));
         ASSERT_TRUE(LoopCurrentFixed());
     }
-    std::vector<int> commands;
 };
 
 struct WizardKind {

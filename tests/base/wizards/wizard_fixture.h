@@ -128,6 +128,8 @@ protected:
     void TearDown() override
     {
         Close();
+        if (channel)
+            channel->SetTrace(nullptr);
         if (window.m_hWnd)
             window.DestroyWindow();
         if (doc.GetCmdSet())
@@ -160,14 +162,20 @@ protected:
         doc.ConnectDTMPO(&frameDialog);
     }
 
-    // Makes the wizard's page, which starts its steps as it opens.
+    // Makes the wizard's page on dialog 256, which starts its steps as it opens.
     template <class W, class... Args>
     W* Open(Args&&... args)
+    {
+        return OpenOn<W>(256, std::forward<Args>(args)...);
+    }
+    // The same on a dialog of the wizard's own.
+    template <class W, class... Args>
+    W* OpenOn(UINT dialog, Args&&... args)
     {
         auto wizard = std::make_unique<W>(&doc, std::forward<Args>(args)...);
         W* w = wizard.get();
         page = std::move(wizard);
-        EXPECT_TRUE(w->Create(256, &window));
+        EXPECT_TRUE(w->Create(dialog, &window));
         w->ShowWindow(SW_SHOW);
         return w;
     }
@@ -196,6 +204,38 @@ protected:
     // Cancel as the dialog manager gives it (the button may be hidden; Escape reaches it too).
     void Cancel() { ::SendMessage(page->m_hWnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0); }
 
+    // The HART commands the device got, in order, from now on.
+    void RecordCommands()
+    {
+        commands.clear();
+        channel->SetTrace([this](const std::string& line) {
+            if (!line.empty() && line[0] == '>')
+                if (const auto at = line.rfind("cmd "); at != std::string::npos)
+                    commands.push_back(std::atoi(line.c_str() + at + 4));
+        });
+    }
+    bool LoopCurrentFixed() { return (sim->DeviceStatus(true) & devsim::kStatusLoopCurrentFixed) != 0; }
+    double DeviceNumber(const char* name)
+    {
+        const std::optional<devsim::Value> v = sim->Get(name);
+        EXPECT_TRUE(v && std::holds_alternative<double>(*v)) << name;
+        return v && std::holds_alternative<double>(*v) ? std::get<double>(*v) : -1.0;
+    }
+    // The document's device commands and saves from now on, as the document logs them.
+    void MarkExchanges() { exchangesSeen = doc.GetExchangeLog().size(); }
+    std::vector<std::string> Exchanges() const
+    {
+        std::vector<std::string> out;
+        const auto& log = doc.GetExchangeLog();
+        for (size_t i = exchangesSeen; i < log.size(); ++i) {
+            std::string call = log[i].call.Str();
+            for (const CString& name : log[i].names)
+                call += " " + name.Str();
+            out.push_back(call);
+        }
+        return out;
+    }
+
     int64_t DeviceInt(const char* name)
     {
         const std::optional<devsim::Value> v = sim->Get(name);
@@ -213,6 +253,8 @@ protected:
     orvtest::CEmptyFrameDialog frameDialog;
     CWnd window;
     std::unique_ptr<COrvWizard> page;
+    std::vector<int> commands;
+    size_t exchangesSeen = 0;
 
     void SetUp() override
     {

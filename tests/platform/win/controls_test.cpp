@@ -45,6 +45,9 @@ TEST_F(ControlsTest, SetWindowTextRaisesEnChangeAtOnceAndReentrantly)
     orvplat::user::Type(a, "7");
     EXPECT_TRUE(SendMessage(a, EM_GETMODIFY, 0, 0));
     EXPECT_EQ(Text(a), "7");
+    // A first key equal to the text it replaces is typed all the same.
+    EXPECT_TRUE(orvplat::user::Type(a, "7.5"));
+    EXPECT_EQ(Text(a), "7.5");
 }
 
 TEST_F(ControlsTest, TypingHonoursReadOnlyLimitAndFocusNotifications)

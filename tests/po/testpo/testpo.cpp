@@ -7,9 +7,14 @@
 #include "base/pages/LogMessageView.h"
 
 #include "base/fbviews/FFAIBlockView.h"
+#include "base/fbviews/FFAOBlockView.h"
+#include "base/fbviews/FFARBlockView.h"
 #include "base/fbviews/FFDIBlockView.h"
 #include "base/fbviews/FFDOBlockView.h"
+#include "base/fbviews/FFISBlockView.h"
 #include "base/fbviews/FFMAIBlockView.h"
+#include "base/fbviews/FFOSBlockView.h"
+#include "base/fbviews/FFPIDBlockView.h"
 #include "base/fbviews/FFQLMTDBlockView.h"
 
 #include <string>
@@ -102,9 +107,14 @@ constexpr BlockItem kBlockItems[] = {
     {47, "TD Block", "transducer", 1, NewView<CFFQLMTDBlockView>},
     {48, "AI Block", "analogInput", 1, NewView<CFFAIBlockView>},
     {49, "AI2 Block", "analogInput", 2, NewView<CFFAIBlockView>},
+    {50, "PID Block", "pid", 1, NewView<CFFPIDBlockView>},
+    {51, "IS Block", "inputSelector", 1, NewView<CFFISBlockView>},
+    {52, "OS Block", "outputSplitter", 1, NewView<CFFOSBlockView>},
+    {53, "AR Block", "arithmetic", 1, NewView<CFFARBlockView>},
     {61, "MAI Block", "multipleAnalogInput", 1, NewView<CFFMAIBlockView>},
     {62, "DI Block", "discreteInput", 1, NewView<CFFDIBlockView>},
     {63, "DO Block", "discreteOutput", 1, NewView<CFFDOBlockView>},
+    {64, "AO Block", "analogOutput", 1, NewView<CFFAOBlockView>},
 };
 
 OrvFDT::FDTXmtrDoc* g_fieldbusDoc = nullptr;

@@ -10,8 +10,9 @@
 // FOUNDATION Fieldbus H1, 46 "Link Objects". With the factory tree open, group 1 gives way to
 // 170 "Factory" with the item page 171 "Factory Values". When the tests hand over a fieldbus
 // document (orvtestpo_fieldbus) before the tree is built, 40 "Function Blocks" holds the block
-// views on it: 47 "TD Block", 48 "AI Block", 49 "AI2 Block", 61 "MAI Block", 62 "DI Block" and
-// 63 "DO Block", each where the document's description has such a block.
+// views on it: 47 "TD Block", 48 "AI Block", 49 "AI2 Block", 50 "PID Block", 51 "IS Block",
+// 52 "OS Block", 53 "AR Block", 61 "MAI Block", 62 "DI Block", 63 "DO Block" and 64 "AO Block",
+// each where the document's description has such a block.
 #pragma once
 
 #include <string>

@@ -1,7 +1,9 @@
 // The tests' presentation object of the library's wizards, on the transmitter's document, until
 // the device's tree offers them: 1 "Maintenance" (group) with the tree items 2 "Write
 // Protection", 3 "Device Reset", 4 "Self Test", 5 "Return from Fixed Output" and 6 "Reset
-// Configuration Changed Flag". Selecting an item starts its wizard.
+// Configuration Changed Flag"; 20 "Output and Calibration" (group) with 21 "Loop Test", 22
+// "Digital Output Test", 23 "Three Measurements Test", 24 "mA Calibration" and 25 "Loop Current
+// Trim". Selecting an item starts its wizard.
 #pragma once
 
 #include "OrvTestPO.h"
