@@ -297,7 +297,8 @@ TEST_F(MainPOTest, ItemsWhosePagesDoNotExistYetShowTheEmptyPageArea)
     Open(Bus::Hart, true);
     ASSERT_FALSE(HasFatalFailure());
     for (const orvframe::TreeEntry& e : orvframe::ReadTree(Tree())) {
-        if (e.id == 5 || e.id == 55 || e.id == 132)  // the output page, the grid list pages
+        // the input, output and range limit pages, the grid list pages
+        if (e.id == 3 || e.id == 5 || e.id == 6 || e.id == 55 || e.id == 132)
             continue;
         ASSERT_TRUE(po->SelectItem(e.id)) << e.id;
         orvplat::PumpUntilIdle();
