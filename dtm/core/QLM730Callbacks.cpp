@@ -3,6 +3,7 @@
 // by the item of its page in the group the tree shows (the factory twin while the factory tree
 // is open). A page that does not exist takes nothing.
 #include "dtm/core/QLM730POOCX.h"
+#include "dtm/pages/X730IdentityPage.h"
 #include "dtm/pages/X730InputPage.h"
 #include "dtm/pages/X730OutputPage.h"
 #include "dtm/pages/X730RangeLimitPage.h"
@@ -17,6 +18,7 @@ Page* PageOf(QLM730POOCX& po, int n, bool factoryTree)
     return dynamic_cast<Page*>(po.OnGetPage(QLM730POOCX::ItemOfPage(n, factoryTree)));
 }
 
+constexpr int kIdentifierPage = 2;
 constexpr int kInputPage = 3;
 constexpr int kOutputPage = 5;
 constexpr int kRangeLimitPage = 6;
@@ -69,4 +71,13 @@ void QLM730POOCX::OnInputUnitChanged(CX730DeviceEgu* units)
 {
     if (CX730OutputPage* page = PageOf<CX730OutputPage>(*this, kOutputPage, OnGetFactoryOpen()))
         page->ConvertRangeUnit(units);
+}
+
+void QLM730POOCX::OnIdentificationChanged()
+{
+    // The identifier page is the fieldbus or the HART one, as the tree was built for the bus;
+    // it shows the texts only once its window exists.
+    CX730IdentityPage* page = PageOf<CX730IdentityPage>(*this, kIdentifierPage, OnGetFactoryOpen());
+    if (page && page->m_hWnd)
+        page->ShowIdentification();
 }

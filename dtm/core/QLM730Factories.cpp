@@ -8,7 +8,14 @@
 #include "base/pages/StatusList.h"
 #include "dtm/core/QLM730POOCX.h"
 #include "dtm/diagnostics/QLM730FFBlockViews.h"
+#include "dtm/pages/X730AlarmLevelPage.h"
+#include "dtm/pages/X730AlarmMapPage.h"
+#include "dtm/pages/X730DevicePage.h"
+#include "dtm/pages/X730FFIdentifierPage.h"
+#include "dtm/pages/X730FailurePage.h"
+#include "dtm/pages/X730IdentifierPage.h"
 #include "dtm/pages/X730InputPage.h"
+#include "dtm/pages/X730LCDPage.h"
 #include "dtm/pages/X730OutputPage.h"
 #include "dtm/pages/X730RangeLimitPage.h"
 #include "platform/mfc/modulestate.h"
@@ -74,6 +81,16 @@ void QLM730POOCX::OnDTMPOCreatePage(int id, CPropertyPage*& page, int& dlgId)
     page = nullptr;
     dlgId = 0;
     switch (id) {
+    case 2:
+    case 174:
+        if (m_XmtrDoc.IsRunningWithFFh1()) {
+            page = new (std::nothrow) CX730FFIdentifierPage(&m_XmtrDoc);
+            dlgId = CX730FFIdentifierPage::kDialogId;
+        } else {
+            page = new (std::nothrow) CX730IdentifierPage(&m_XmtrDoc);
+            dlgId = CX730IdentifierPage::kDialogId;
+        }
+        break;
     case 3:
     case 175:
         page = new (std::nothrow) CX730InputPage(&m_XmtrDoc, this);
@@ -88,6 +105,30 @@ void QLM730POOCX::OnDTMPOCreatePage(int id, CPropertyPage*& page, int& dlgId)
     case 178:
         page = new (std::nothrow) CX730RangeLimitPage(&m_XmtrDoc, this);
         dlgId = CX730RangeLimitPage::kDialogId;
+        break;
+    case 7:
+    case 179:
+        page = new (std::nothrow) CX730FailurePage(&m_XmtrDoc, this);
+        dlgId = CX730FailurePage::kDialogId;
+        break;
+    case 8:
+    case 180:
+        page = new (std::nothrow) CX730DevicePage(&m_XmtrDoc);
+        dlgId = CX730DevicePage::kDialogId;
+        break;
+    case 11:
+    case 181:
+        page = new (std::nothrow) CX730AlarmLevelPage(&m_XmtrDoc, this);
+        dlgId = CX730AlarmLevelPage::kDialogId;
+        break;
+    case 12:
+        page = new (std::nothrow) CX730AlarmMapPage(&m_XmtrDoc);
+        dlgId = CX730AlarmMapPage::kDialogId;
+        break;
+    case 13:
+    case 182:
+        page = new (std::nothrow) CX730LCDPage(&m_XmtrDoc);
+        dlgId = CX730LCDPage::kDialogId;
         break;
     default:
         break;

@@ -468,6 +468,7 @@ const char* UsageText()
            "  tree                         the navigation tree of the DTM's presentation object\n"
            "  page ITEM                    show a tree item (id or caption), act on it, picture it:\n"
            "    --set CONTROL=TEXT         type into a control (CONTROL: its id or its text; repeatable)\n"
+           "                               (a date picker: pick the date, YYYY-MM-DD or the short date)\n"
            "    --click CONTROL            click a button or toolbar button\n"
            "    --check CONTROL            check a check box\n"
            "    --select CONTROL=INDEX     pick an entry of a combo box, list or tab\n"

@@ -297,8 +297,10 @@ TEST_F(MainPOTest, ItemsWhosePagesDoNotExistYetShowTheEmptyPageArea)
     Open(Bus::Hart, true);
     ASSERT_FALSE(HasFatalFailure());
     for (const orvframe::TreeEntry& e : orvframe::ReadTree(Tree())) {
-        // the input, output and range limit pages, the grid list pages
-        if (e.id == 3 || e.id == 5 || e.id == 6 || e.id == 55 || e.id == 132)
+        // the input, output, range limit, alarm level and LCD pages, the grid list pages
+        if (e.id == 3 || e.id == 5 || e.id == 6 || e.id == 11 || e.id == 13 || e.id == 55 || e.id == 132)
+            continue;
+        if (e.id == 1 || e.id == 2 || e.id == 7 || e.id == 8)  // the identifier, failsafe and exterior pages
             continue;
         ASSERT_TRUE(po->SelectItem(e.id)) << e.id;
         orvplat::PumpUntilIdle();
@@ -306,7 +308,7 @@ TEST_F(MainPOTest, ItemsWhosePagesDoNotExistYetShowTheEmptyPageArea)
         EXPECT_EQ(po->OnGetCurrentView(), nullptr) << e.id;
     }
     // The page factory makes no page and names no dialog for any item yet.
-    for (int id : {1, 2, 9, 13, 14, 170, 171, 172, 182, 183, 190}) {
+    for (int id : {1, 9, 14, 170, 171, 172, 183, 190}) {
         CPropertyPage* page = reinterpret_cast<CPropertyPage*>(1);
         int dialog = -1;
         dlg->OnDTMPOCreatePage(id, page, dialog);
