@@ -14,8 +14,10 @@
 #include "dtm/pages/X730FFIdentifierPage.h"
 #include "dtm/pages/X730FailurePage.h"
 #include "dtm/pages/X730IdentifierPage.h"
+#include "dtm/pages/X730InputPage.h"
 #include "dtm/pages/X730LCDPage.h"
 #include "dtm/pages/X730OutputPage.h"
+#include "dtm/pages/X730RangeLimitPage.h"
 #include "platform/mfc/modulestate.h"
 
 namespace {
@@ -89,10 +91,20 @@ void QLM730POOCX::OnDTMPOCreatePage(int id, CPropertyPage*& page, int& dlgId)
             dlgId = CX730IdentifierPage::kDialogId;
         }
         break;
+    case 3:
+    case 175:
+        page = new (std::nothrow) CX730InputPage(&m_XmtrDoc, this);
+        dlgId = CX730InputPage::kDialogId;
+        break;
     case 5:
     case 177:
         page = new (std::nothrow) CX730OutputPage(&m_XmtrDoc, this);
         dlgId = CX730OutputPage::kDialogId;
+        break;
+    case 6:
+    case 178:
+        page = new (std::nothrow) CX730RangeLimitPage(&m_XmtrDoc, this);
+        dlgId = CX730RangeLimitPage::kDialogId;
         break;
     case 7:
     case 179:

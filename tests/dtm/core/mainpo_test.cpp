@@ -297,8 +297,8 @@ TEST_F(MainPOTest, ItemsWhosePagesDoNotExistYetShowTheEmptyPageArea)
     Open(Bus::Hart, true);
     ASSERT_FALSE(HasFatalFailure());
     for (const orvframe::TreeEntry& e : orvframe::ReadTree(Tree())) {
-        // the output, alarm level and LCD pages, the grid list pages
-        if (e.id == 5 || e.id == 11 || e.id == 13 || e.id == 55 || e.id == 132)
+        // the input, output, range limit, alarm level and LCD pages, the grid list pages
+        if (e.id == 3 || e.id == 5 || e.id == 6 || e.id == 11 || e.id == 13 || e.id == 55 || e.id == 132)
             continue;
         if (e.id == 1 || e.id == 2 || e.id == 7 || e.id == 8)  // the identifier, failsafe and exterior pages
             continue;
