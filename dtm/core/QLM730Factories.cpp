@@ -3,9 +3,11 @@
 // here yet leaves the framework's page area empty.
 #include <new>
 
+#include "base/pages/DeviceCommand.h"
 #include "base/pages/LinkObject.h"
 #include "base/pages/ParameterList.h"
 #include "base/pages/StatusList.h"
+#include "base/pages/TrendViewPage.h"
 #include "dtm/core/QLM730POOCX.h"
 #include "dtm/diagnostics/QLM730FFBlockViews.h"
 #include "platform/mfc/modulestate.h"
@@ -105,8 +107,10 @@ bool QLM730POOCX::OnDTMPOCreateView(int id)
     };
     switch (id) {
     case 46: show(new (std::nothrow) CLinkObject(&m_XmtrDoc), 288, 3, false); break;
+    case 54: show(new (std::nothrow) CTrendViewPage(&m_XmtrDoc), 285, 8, true); break;
     case 55: show(new (std::nothrow) CStatusList(&m_XmtrDoc), 287, 3, false); break;
     case 132: show(new (std::nothrow) CParameterList(&m_XmtrDoc), 286, 9, false); break;
+    case 144: show(new (std::nothrow) CDeviceCommand(&m_XmtrDoc), 291, 11, true); break;
     default: break;
     }
     return true;

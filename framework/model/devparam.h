@@ -77,6 +77,8 @@ public:
     // ---- trend, limits shown with it, texts
     void settrend(bool trend) { m_trend = trend; }
     bool istrend() const { return m_trend; }
+    // The audit trail records its writes (and, with audit reads, its reads).
+    bool isaudittrail() const { return m_isAuditTrail; }
     void SetMinVal(const CString& text) { m_minVal = text; }
     void SetMaxVal(const CString& text) { m_maxVal = text; }
     const CString& GetMinVal() const { return m_minVal; }

@@ -456,6 +456,30 @@ bool PageHost::Select(int itemId)
     return Selected() == h || (Selected() && IsInSubtree(Selected(), h));
 }
 
+bool PageHost::ShowItem(int itemId)
+{
+    if (!HasWindow() || !m_navigationEnabled)
+        return false;
+    if (FindAnywhere(itemId))
+        return Select(itemId) && m_currentItem == itemId && (m_currentPage || m_currentView);
+    // A page whose check refuses keeps the engineer, as a click in the tree would.
+    if (DTMPOPropertyPage* page = ShownPage(); page && page->m_hWnd && !page->Verify())
+        return false;
+    m_updating = true;
+    ::SendMessage(m_tree, TVM_SELECTITEM, TVGN_CARET, 0);
+    m_updating = false;
+    const int shows = m_shows;
+    m_selectingId = itemId;
+    m_hooks.CreateView(itemId);
+    m_selectingId = -1;
+    if (m_shows == shows) {
+        Leave();
+        return false;
+    }
+    m_currentItem = itemId;
+    return m_currentPage || m_currentView;
+}
+
 void PageHost::OnSelChanging(const NMTREEVIEW& nm)
 {
     (void)nm;

@@ -73,4 +73,31 @@ TEST_F(MainPOCommands, PagePicturesTheHeaderTheTreeAndThePageArea)
     EXPECT_GT(tree, 200);
 }
 
+TEST_F(MainPOCommands, PageOpensTheDeviceCommandsByTheirIdAndTheAuditTrailFromTheToolbar)
+{
+    // Item 144 is served outside the tree: the mode command carries each button's function.
+    struct Case {
+        const char* button;
+        const char* request;  // the mode command's data: byte count, function, option
+    } cases[] = {{"2260", "D3 02 01 00"}, {"2263", "D3 02 02 00"}, {"Calibrate", "D3 02 04 00"}};
+    for (const Case& c : cases) {
+        const frametest::RunResult r = Run(std::string("page 144 --trace --click ") + c.button);
+        ASSERT_EQ(r.code, 0) << c.button << ": " << r.err;
+        EXPECT_NE(r.err.find(std::string(c.request)), std::string::npos) << r.err;
+        EXPECT_NE(r.out.find("page 144 (outside the tree)\n"), std::string::npos) << r.out;
+    }
+    const frametest::RunResult beamlink2 = Run("page 144 --bus beamlink2 --click 2261 --png cmd.png");
+    ASSERT_EQ(beamlink2.code, 0) << beamlink2.err;
+    EXPECT_TRUE(std::filesystem::exists(m_dir + "/cmd.png"));
+
+    const frametest::RunResult audit = Run("page audit --check 2191 --png audit.png");
+    ASSERT_EQ(audit.code, 0) << audit.err;
+    EXPECT_EQ(audit.out, "page audit Audit Trail\n");
+    EXPECT_TRUE(std::filesystem::exists(m_dir + "/audit.png"));
+
+    const frametest::RunResult none = Run("page 999");
+    EXPECT_EQ(none.code, 1);
+    EXPECT_NE(none.err.find("shows nothing for item 999"), std::string::npos) << none.err;
+}
+
 }  // namespace

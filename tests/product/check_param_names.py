@@ -109,6 +109,7 @@ EXCEPTIONS = [
     ('base/pages/InterfaceTestPage.cpp', 'XML', 'default extension of a file dialog'),
     ('base/pages/LinkObject.cpp', 'UNDEFINED', 'text of an index cell'),
     ('base/pages/TrendFile.cpp', 'TRD', 'default extension of the trend file dialogs'),
+    ('base/wizards/FacAccessCodeGenerate.cpp', 'TXT', 'default extension of the access-code file dialog'),
     ('base/fbviews/*', 'BLOCK_ERR', 'fieldbus parameter named behind a block prefix, and its box caption'),
     ('base/fbviews/*', 'BLK_ERR_DESC', 'fieldbus parameter named behind a block prefix, and its box caption'),
     ('base/fbviews/*', 'ARITH_TYPE', 'caption in a function-block diagram'),
