@@ -10,6 +10,7 @@
 #include "base/pages/TrendViewPage.h"
 #include "dtm/core/QLM730POOCX.h"
 #include "dtm/diagnostics/QLM730FFBlockViews.h"
+#include "dtm/pages/X730OutputPage.h"
 #include "platform/mfc/modulestate.h"
 
 namespace {
@@ -67,11 +68,20 @@ CView* NewBlockView(int id, CQLM730Doc& doc, int& viewId)
 
 }  // namespace
 
-void QLM730POOCX::OnDTMPOCreatePage(int, CPropertyPage*& page, int& dlgId)
+void QLM730POOCX::OnDTMPOCreatePage(int id, CPropertyPage*& page, int& dlgId)
 {
-    // The item pages join here with their classes.
+    // The item pages join here with their classes; a failed allocation still names the dialog.
     page = nullptr;
     dlgId = 0;
+    switch (id) {
+    case 5:
+    case 177:
+        page = new (std::nothrow) CX730OutputPage(&m_XmtrDoc, this);
+        dlgId = CX730OutputPage::kDialogId;
+        break;
+    default:
+        break;
+    }
 }
 
 bool QLM730POOCX::OnDTMPOCreateView(int id)

@@ -33,9 +33,21 @@ public:
     bool OnDTMPOCreateView(int id) override;
     void OnDTMPORequest(int code, OrvFDT::RequestRecord* record) override;
 
-    // ---- callbacks of the pages
-    // The input page follows a new sensor type; nothing happens while it does not exist.
+    // ---- callbacks of the pages (QLM730Callbacks.cpp, the first in QLM730POOCX.cpp): each
+    // finds its target by the item of the page in the group the tree shows and does nothing
+    // while that page does not exist
+    // The input page follows a new sensor type.
     void OnSensorTypeChanged(BYTE sensorCode);
+    // New sensor limits: the sensor page of the sensor code, then the input page, then the
+    // output page.
+    void OnSensorLimitsChanged(float upperLimit, float lowerLimit);
+    // A displacer value the output page shows in auto-range mode (0 length, 1 lower range
+    // point, 2 measuring length).
+    void OnDisplacerValueChanged(float value, int which);
+    // The displacer's range forces set the output page's range values in auto-range mode.
+    void OnDisplacerForcesChanged(float upperForce, float lowerForce);
+    // The output scaling reaches the range limit page (an empty unit text: the unit stayed).
+    void OnOutputScalingChanged(CString unitText, float valueAt100, float valueAt0);
 
     // The sensor and displacer item pages of one group (9 and 10 after item 8, or 172 and 173
     // after item 171 in the factory group): the sensor page is always made anew, since its

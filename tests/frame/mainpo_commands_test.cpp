@@ -100,4 +100,19 @@ TEST_F(MainPOCommands, PageOpensTheDeviceCommandsByTheirIdAndTheAuditTrailFromTh
     EXPECT_NE(none.err.find("shows nothing for item 999"), std::string::npos) << none.err;
 }
 
+TEST_F(MainPOCommands, TheOutputPageWritesTheRangeAndTheAddressAndRefusesAnAddressAbove63)
+{
+    for (const char* bus : {"hart", "beamlink2"}) {
+        SCOPED_TRACE(bus);
+        const frametest::RunResult r = Run(std::string("page 5 --bus ") + bus +
+                                           " --set 3758=30 --click 3566 --set 3774=5 --apply --png out.png");
+        ASSERT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(r.out, "page 5 Output\n");
+        EXPECT_TRUE(std::filesystem::exists(m_dir + "/out.png"));
+        std::filesystem::remove(m_dir + "/out.png");
+    }
+    const frametest::RunResult refused = Run("page 5 --set 3774=64 --apply");
+    EXPECT_EQ(refused.code, 1) << refused.err;
+}
+
 }  // namespace

@@ -1,0 +1,47 @@
+// The page-to-page callbacks of the main presentation object: a page that changed something
+// another page shows calls one of them, and the callback hands it on to the other page, found
+// by the item of its page in the group the tree shows (the factory twin while the factory tree
+// is open). A page that does not exist takes nothing.
+#include "dtm/core/QLM730POOCX.h"
+#include "dtm/pages/X730OutputPage.h"
+#include "platform/mfc/modulestate.h"
+
+namespace {
+
+// The page of item page n as the tree shows it, as its class, or null.
+template <class Page>
+Page* PageOf(QLM730POOCX& po, int n, bool factoryTree)
+{
+    return dynamic_cast<Page*>(po.OnGetPage(QLM730POOCX::ItemOfPage(n, factoryTree)));
+}
+
+constexpr int kOutputPage = 5;
+
+}  // namespace
+
+void QLM730POOCX::OnSensorLimitsChanged(float upperLimit, float lowerLimit)
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    const bool factory = OnGetFactoryOpen();
+    // The sensor page of the sensor code (item page 9) and the input page (3) take the limits
+    // before the output page, once their classes exist.
+    if (CX730OutputPage* page = PageOf<CX730OutputPage>(*this, kOutputPage, factory))
+        page->SetSensorLimits(upperLimit, lowerLimit);
+}
+
+void QLM730POOCX::OnDisplacerValueChanged(float value, int which)
+{
+    if (CX730OutputPage* page = PageOf<CX730OutputPage>(*this, kOutputPage, OnGetFactoryOpen()))
+        page->SetDisplacerValueText(value, which);
+}
+
+void QLM730POOCX::OnDisplacerForcesChanged(float upperForce, float lowerForce)
+{
+    if (CX730OutputPage* page = PageOf<CX730OutputPage>(*this, kOutputPage, OnGetFactoryOpen()))
+        page->SetRangeFromForces(upperForce, lowerForce);
+}
+
+void QLM730POOCX::OnOutputScalingChanged(CString, float, float)
+{
+    // The range limit page (item page 6) takes the scaling once its class exists.
+}
