@@ -10,6 +10,7 @@
 #include "base/pages/TrendViewPage.h"
 #include "dtm/core/QLM730POOCX.h"
 #include "dtm/diagnostics/QLM730FFBlockViews.h"
+#include "dtm/pages/X730CharacterizationPage.h"
 #include "dtm/pages/X730OutputPage.h"
 #include "platform/mfc/modulestate.h"
 
@@ -74,6 +75,14 @@ void QLM730POOCX::OnDTMPOCreatePage(int id, CPropertyPage*& page, int& dlgId)
     page = nullptr;
     dlgId = 0;
     switch (id) {
+    case 4:
+    case 176:
+        if (m_XmtrDoc.IsRunningWithFFh1())
+            page = new (std::nothrow) C730CharacterizationFFPage(&m_XmtrDoc);
+        else
+            page = new (std::nothrow) C730CharacterizationPage(&m_XmtrDoc);
+        dlgId = C730CharacterizationPage::kDialogId;
+        break;
     case 5:
     case 177:
         page = new (std::nothrow) CX730OutputPage(&m_XmtrDoc, this);
