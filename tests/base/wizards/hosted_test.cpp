@@ -9,9 +9,8 @@
 
 #include "base/wizards/OrvWizard.h"
 #include "framework/bo/dtmbo.h"
-#include "tests/po/hosted_po.h"
+#include "tests/base/hosted_satellite.h"
 #include "tests/po/po_fixture.h"
-#include "tests/base/satellite_fixture.h"
 
 namespace {
 
@@ -27,20 +26,9 @@ std::string Satellite(UINT id)
     return s.Str();
 }
 
-class HostedWizard : public potest::HostedPO {
+// The test's own texts come from the product's satellite, as the wizards' do.
+class HostedWizard : public basetest::HostedWithSatellite {
 protected:
-    // The test's own texts come from the product's satellite, as the wizards' do.
-    void SetUp() override
-    {
-        potest::HostedPO::SetUp();
-        satellite.Load();
-    }
-    void TearDown() override
-    {
-        potest::HostedPO::TearDown();
-        satellite.Unload();
-    }
-
     void OpenWizards()
     {
         OpenInstance(true);
@@ -68,7 +56,6 @@ protected:
         }
         return out;
     }
-    basetest::ProgramSatellite satellite;
 
     std::vector<std::string> Trace() const
     {

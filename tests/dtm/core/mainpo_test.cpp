@@ -370,7 +370,7 @@ TEST_F(MainPOTest, ItemsWhosePagesDoNotExistYetShowTheEmptyPageArea)
     Open(Bus::Hart, true);
     ASSERT_FALSE(HasFatalFailure());
     for (const orvframe::TreeEntry& e : orvframe::ReadTree(Tree())) {
-        if (e.id == 4 || e.id == 5 || e.id == 54 || e.id == 55 || e.id == 132)  // pages that show on their own
+        if (e.id == 4 || e.id == 5 || e.id == 54 || e.id == 55 || e.id == 132)  // the characterization, output, trend and grid list pages
             continue;
         ASSERT_TRUE(po->SelectItem(e.id)) << e.id;
         orvplat::PumpUntilIdle();

@@ -1,7 +1,10 @@
 #include "testwizards.h"
 
+#include "base/pages/IdentifierPage.h"
 #include "base/wizards/HartCalmA.h"
 #include "base/wizards/HartMaintenance.h"
+#include "base/wizards/HartRezero.h"
+#include "base/wizards/HartTestOutput.h"
 #include "base/wizards/OrvCalmA.h"
 #include "base/wizards/WriteProtectDlg.h"
 #include "base/wizards/XmtrTestOutput.h"
@@ -18,6 +21,17 @@ constexpr int kTestOutputDialog = 257;
 constexpr int kCalmADialog = 258;
 constexpr int kHartCalmADialog = 259;
 constexpr int kMaintenancePage = 10;  // the page type of maintenance wizards
+// The HART operations, each on its own dialog.
+constexpr int kHartGroup = 40;
+constexpr int kHartLastItem = 43;
+constexpr int kLoopTestDialog = 260;
+constexpr int kRezeroDialog = 261;
+constexpr int kCalibrationPage = 6;  // the page type of the wizards that rezero
+// The library's identification pages, as item pages.
+constexpr int kIdentGroup = 50;
+constexpr int kIdentLastItem = 52;
+constexpr int kIdentifierDialog = 253;
+constexpr int kHartIdentifierDialog = 275;
 
 }  // namespace
 
@@ -35,6 +49,8 @@ bool TestWizardPO::OnDTMPOGetGroupRanges(OrvFDT::DTMPOItemMap& ranges)
     ranges.RemoveAll();
     ranges.SetAt(kGroup, kLastItem);
     ranges.SetAt(kOutputGroup, kOutputLastItem);
+    ranges.SetAt(kHartGroup, kHartLastItem);
+    ranges.SetAt(kIdentGroup, kIdentLastItem);
     return true;
 }
 
@@ -51,10 +67,17 @@ bool TestWizardPO::OnDTMPOGetStatusItems(OrvFDT::DTMPOItemMap& items)
     return false;
 }
 
-void TestWizardPO::OnDTMPOCreatePage(int, CPropertyPage*& page, int& dlgId)
+void TestWizardPO::OnDTMPOCreatePage(int id, CPropertyPage*& page, int& dlgId)
 {
     page = nullptr;
     dlgId = 0;
+    if (id == 51) {
+        page = new CIdentifierPage(&m_XmtrDoc);
+        dlgId = kIdentifierDialog;
+    } else if (id == 52) {
+        page = new CHartIdentifierPage(&m_XmtrDoc);
+        dlgId = kHartIdentifierDialog;
+    }
 }
 
 int TestWizardPO::OnDTMPOBuildTree(bool first, bool, bool)
@@ -77,6 +100,15 @@ int TestWizardPO::OnDTMPOBuildTree(bool first, bool, bool)
     OnInsertTreeItem("mA Calibration", output, 24, nullptr);
     OnInsertTreeItem("Loop Current Trim", output, 25, nullptr);
     groups.SetAt(kOutputGroup, output);
+    HTREEITEM hart = OnInsertTreeItem("HART Operations", TVI_ROOT, kHartGroup, nullptr);
+    OnInsertTreeItem("Rezero", hart, 41, nullptr);
+    OnInsertTreeItem("HART Loop Test", hart, 42, nullptr);
+    OnInsertTreeItem("HART mA Loop Test", hart, 43, nullptr);
+    groups.SetAt(kHartGroup, hart);
+    HTREEITEM ident = OnInsertTreeItem("Identification", TVI_ROOT, kIdentGroup, nullptr);
+    OnInsertItemPage("Identifier", ident, 51, nullptr);
+    OnInsertItemPage("HART Identifier", ident, 52, nullptr);
+    groups.SetAt(kIdentGroup, ident);
     return 1;
 }
 
@@ -87,6 +119,7 @@ bool TestWizardPO::OnDTMPOCreateView(int id)
     CQLM730Doc* doc = &m_XmtrDoc;
     CPropertyPage* wizard = nullptr;
     int dialog = kWizardDialog;
+    int pageType = kMaintenancePage;
     switch (id) {
     case 2: wizard = new CWriteProtectDlg(doc); break;
     case 3: wizard = new CHartReset(doc); break;
@@ -98,10 +131,19 @@ bool TestWizardPO::OnDTMPOCreateView(int id)
     case 23: wizard = new CXmtrTestDigital3Meas(doc), dialog = kTestOutputDialog; break;
     case 24: wizard = new CXmtrCalmA(doc), dialog = kCalmADialog; break;
     case 25: wizard = new CHartCalmA(doc), dialog = kHartCalmADialog; break;
+    case 41: wizard = new CHartRezero(doc), dialog = kRezeroDialog, pageType = kCalibrationPage; break;
+    case 42: wizard = new CHartTestOutput(doc), dialog = kLoopTestDialog; break;
+    case 43: wizard = new CXmtrHartTestMa(doc), dialog = kLoopTestDialog; break;
+    case 51:
+    case 52:
+        // The item pages the host holds.
+        if (CPropertyPage* page = OnGetPage(id))
+            OnCreatePropertyPage(page, id == 51 ? kIdentifierDialog : kHartIdentifierDialog, 0, id, true, true);
+        break;
     default: break;
     }
     if (wizard)
-        OnCreatePropertyPage(wizard, dialog, kMaintenancePage, id, false, true);
+        OnCreatePropertyPage(wizard, dialog, pageType, id, false, true);
     return true;
 }
 

@@ -3,7 +3,9 @@
 // Protection", 3 "Device Reset", 4 "Self Test", 5 "Return from Fixed Output" and 6 "Reset
 // Configuration Changed Flag"; 20 "Output and Calibration" (group) with 21 "Loop Test", 22
 // "Digital Output Test", 23 "Three Measurements Test", 24 "mA Calibration" and 25 "Loop Current
-// Trim". Selecting an item starts its wizard.
+// Trim"; 40 "HART Operations" (group) with 41 "Rezero", 42 "HART Loop Test" and 43 "HART mA
+// Loop Test"; 50 "Identification" (group) with the library's identification pages as the item
+// pages 51 "Identifier" and 52 "HART Identifier". Selecting a tree item starts its wizard.
 #pragma once
 
 #include "OrvTestPO.h"
