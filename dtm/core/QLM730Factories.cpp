@@ -10,7 +10,10 @@
 #include "base/pages/TrendViewPage.h"
 #include "dtm/core/QLM730POOCX.h"
 #include "dtm/diagnostics/QLM730FFBlockViews.h"
+#include "dtm/pages/X730AlarmLevelPage.h"
+#include "dtm/pages/X730AlarmMapPage.h"
 #include "dtm/pages/X730CharacterizationPage.h"
+#include "dtm/pages/X730LCDPage.h"
 #include "dtm/pages/X730OutputPage.h"
 #include "platform/mfc/modulestate.h"
 
@@ -87,6 +90,20 @@ void QLM730POOCX::OnDTMPOCreatePage(int id, CPropertyPage*& page, int& dlgId)
     case 177:
         page = new (std::nothrow) CX730OutputPage(&m_XmtrDoc, this);
         dlgId = CX730OutputPage::kDialogId;
+        break;
+    case 11:
+    case 181:
+        page = new (std::nothrow) CX730AlarmLevelPage(&m_XmtrDoc, this);
+        dlgId = CX730AlarmLevelPage::kDialogId;
+        break;
+    case 12:
+        page = new (std::nothrow) CX730AlarmMapPage(&m_XmtrDoc);
+        dlgId = CX730AlarmMapPage::kDialogId;
+        break;
+    case 13:
+    case 182:
+        page = new (std::nothrow) CX730LCDPage(&m_XmtrDoc);
+        dlgId = CX730LCDPage::kDialogId;
         break;
     default:
         break;

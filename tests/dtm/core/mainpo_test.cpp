@@ -370,7 +370,8 @@ TEST_F(MainPOTest, ItemsWhosePagesDoNotExistYetShowTheEmptyPageArea)
     Open(Bus::Hart, true);
     ASSERT_FALSE(HasFatalFailure());
     for (const orvframe::TreeEntry& e : orvframe::ReadTree(Tree())) {
-        if (e.id == 4 || e.id == 5 || e.id == 54 || e.id == 55 || e.id == 132)  // the characterization, output, trend and grid list pages
+        // the characterization, output, alarm level and LCD pages, the trend and grid list pages
+        if (e.id == 4 || e.id == 5 || e.id == 11 || e.id == 13 || e.id == 54 || e.id == 55 || e.id == 132)
             continue;
         ASSERT_TRUE(po->SelectItem(e.id)) << e.id;
         orvplat::PumpUntilIdle();
@@ -378,7 +379,7 @@ TEST_F(MainPOTest, ItemsWhosePagesDoNotExistYetShowTheEmptyPageArea)
         EXPECT_EQ(po->OnGetCurrentView(), nullptr) << e.id;
     }
     // The page factory makes no page and names no dialog for any item yet.
-    for (int id : {1, 2, 9, 13, 14, 170, 171, 172, 182, 183, 190}) {
+    for (int id : {1, 2, 9, 14, 170, 171, 172, 183, 190}) {
         CPropertyPage* page = reinterpret_cast<CPropertyPage*>(1);
         int dialog = -1;
         dlg->OnDTMPOCreatePage(id, page, dialog);
