@@ -70,6 +70,53 @@ void UserMessage(OrvFDT::FDTXmtrDoc* doc, const CString& text)
         po->IFdtDialog_UserDialog(text, 0);
 }
 
+// Sets a document parameter, showing the document's error when it fails, and marks it.
+template <typename V>
+void Store(OrvFDT::DTMPOPropertyPage& page, const char* name, V value, bool mark)
+{
+    OrvFDT::FDTXmtrDoc* doc = page.GetXmtrDoc();
+    if (!doc->SetVariable(name, value))
+        ShowDocumentError(page);
+    if (mark)
+        doc->SetVariableModified(name, true);
+}
+
+void PutTypeAndCount(OrvFDT::DTMPOPropertyPage& page, int type, int count, bool mark)
+{
+    Store(page, "CHARPV", static_cast<BYTE>(type), mark);
+    Store(page, "NUMPAIRS", static_cast<BYTE>(count & 0xFF), mark);
+}
+
+// All 32 points as the document holds them; a point below 'markBelow' is marked, X then Y.
+template <typename X, typename Y>
+void PutPoints(OrvFDT::DTMPOPropertyPage& page, const X* xs, const Y* ys, int markBelow)
+{
+    for (int i = 0; i < kMaxPoints; ++i) {
+        Store(page, Name("XVAL%d", i).GetString(), xs[i], i < markBelow);
+        Store(page, Name("YVAL%d", i).GetString(), ys[i], i < markBelow);
+    }
+}
+
+// After an edit: the points below the count, X then Y, then the count and the type.
+void MarkEdited(OrvFDT::FDTXmtrDoc* doc, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        doc->SetVariableModified(Name("XVAL%d", i), true);
+        doc->SetVariableModified(Name("YVAL%d", i), true);
+    }
+    doc->SetVariableModified("NUMPAIRS", true);
+    doc->SetVariableModified("CHARPV", true);
+}
+
+// The pending point is exchanged only while the engineer works on it.
+bool EnteringPoint(HWND page)
+{
+    const HWND focus = ::GetFocus();
+    return focus && page &&
+           (focus == ::GetDlgItem(page, kEditX) || focus == ::GetDlgItem(page, kEditY) ||
+            focus == ::GetDlgItem(page, kAdd) || focus == ::GetDlgItem(page, kModify));
+}
+
 // The text with each "%s" in turn replaced by the next argument; nothing else of the text is
 // taken as a format.
 CString FillIn(CString text, std::initializer_list<const char*> args)
@@ -179,12 +226,8 @@ C730CharacterizationPage::~C730CharacterizationPage() = default;
 
 void C730CharacterizationPage::DoDataExchange(CDataExchange* pDX)
 {
-    // The pending point only while the engineer works on it; a refused entry fails here.
-    const HWND focus = ::GetFocus();
-    const bool entering = focus && m_hWnd &&
-                          (focus == ::GetDlgItem(m_hWnd, kEditX) || focus == ::GetDlgItem(m_hWnd, kEditY) ||
-                           focus == ::GetDlgItem(m_hWnd, kAdd) || focus == ::GetDlgItem(m_hWnd, kModify));
-    if (entering) {
+    // A refused entry fails the exchange here.
+    if (EnteringPoint(m_hWnd)) {
         DDX_Text(pDX, kEditX, m_fPendingX);
         DDV_MinMaxFloat(pDX, m_fPendingX, m_fXLower, m_fXUpper);
         DDX_Text(pDX, kEditY, m_nPendingY);
@@ -236,25 +279,16 @@ void C730CharacterizationPage::UpdateDocument()
 {
     if (m_hWnd)
         UpdateData(TRUE);
-    OrvFDT::FDTXmtrDoc* doc = GetXmtrDoc();
-    if (!doc->SetVariable("CHARPV", static_cast<BYTE>(m_nCurveType)))
-        ShowDocumentError(*this);
-    if (!doc->SetVariable("NUMPAIRS", static_cast<BYTE>(m_nPointCount & 0xFF)))
-        ShowDocumentError(*this);
+    int xs[kSlots];
+    BYTE ys[kSlots];
     for (int i = 0; i < kSlots; ++i) {
-        if (!doc->SetVariable(Name("XVAL%d", i), DeviceX(m_fX[i])))
-            ShowDocumentError(*this);
-        if (!doc->SetVariable(Name("YVAL%d", i), static_cast<BYTE>(m_cY[i])))
-            ShowDocumentError(*this);
+        xs[i] = DeviceX(m_fX[i]);
+        ys[i] = static_cast<BYTE>(m_cY[i]);
     }
-    if (m_bModified) {
-        for (int i = 0; i < m_nPointCount; ++i) {
-            doc->SetVariableModified(Name("XVAL%d", i), true);
-            doc->SetVariableModified(Name("YVAL%d", i), true);
-        }
-        doc->SetVariableModified("NUMPAIRS", true);
-        doc->SetVariableModified("CHARPV", true);
-    }
+    PutTypeAndCount(*this, m_nCurveType, m_nPointCount, false);
+    PutPoints(*this, xs, ys, 0);
+    if (m_bModified)
+        MarkEdited(GetXmtrDoc(), m_nPointCount);
     m_bModified = FALSE;
 }
 
@@ -411,24 +445,14 @@ void C730CharacterizationPage::OnLoad()
         m_fX[i] = curve.x[i];
         m_cY[i] = static_cast<signed char>(curve.y[i]);
     }
-    OrvFDT::FDTXmtrDoc* doc = GetXmtrDoc();
-    if (!doc->SetVariable("CHARPV", curve.type))
-        ShowDocumentError(*this);
-    doc->SetVariableModified("CHARPV", true);
-    if (!doc->SetVariable("NUMPAIRS", static_cast<BYTE>(curve.count)))
-        ShowDocumentError(*this);
-    doc->SetVariableModified("NUMPAIRS", true);
+    int xs[kSlots];
+    BYTE ys[kSlots];
     for (int i = 0; i < kSlots; ++i) {
-        const CString x = Name("XVAL%d", i), y = Name("YVAL%d", i);
-        if (!doc->SetVariable(x, DeviceX(m_fX[i])))
-            ShowDocumentError(*this);
-        if (i < curve.count)
-            doc->SetVariableModified(x, true);
-        if (!doc->SetVariable(y, static_cast<BYTE>(m_cY[i])))
-            ShowDocumentError(*this);
-        if (i < curve.count)
-            doc->SetVariableModified(y, true);
+        xs[i] = DeviceX(m_fX[i]);
+        ys[i] = static_cast<BYTE>(m_cY[i]);
     }
+    PutTypeAndCount(*this, curve.type, curve.count, true);
+    PutPoints(*this, xs, ys, curve.count);
     m_bModified = TRUE;
     SetValues();
     UpdateCurveIcons();
@@ -453,11 +477,7 @@ C730CharacterizationFFPage::~C730CharacterizationFFPage() = default;
 
 void C730CharacterizationFFPage::DoDataExchange(CDataExchange* pDX)
 {
-    const HWND focus = ::GetFocus();
-    const bool entering = focus && m_hWnd &&
-                          (focus == ::GetDlgItem(m_hWnd, kEditX) || focus == ::GetDlgItem(m_hWnd, kEditY) ||
-                           focus == ::GetDlgItem(m_hWnd, kAdd) || focus == ::GetDlgItem(m_hWnd, kModify));
-    if (entering) {
+    if (EnteringPoint(m_hWnd)) {
         DDX_OrvelleFloat(pDX, kEditX, m_fPendingX, 4, 0, nullptr);
         DDV_OrvelleMinMaxFloat(pDX, m_fPendingX, m_fXLower, m_fXUpper, GetXmtrDoc());
         DDX_OrvelleFloat(pDX, kEditY, m_fPendingY, 4, 0, nullptr);
@@ -503,25 +523,10 @@ void C730CharacterizationFFPage::UpdateDocument()
 {
     if (m_hWnd)
         UpdateData(TRUE);
-    OrvFDT::FDTXmtrDoc* doc = GetXmtrDoc();
-    if (!doc->SetVariable("CHARPV", static_cast<BYTE>(m_nCurveType)))
-        ShowDocumentError(*this);
-    if (!doc->SetVariable("NUMPAIRS", static_cast<BYTE>(m_nPointCount & 0xFF)))
-        ShowDocumentError(*this);
-    for (int i = 0; i < kSlots; ++i) {
-        if (!doc->SetVariable(Name("XVAL%d", i), m_fX[i]))
-            ShowDocumentError(*this);
-        if (!doc->SetVariable(Name("YVAL%d", i), m_fY[i]))
-            ShowDocumentError(*this);
-    }
-    if (m_bModified) {
-        for (int i = 0; i < m_nPointCount; ++i) {
-            doc->SetVariableModified(Name("XVAL%d", i), true);
-            doc->SetVariableModified(Name("YVAL%d", i), true);
-        }
-        doc->SetVariableModified("NUMPAIRS", true);
-        doc->SetVariableModified("CHARPV", true);
-    }
+    PutTypeAndCount(*this, m_nCurveType, m_nPointCount, false);
+    PutPoints(*this, m_fX, m_fY, 0);
+    if (m_bModified)
+        MarkEdited(GetXmtrDoc(), m_nPointCount);
     m_bModified = FALSE;
 }
 
@@ -698,24 +703,8 @@ void C730CharacterizationFFPage::OnLoad()
         m_fX[i] = curve.x[i];
         m_fY[i] = curve.y[i];
     }
-    OrvFDT::FDTXmtrDoc* doc = GetXmtrDoc();
-    if (!doc->SetVariable("CHARPV", curve.type))
-        ShowDocumentError(*this);
-    doc->SetVariableModified("CHARPV", true);
-    if (!doc->SetVariable("NUMPAIRS", static_cast<BYTE>(curve.count)))
-        ShowDocumentError(*this);
-    doc->SetVariableModified("NUMPAIRS", true);
-    for (int i = 0; i < kSlots; ++i) {
-        const CString x = Name("XVAL%d", i), y = Name("YVAL%d", i);
-        if (!doc->SetVariable(x, m_fX[i]))
-            ShowDocumentError(*this);
-        if (i < curve.count)
-            doc->SetVariableModified(x, true);
-        if (!doc->SetVariable(y, m_fY[i]))
-            ShowDocumentError(*this);
-        if (i < curve.count)
-            doc->SetVariableModified(y, true);
-    }
+    PutTypeAndCount(*this, curve.type, curve.count, true);
+    PutPoints(*this, m_fX, m_fY, curve.count);
     m_bModified = TRUE;
     SetValues();
     UpdateCurveIcons();
