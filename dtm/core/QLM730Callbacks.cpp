@@ -3,6 +3,7 @@
 // by the item of its page in the group the tree shows (the factory twin while the factory tree
 // is open). A page that does not exist takes nothing.
 #include "dtm/core/QLM730POOCX.h"
+#include "dtm/pages/X730IdentityPage.h"
 #include "dtm/pages/X730OutputPage.h"
 #include "platform/mfc/modulestate.h"
 
@@ -15,6 +16,7 @@ Page* PageOf(QLM730POOCX& po, int n, bool factoryTree)
     return dynamic_cast<Page*>(po.OnGetPage(QLM730POOCX::ItemOfPage(n, factoryTree)));
 }
 
+constexpr int kIdentifierPage = 2;
 constexpr int kOutputPage = 5;
 
 }  // namespace
@@ -44,4 +46,13 @@ void QLM730POOCX::OnDisplacerForcesChanged(float upperForce, float lowerForce)
 void QLM730POOCX::OnOutputScalingChanged(CString, float, float)
 {
     // The range limit page (item page 6) takes the scaling once its class exists.
+}
+
+void QLM730POOCX::OnIdentificationChanged()
+{
+    // The identifier page is the fieldbus or the HART one, as the tree was built for the bus;
+    // it shows the texts only once its window exists.
+    CX730IdentityPage* page = PageOf<CX730IdentityPage>(*this, kIdentifierPage, OnGetFactoryOpen());
+    if (page && page->m_hWnd)
+        page->ShowIdentification();
 }

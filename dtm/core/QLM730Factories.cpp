@@ -13,6 +13,10 @@
 #include "dtm/pages/X730AlarmLevelPage.h"
 #include "dtm/pages/X730AlarmMapPage.h"
 #include "dtm/pages/X730CharacterizationPage.h"
+#include "dtm/pages/X730DevicePage.h"
+#include "dtm/pages/X730FFIdentifierPage.h"
+#include "dtm/pages/X730FailurePage.h"
+#include "dtm/pages/X730IdentifierPage.h"
 #include "dtm/pages/X730LCDPage.h"
 #include "dtm/pages/X730OutputPage.h"
 #include "platform/mfc/modulestate.h"
@@ -78,6 +82,16 @@ void QLM730POOCX::OnDTMPOCreatePage(int id, CPropertyPage*& page, int& dlgId)
     page = nullptr;
     dlgId = 0;
     switch (id) {
+    case 2:
+    case 174:
+        if (m_XmtrDoc.IsRunningWithFFh1()) {
+            page = new (std::nothrow) CX730FFIdentifierPage(&m_XmtrDoc);
+            dlgId = CX730FFIdentifierPage::kDialogId;
+        } else {
+            page = new (std::nothrow) CX730IdentifierPage(&m_XmtrDoc);
+            dlgId = CX730IdentifierPage::kDialogId;
+        }
+        break;
     case 4:
     case 176:
         if (m_XmtrDoc.IsRunningWithFFh1())
@@ -90,6 +104,16 @@ void QLM730POOCX::OnDTMPOCreatePage(int id, CPropertyPage*& page, int& dlgId)
     case 177:
         page = new (std::nothrow) CX730OutputPage(&m_XmtrDoc, this);
         dlgId = CX730OutputPage::kDialogId;
+        break;
+    case 7:
+    case 179:
+        page = new (std::nothrow) CX730FailurePage(&m_XmtrDoc, this);
+        dlgId = CX730FailurePage::kDialogId;
+        break;
+    case 8:
+    case 180:
+        page = new (std::nothrow) CX730DevicePage(&m_XmtrDoc);
+        dlgId = CX730DevicePage::kDialogId;
         break;
     case 11:
     case 181:

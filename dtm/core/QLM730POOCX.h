@@ -48,6 +48,9 @@ public:
     void OnDisplacerForcesChanged(float upperForce, float lowerForce);
     // The output scaling reaches the range limit page (an empty unit text: the unit stayed).
     void OnOutputScalingChanged(CString unitText, float valueAt100, float valueAt0);
+    // The identification texts of the document changed (factory basic configuration, a new
+    // serial number): the identifier page shows them while its window exists.
+    void OnIdentificationChanged();
 
     // The sensor and displacer item pages of one group (9 and 10 after item 8, or 172 and 173
     // after item 171 in the factory group): the sensor page is always made anew, since its

@@ -470,6 +470,7 @@ const char* UsageText()
            "                               an id the tree lacks opens what the DTM serves for it, and\n"
            "                               'audit' the audit trail (the toolbar's Audit Trail):\n"
            "    --set CONTROL=TEXT         type into a control (CONTROL: its id or its text; repeatable)\n"
+           "                               (a date picker: pick the date, YYYY-MM-DD or the short date)\n"
            "    --click CONTROL            click a button or toolbar button\n"
            "    --check CONTROL            check a check box\n"
            "    --select CONTROL=INDEX     pick an entry of a combo box, list or tab\n"

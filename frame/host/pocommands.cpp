@@ -1,6 +1,7 @@
 #include "frame/host/pocommands.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <utility>
@@ -11,6 +12,7 @@
 #include "frame/host/viewshot.h"
 #include "platform/gdi/orvgdi.h"
 #include "platform/win32/clock.h"
+#include "platform/win32/locale.h"
 #include "platform/win32/useractions.h"
 #include "platform/win32/window.h"
 
@@ -34,6 +36,23 @@ bool SplitAssignment(const std::string& text, PresentationAction& action)
 bool IsIndex(const std::string& s)
 {
     return !s.empty() && s.size() <= 6 && s.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// A date picked in a date-and-time picker: the year-month-day form (2024-05-20) or the
+// platform's short date.
+bool PickDateText(HWND picker, const std::string& text)
+{
+    WORD y = 0, m = 0, d = 0;
+    unsigned yy = 0, mm = 0, dd = 0;
+    char tail = 0;
+    if (std::sscanf(text.c_str(), "%4u-%2u-%2u%c", &yy, &mm, &dd, &tail) == 3) {
+        y = static_cast<WORD>(yy);
+        m = static_cast<WORD>(mm);
+        d = static_cast<WORD>(dd);
+    } else if (!orvplat::ParseShortDate(text, y, m, d)) {
+        return false;
+    }
+    return orvplat::user::PickDate(picker, y, m, d);
 }
 
 // The machine's clock, moved on at once over every wait, so that the DTM's timed work (its
@@ -276,9 +295,12 @@ bool PresentationRun::Act(const PresentationAction& a, HWND root)
             return false;
         const std::string cls = ClassOf(w);
         if (a.kind == "set") {
-            done = cls == "combobox" && (::GetWindowLong(w, GWL_STYLE) & 0x3) == CBS_DROPDOWNLIST
-                       ? orvplat::user::SelectComboText(w, a.value)
-                       : orvplat::user::Type(w, a.value);
+            if (cls == "sysdatetimepick32")
+                done = PickDateText(w, a.value);
+            else
+                done = cls == "combobox" && (::GetWindowLong(w, GWL_STYLE) & 0x3) == CBS_DROPDOWNLIST
+                           ? orvplat::user::SelectComboText(w, a.value)
+                           : orvplat::user::Type(w, a.value);
         } else if (a.kind == "check") {
             done = ::SendMessage(w, BM_GETCHECK, 0, 0) == BST_CHECKED || orvplat::user::Click(w);
         } else if (a.kind == "spin") {

@@ -339,13 +339,15 @@ TEST_F(MainPOTest, RequestsOfTheCurveTheAuditTrailAndTheDeviceCommandsActOnlyOnT
     EXPECT_TRUE(other.result);
 
     // 9/7 and 12 without their pages, and 9 with another sub-code: nothing.
+    CPropertyPage* shown = po->OnGetCurrentPage();
     for (const auto& [code, value] : {std::pair{9, 7}, std::pair{9, 5}, std::pair{12, 1}}) {
         OrvFDT::RequestRecord record;
         record.value = value;
         record.text = "2024-05-16 10:00:00~TAGNMB~Tag~Write~TANK2";
         dlg->OnDTMPORequest(code, &record);
         EXPECT_EQ(record.value, value);
-        EXPECT_EQ(po->OnGetCurrentPage(), nullptr);
+        EXPECT_EQ(po->OnGetCurrentPage(), shown);
+        EXPECT_EQ(po->OnGetAudittrailPage(), nullptr);
     }
     // 9/6 shows the audit trail (dialog 290, page type 3); 9/7 then reaches it.
     OrvFDT::RequestRecord open;
@@ -370,8 +372,10 @@ TEST_F(MainPOTest, ItemsWhosePagesDoNotExistYetShowTheEmptyPageArea)
     Open(Bus::Hart, true);
     ASSERT_FALSE(HasFatalFailure());
     for (const orvframe::TreeEntry& e : orvframe::ReadTree(Tree())) {
-        // the characterization, output, alarm level and LCD pages, the trend and grid list pages
+        // the characterization, output, alarm level, LCD and trend pages, the grid list pages
         if (e.id == 4 || e.id == 5 || e.id == 11 || e.id == 13 || e.id == 54 || e.id == 55 || e.id == 132)
+            continue;
+        if (e.id == 1 || e.id == 2 || e.id == 7 || e.id == 8)  // the identifier, failsafe and exterior pages
             continue;
         ASSERT_TRUE(po->SelectItem(e.id)) << e.id;
         orvplat::PumpUntilIdle();
@@ -379,7 +383,7 @@ TEST_F(MainPOTest, ItemsWhosePagesDoNotExistYetShowTheEmptyPageArea)
         EXPECT_EQ(po->OnGetCurrentView(), nullptr) << e.id;
     }
     // The page factory makes no page and names no dialog for any item yet.
-    for (int id : {1, 2, 9, 14, 170, 171, 172, 183, 190}) {
+    for (int id : {1, 9, 14, 170, 171, 172, 183, 190}) {
         CPropertyPage* page = reinterpret_cast<CPropertyPage*>(1);
         int dialog = -1;
         dlg->OnDTMPOCreatePage(id, page, dialog);

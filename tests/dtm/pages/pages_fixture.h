@@ -131,6 +131,13 @@ protected:
     }
 
     static OrvFDT::FDTConfigError& Errors(CQLM730Doc& doc) { return *doc.GetFDTAppInfo()->GetErrorInstance(); }
+    // A byte parameter of the document, which must read.
+    static BYTE Byte(CQLM730Doc& doc, const char* name)
+    {
+        BYTE v = 0;
+        EXPECT_TRUE(doc.GetVariable(name, &v)) << name;
+        return v;
+    }
 
     // The error displays and messages the pages show, as the user agent sees them.
     orvtest::RecordingAgent agent;
