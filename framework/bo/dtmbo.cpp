@@ -37,6 +37,10 @@ CString ValuesText(const DevCmdSet& set, const CStringArray& names)
     return text;
 }
 
+// The names of the instance's shared settings among the data set's settings.
+constexpr const char* kSettingWord = "DTMSetting";
+constexpr const char* kRequestBlockSize = "RequestBlockSize";
+
 // The message of hook 33: the sensor of the version record, then the stored sensor.
 constexpr const char* kSensorCheckMessage =
     "The device description is made for sensor code %u, the data set holds sensor code %u. Connect anyway?";
@@ -167,6 +171,26 @@ void DTMBO::SetSetting(const char* name, LONG value)
 {
     if (name)
         m_settings[name] = value;
+}
+
+DWORD DTMBO::GetDTMSetting() const
+{
+    return static_cast<DWORD>(GetSetting(kSettingWord, static_cast<LONG>(kDefaultDTMSetting)));
+}
+
+void DTMBO::SetDTMSetting(DWORD setting) { SetSetting(kSettingWord, static_cast<LONG>(setting)); }
+
+SHORT DTMBO::GetRequestBlockSize() const
+{
+    return static_cast<SHORT>(GetSetting(kRequestBlockSize, kDefaultRequestBlockSize));
+}
+
+bool DTMBO::SetRequestBlockSize(SHORT size)
+{
+    if (size <= 0)
+        return false;
+    SetSetting(kRequestBlockSize, size);
+    return true;
 }
 
 // ---- per-class operations with framework bodies ------------------------------------------

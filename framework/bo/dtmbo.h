@@ -467,6 +467,17 @@ public:
     // Named settings of the data set (persisted with it).
     LONG GetSetting(const char* name, LONG defaultValue = 0) const;
     void SetSetting(const char* name, LONG value);
+    // The settings of this DTM instance that all its presentation objects share: the setting
+    // word (bits 8 to 23 hold four update cycles of 4 bits) and the request block size, which
+    // IDtmOrvBO::SetNewRequestBlockSize sets. Until they are set, every cycle is 1 and the
+    // block size 10.
+    static constexpr DWORD kDefaultDTMSetting = 0x00111100;
+    static constexpr SHORT kDefaultRequestBlockSize = 10;
+    DWORD GetDTMSetting() const;
+    void SetDTMSetting(DWORD setting);
+    SHORT GetRequestBlockSize() const;
+    // False, keeping the size, for a size that is not above 0.
+    bool SetRequestBlockSize(SHORT size);
 
     // The audit-trail entries recorded, the newest kAuditKept, each as the presentation objects
     // receive it: "date time~key~description~access~new value" (a function event has the key

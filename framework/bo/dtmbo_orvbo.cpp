@@ -1012,10 +1012,7 @@ HRESULT DTMBO::IDtmOrvBO_DTMSettingChanged(BSTR ocxid, VARIANT_BOOL* result)
 
 HRESULT DTMBO::IDtmOrvBO_SetNewRequestBlockSize(BSTR, SHORT size)
 {
-    if (size <= 0)
-        return E_INVALIDARG;
-    SetSetting("RequestBlockSize", size);
-    return S_OK;
+    return SetRequestBlockSize(size) ? S_OK : E_INVALIDARG;
 }
 
 // ---- audit trail and trace -------------------------------------------------------------------

@@ -24,10 +24,6 @@ namespace OrvFDT {
 
 namespace {
 
-// The DTM-instance settings the presentation object keeps in the business object's data set.
-constexpr const char* kDTMSetting = "DTMSetting";
-constexpr const char* kRequestBlockSize = "RequestBlockSize";
-
 CComBSTR Bstr(const CString& s) { return CComBSTR(s.GetString()); }
 
 // A copy of a bitmap, or null.
@@ -393,29 +389,28 @@ bool DTMPO::SetParameterTokenString(CString name, CString codedList)
            ok == VARIANT_TRUE;
 }
 
+// The settings belong to the DTM instance: its business object keeps them for every
+// presentation object and saves them with its data set.
 DWORD DTMPO::GetFromDTMSetting()
 {
-    return Live() && m_framework ? static_cast<DWORD>(m_framework->GetSetting(kDTMSetting)) : 0;
+    return Live() && m_framework ? m_framework->GetDTMSetting() : 0;
 }
 
 void DTMPO::SetToDTMSetting(DWORD setting)
 {
     if (Live() && m_framework)
-        m_framework->SetSetting(kDTMSetting, static_cast<LONG>(setting));
+        m_framework->SetDTMSetting(setting);
 }
 
 short DTMPO::GetRequestBlockSize()
 {
-    return Live() && m_framework ? static_cast<short>(m_framework->GetSetting(kRequestBlockSize)) : 0;
+    return Live() && m_framework ? m_framework->GetRequestBlockSize() : 0;
 }
 
 void DTMPO::SetRequestBlockSize(short size)
 {
-    if (!Live())
-        return;
-    if (m_framework)
-        m_framework->SetSetting(kRequestBlockSize, size);
-    if (m_bo)
+    // The business object decides which sizes it takes.
+    if (Live() && m_bo)
         m_bo->SetNewRequestBlockSize(Bstr(m_ocxId), size);
 }
 

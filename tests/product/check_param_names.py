@@ -104,6 +104,8 @@ EXCEPTIONS = [
     ('dtm/core/QLM730Tree.cpp', 'LCD', 'caption of a navigation item'),
     ('dtm/core/QLM730PO2OCX.cpp', 'SETTINGS', 'caption of a navigation item'),
     ('dtm/core/QLM730PO2OCX.cpp', 'MESSAGES', 'caption of a navigation item'),
+    ('dtm/pages/X730PreSettingPage.cpp', '_h', 'default-file suffix of the HART bus'),
+    ('dtm/pages/X730PreSettingPage.cpp', '_f', 'default-file suffix of the fieldbus'),
     ('base/pages/FBCyclicLists.cpp', 'BLOCK_ERR', 'fieldbus parameter named behind a block prefix'),
     ('base/pages/FBCyclicLists.cpp', 'BLK_ERR_DESC', 'fieldbus parameter named behind a block prefix'),
     ('base/pages/InterfaceTestPage.cpp', 'XML', 'default extension of a file dialog'),

@@ -1,8 +1,8 @@
 // The settings presentation object ("DTM Settings"): its tree built and built again, the group
 // tables, what its factories hand the second frame dialog for every item, its requests, the
 // messages its window hands on, and what request 7 reaches with the main presentation object
-// open beside it. The module's own object opens for the business object's function 3, with the
-// empty page area for its settings items and its log message view taking the framework's
+// open beside it. The module's own object opens for the business object's function 3, with its
+// settings pages for the settings items and its log message view taking the framework's
 // messages.
 #include "settingspo_fixture.h"
 
@@ -141,7 +141,7 @@ TEST_F(SettingsPOTest, TheGroupTablesAndThePageFactoryAnswerTheSettingsItems)
         EXPECT_EQ(Entries(defaults), "1=2 20=21");
     }
 
-    // The module has no settings page classes yet: the dialogs are named all the same.
+    // Both make a page for items 2 and 3, the module its own settings pages.
     const struct {
         int id;
         int dialog;
@@ -154,12 +154,19 @@ TEST_F(SettingsPOTest, TheGroupTablesAndThePageFactoryAnswerTheSettingsItems)
             h->dlg->OnDTMPOCreatePage(c.id, page, dialog);
             EXPECT_EQ(dialog, c.dialog);
             auto* made = dynamic_cast<TestSettingsPage*>(page);
-            EXPECT_EQ(page != nullptr, h == program && c.dialog != 0);
+            EXPECT_EQ(page != nullptr, c.dialog != 0);
+            EXPECT_EQ(made != nullptr, h == program && c.dialog != 0);
             if (made) {
                 EXPECT_EQ(made->item, c.id);
                 EXPECT_EQ(made->host, h->dlg);
                 EXPECT_EQ(made->GetXmtrDoc(), h->po->GetXmtrDoc());
-                delete made;
+            }
+            if (auto* base = dynamic_cast<OrvFDT::DTMPOPropertyPage*>(page)) {
+                EXPECT_EQ(base->GetXmtrDoc(), h->po->GetXmtrDoc());
+                if (h == module) {
+                    EXPECT_EQ(base->GetHelpID(), 0x20000 + c.dialog);
+                }
+                delete base;
             }
         }
     }
@@ -426,13 +433,15 @@ TEST_F(SettingsPOTest, TheModulesObjectOpensForDtmSettingsWithItsLogMessageView)
     }
     CComPtr<IDispatch> dispatch = s->host.As<IDispatch>();
     EXPECT_EQ(static_cast<void*>(dispatch.p), static_cast<void*>(s->host.As<IDtmActiveXControl>().p));
-    // Its settings pages do not exist yet: the page area stays empty.
+    // Its settings pages: the group shows the pre-setting page.
     for (int id : {1, 2, 3}) {
         ASSERT_TRUE(s->po->SelectItem(id)) << id;
-        EXPECT_EQ(s->po->OnGetCurrentPage(), nullptr) << id;
-        EXPECT_EQ(s->po->OnGetPage(id), nullptr) << id;
+        const int item = id == 3 ? 3 : 2;
+        EXPECT_EQ(s->po->OnGetCurrentPage(), s->po->OnGetPage(item)) << id;
+        ASSERT_TRUE(s->po->OnGetCurrentPage()) << id;
+        EXPECT_TRUE(s->po->OnGetCurrentPage()->m_hWnd) << id;
+        EXPECT_EQ(s->dlg->PagesShown().back().dlgId, item == 2 ? 1043 : 1086) << id;
     }
-    EXPECT_TRUE(s->dlg->PagesShown().empty());
     ASSERT_TRUE(s->po->SelectItem(20));
     EXPECT_EQ(s->po->OnGetCurrentItem(), 21);
     ASSERT_TRUE(dynamic_cast<CLogMessageView*>(s->po->OnGetCurrentPage()));
