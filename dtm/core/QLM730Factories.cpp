@@ -3,13 +3,16 @@
 // here yet leaves the framework's page area empty.
 #include <new>
 
+#include "base/pages/DeviceCommand.h"
 #include "base/pages/LinkObject.h"
 #include "base/pages/ParameterList.h"
 #include "base/pages/StatusList.h"
+#include "base/pages/TrendViewPage.h"
 #include "dtm/core/QLM730POOCX.h"
 #include "dtm/diagnostics/QLM730FFBlockViews.h"
 #include "dtm/pages/X730AlarmLevelPage.h"
 #include "dtm/pages/X730AlarmMapPage.h"
+#include "dtm/pages/X730CharacterizationPage.h"
 #include "dtm/pages/X730DevicePage.h"
 #include "dtm/pages/X730FFIdentifierPage.h"
 #include "dtm/pages/X730FailurePage.h"
@@ -96,6 +99,14 @@ void QLM730POOCX::OnDTMPOCreatePage(int id, CPropertyPage*& page, int& dlgId)
         page = new (std::nothrow) CX730InputPage(&m_XmtrDoc, this);
         dlgId = CX730InputPage::kDialogId;
         break;
+    case 4:
+    case 176:
+        if (m_XmtrDoc.IsRunningWithFFh1())
+            page = new (std::nothrow) C730CharacterizationFFPage(&m_XmtrDoc);
+        else
+            page = new (std::nothrow) C730CharacterizationPage(&m_XmtrDoc);
+        dlgId = C730CharacterizationPage::kDialogId;
+        break;
     case 5:
     case 177:
         page = new (std::nothrow) CX730OutputPage(&m_XmtrDoc, this);
@@ -168,8 +179,10 @@ bool QLM730POOCX::OnDTMPOCreateView(int id)
     };
     switch (id) {
     case 46: show(new (std::nothrow) CLinkObject(&m_XmtrDoc), 288, 3, false); break;
+    case 54: show(new (std::nothrow) CTrendViewPage(&m_XmtrDoc), 285, 8, true); break;
     case 55: show(new (std::nothrow) CStatusList(&m_XmtrDoc), 287, 3, false); break;
     case 132: show(new (std::nothrow) CParameterList(&m_XmtrDoc), 286, 9, false); break;
+    case 144: show(new (std::nothrow) CDeviceCommand(&m_XmtrDoc), 291, 11, true); break;
     default: break;
     }
     return true;

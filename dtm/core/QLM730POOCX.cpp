@@ -2,6 +2,12 @@
 // requests and the page callbacks.
 #include "dtm/core/QLM730POOCX.h"
 
+#include <new>
+
+#include "base/pages/AuditTrailView.h"
+#include "base/pages/CharacterizationPage.h"
+#include "base/pages/DeviceCommand.h"
+
 #include "platform/com/combstr.h"
 #include "platform/com/comvariant.h"
 #include "platform/mfc/dynlinklibrary.h"
@@ -133,12 +139,32 @@ void QLM730POOCX::OnDTMPORequest(int code, OrvFDT::RequestRecord* record)
     case 0:
         record->value = m_XmtrDoc.m_nOverviewLevel;
         break;
+    case 1:
+        if (record->value == 0) {
+            auto* page = dynamic_cast<CCharacterizationPage*>(OnGetPage(ItemOfPage(4, OnGetFactoryOpen())));
+            record->result = page && page->GetModified();
+        }
+        break;
+    case 9:
+        if (record->value == 6) {
+            AFX_MANAGE_STATE(AfxGetStaticModuleState());
+            if (auto* view = new (std::nothrow) CAuditTrailView(&m_XmtrDoc))
+                OnCreateAuditTrail(view, 290);
+        } else if (record->value == 7) {
+            if (auto* view = dynamic_cast<CAuditTrailView*>(OnGetAudittrailPage()))
+                view->OnReceiveMessage(record->text);
+        }
+        break;
     case 10:
         record->text = kHelpFile;
         break;
     case 11:
         if (record->value == 1)
             record->value = kHelpId;
+        break;
+    case 12:
+        if (auto* page = dynamic_cast<CDeviceCommand*>(OnGetCurrentPage()))
+            page->OnDeviceCommandFinished(static_cast<eDeviceCommand>(record->value), record->result);
         break;
     case 14:
         record->value = kRequest14Value;

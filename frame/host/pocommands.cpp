@@ -128,6 +128,8 @@ private:
     std::string m_openError;
     bool m_applied = false;
     std::string m_failure;
+    // What the page area shows when it is no tree item (the audit trail, an item by its id).
+    std::string m_outsideTree;
 };
 
 bool PresentationRun::Open()
@@ -197,8 +199,37 @@ bool PresentationRun::Open()
 
 bool PresentationRun::Goto(const std::string& name)
 {
+    // The audit trail is the toolbar's, as a person opens it.
+    if (name == "audit") {
+        HWND toolbar = nullptr;
+        int command = 0;
+        if (!FindToolbarButton(Window(), "Audit Trail", toolbar, command) ||
+            !orvplat::user::ClickToolbar(toolbar, command)) {
+            m_failure = "the presentation object has no audit trail to open";
+            return false;
+        }
+        orvplat::PumpUntilIdle();
+        m_outsideTree = "audit Audit Trail";
+        return true;
+    }
+    m_outsideTree.clear();
     HWND tree = FindTree(Window());
     HTREEITEM item = tree ? FindItem(tree, name) : nullptr;
+    int id = 0;
+    if (!item && !name.empty() && name.find_first_not_of("0123456789") == std::string::npos &&
+        name.size() < 10 && (id = std::atoi(name.c_str())) > 0) {
+        // An item the presentation object serves outside its tree opens by its id: the
+        // framework's control window takes the frame's navigation message (WM_APP + 1).
+        constexpr UINT kShowItem = WM_APP + 1;
+        const HWND control = m_host.ControlWindow();
+        const bool shown = control && ::SendMessage(control, kShowItem, static_cast<WPARAM>(id), 0) == 1;
+        orvplat::PumpUntilIdle();
+        if (!shown)
+            m_failure = "the presentation object shows nothing for item " + name;
+        else
+            m_outsideTree = name + " (outside the tree)";
+        return shown;
+    }
     if (!item) {
         m_failure = "the tree has no item " + name;
         return false;
@@ -451,6 +482,10 @@ HWND PresentationRun::ShownView(const std::string& item)
 
 void PresentationRun::PrintSelected()
 {
+    if (!m_outsideTree.empty()) {
+        std::fprintf(m_out, "%s %s\n", m_o.command.c_str(), m_outsideTree.c_str());
+        return;
+    }
     for (const TreeEntry& e : ReadTree(FindTree(Window())))
         if (e.selected)
             std::fprintf(m_out, "%s %d %s\n", m_o.command.c_str(), e.id, e.caption.c_str());

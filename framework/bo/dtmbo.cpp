@@ -105,6 +105,7 @@ DTMBO::DTMBO()
     DevCommHooks hooks;
     hooks.progress = [this](const DevProgress& p) { OnExchangeProgress(p); };
     hooks.cancelled = [this](bool upload) { OnExchangeCancelled(upload); };
+    hooks.committed = [this](DevParam* p, bool written) { AuditCommitted(p, written); };
     Comm().SetHooks(std::move(hooks));
 }
 
@@ -525,11 +526,10 @@ bool DTMBO::OnDTMBOGetDeviceStatusLayout(VARIANT_BOOL* historical, VARIANT_BOOL*
 
 bool DTMBO::OnDTMBODeviceStatusHandling(eStatusFlag status, const std::list<DTMErrorDescription>& entries)
 {
-    if (!(GetSetting("AuditTrailAttributes") & 1))
-        return true;
-    CString line;
-    line.Format("device status %d, %d entries", static_cast<int>(status), static_cast<int>(entries.size()));
-    m_auditTrail.push_back(line);
+    CString fields;
+    fields.Format("Device Status~%d conditions~Read~%s", static_cast<int>(entries.size()),
+                  bo::StatusFlagText(static_cast<int>(status)));
+    AuditEvent(auditDeviceStatus, fields);
     return true;
 }
 
@@ -975,6 +975,11 @@ LRESULT DTMBO::OnDTMBODisconnect(UINT msg, WPARAM, LPARAM, BOOL&)
 LRESULT DTMBO::OnDTMBOExchangeDone(UINT msg, WPARAM, LPARAM, BOOL&)
 {
     ++m_handled[msg];
+    // Device commands that ran report their end.
+    std::vector<std::pair<DeviceCommand, bool>> commands;
+    commands.swap(m_commandsDone);
+    for (const auto& [cmd, ok] : commands)
+        ForEachPO([cmd, ok](IDtmOrvPO* po) { po->OnDeviceCommandFinished(cmd, Vb(ok)); });
     DevUploadRequest r;
     bool all = true;
     bool any = false;

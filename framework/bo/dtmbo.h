@@ -78,11 +78,23 @@ const char* DTMBOStateName(DTMBOState state);
 enum {
     kDTMBOMsgClosePO = 0x0400,       // wParam: index of the presentation object
     kDTMBOMsgDisconnect = 0x0401,
-    kDTMBOMsgExchangeDone = 0x0403,  // runs the queued uploads and their completion hooks
+    kDTMBOMsgExchangeDone = 0x0403,  // runs the queued uploads and their completion hooks and
+                                     // reports the end of the device commands that ran
     kDTMBOMsgUploadAll = 0x0404,
     kDTMBOMsgSetDelayTime = 0x0405,  // wParam: the delay of the on-line reads in ms
 };
 enum { kDTMBOCyclicTimer = 1 };
+
+// Bits of the audit-trail attribute word (IDtmOrvBO::AuditTrail_Get/SetAttributes): the kinds
+// of events the trail records. Reads are recorded only while auditRead is set as well.
+enum DTMAuditAttribute : LONG {
+    auditToFile = 0x0001,
+    auditProcessVariable = 0x0002,  // process values read from the device (a read kind)
+    auditDeviceStatus = 0x0004,     // device-status events (a read kind)
+    auditDeviceParameter = 0x0008,  // parameters written to the device; with auditRead also read
+    auditFunctionEvent = 0x0010,
+    auditRead = 0x1000,
+};
 
 // The text of a parameter status ("storageLoaded").
 const char* ParamStatusName(paramStatus status);
@@ -467,8 +479,13 @@ public:
     // False, keeping the size, for a size that is not above 0.
     bool SetRequestBlockSize(SHORT size);
 
-    // Audit-trail entries recorded while the audit trail is enabled.
-    const std::vector<CString>& GetAuditTrail() const { return m_auditTrail; }
+    // The audit-trail entries recorded, the newest kAuditKept, each as the presentation objects
+    // receive it: "date time~key~description~access~new value" (a function event has the key
+    // "Function Event" and its text in place of the last fields).
+    const std::deque<CString>& GetAuditTrail() const { return m_auditTrail; }
+    static constexpr size_t kAuditKept = 60000;
+    // The presentation object whose audit view has the focus ("" for none).
+    const CString& GetAuditTrailFocus() const { return m_auditFocus; }
     // Texts traced with a mask the log mask lets through, the newest kTraceKept.
     const std::deque<CString>& GetTrace() const { return m_trace; }
     static constexpr size_t kTraceKept = 1000;
@@ -561,6 +578,15 @@ private:
     std::vector<CString> AllUploadNames() const;
     HRESULT DeviceFailure();
     uint32_t DataSetHash();
+    // Records an audit-trail entry of a kind that the attribute word selects and hands it to
+    // the presentation objects whose audit view registered; 'fields' follow the date and
+    // time. False when the attribute word leaves the kind out.
+    bool AuditEvent(LONG kind, const CString& fields);
+    // A value the device took or reported, as the audit trail records it.
+    void AuditCommitted(DevParam* p, bool written);
+    // The text of the device type the instance stands for, with its protocol ("" without a
+    // DTM information file).
+    CString SubDeviceText();
 
     // FDT documents through the XML manager (dtmbo_xml.cpp).
     HRESULT NeedXML();
@@ -655,7 +681,9 @@ private:
     CString m_auditFocus;  // the presentation object whose audit view has the focus
     std::vector<CString> m_logRegistered;
     int m_auditTransactions = 0;
-    std::vector<CString> m_auditTrail;
+    std::deque<CString> m_auditTrail;
+    // Device commands whose end the hidden window reports once the starting call has returned.
+    std::vector<std::pair<DeviceCommand, bool>> m_commandsDone;
     std::deque<CString> m_trace;
     bool m_traceAttached = false;  // the device communication traces here
     bool m_locked = false;

@@ -151,7 +151,7 @@ HRESULT DTMBO::IDtmOrvBO_Attach(IDtmOrvPO* callback, BSTR invokeid, BSTR* ocxid,
     po->invokeId = Text(invokeid);
     Replace(ocxid, po->ocxId);
     Replace(systemtag, m_systemTag);
-    Replace(subdevice, CString());
+    Replace(subdevice, SubDeviceText());
     if (bc)
         *bc = buscategory();
     if (xmlManager) {
@@ -169,6 +169,26 @@ HRESULT DTMBO::IDtmOrvBO_Attach(IDtmOrvPO* callback, BSTR invokeid, BSTR* ocxid,
             (*ifdtcontainer)->AddRef();
     }
     return Succeed();
+}
+
+CString DTMBO::SubDeviceText()
+{
+    const DtmInformationFile* info = GetInformationFile();
+    if (!info || info->deviceTypes.empty())
+        return CString();
+    // The device type the instance names, else the class's first.
+    const LONG sub = GetSetting("DtmSubDeviceType");
+    const DtmInformationFile::DeviceType* type = &info->deviceTypes.front();
+    for (const DtmInformationFile::DeviceType& t : info->deviceTypes)
+        if (sub && t.subDeviceType == sub)
+            type = &t;
+    CString text = type->name;
+    for (const DtmInformationFile::Protocol& p : info->protocols)
+        if (p.category == static_cast<int>(buscategory()) && !p.name.IsEmpty()) {
+            text += " (" + p.name + ")";
+            break;
+        }
+    return text;
 }
 
 HRESULT DTMBO::IDtmOrvBO_Detach(BSTR ocxid, LONG)
@@ -1018,30 +1038,67 @@ HRESULT DTMBO::IDtmOrvBO_AuditTrailEndTransaction(BSTR, VARIANT_BOOL* result)
 
 HRESULT DTMBO::IDtmOrvBO_AuditTrailEnabled(BSTR, VARIANT_BOOL* result)
 {
-    return Answer(result, Vb((GetSetting("AuditTrailAttributes") & 1) != 0));
+    const LONG kinds = auditProcessVariable | auditDeviceStatus | auditDeviceParameter | auditFunctionEvent;
+    return Answer(result, Vb((GetSetting("AuditTrailAttributes") & kinds) != 0));
+}
+
+bool DTMBO::AuditEvent(LONG kind, const CString& fields)
+{
+    const LONG attributes = GetSetting("AuditTrailAttributes");
+    const bool readKind = kind == auditProcessVariable || kind == auditDeviceStatus;
+    if (!(attributes & kind) || (readKind && !(attributes & auditRead)))
+        return false;
+    const CString text = CTime::GetCurrentTime().Format("%Y-%m-%d %H:%M:%S") + "~" + fields;
+    m_auditTrail.push_back(text);
+    if (m_auditTrail.size() > kAuditKept)
+        m_auditTrail.pop_front();
+    // A view may register or go while it is told: the registered ones are taken first.
+    std::vector<CComPtr<IDtmOrvPO>> views;
+    for (AttachedPO& po : m_pos)
+        if (po.callback &&
+            std::find(m_auditRegistered.begin(), m_auditRegistered.end(), po.ocxId) != m_auditRegistered.end())
+            views.emplace_back(po.callback);
+    CComBSTR b(text.GetString());
+    for (const CComPtr<IDtmOrvPO>& view : views)
+        view->OnReceiveMessage(b);
+    return true;
+}
+
+void DTMBO::AuditCommitted(DevParam* p, bool written)
+{
+    LONG kind = 0;
+    if (p->isaudittrail())
+        kind = auditDeviceParameter;
+    else if (!written && p->istrend())
+        kind = auditProcessVariable;
+    const LONG attributes = GetSetting("AuditTrailAttributes");
+    if (!kind || !(attributes & kind) || (!written && !(attributes & auditRead)))
+        return;
+    CString label = p->label();
+    if (label.IsEmpty())
+        label = p->name();
+    CString value = p->FormatValue(p->variantvalue());
+    const CString unit = p->GetUnitStr();
+    if (!unit.IsEmpty())
+        value += " " + unit;
+    // The fields are the message's own: a "~" inside a text would start another column.
+    for (CString* text : {&label, &value})
+        text->Replace("~", "-");
+    AuditEvent(kind, p->name() + "~" + label + "~" + (written ? "Write" : "Read") + "~" + value);
 }
 
 HRESULT DTMBO::IDtmOrvBO_AuditTrailFunctionEvent(BSTR, BSTR msg)
 {
-    if (!(GetSetting("AuditTrailAttributes") & 1))
-        return S_FALSE;
-    const CString text = Text(msg);
-    m_auditTrail.push_back(text);
-    CComBSTR b(text.GetString());
-    for (AttachedPO& po : m_pos)
-        if (po.callback &&
-            std::find(m_auditRegistered.begin(), m_auditRegistered.end(), po.ocxId) != m_auditRegistered.end())
-            CComPtr<IDtmOrvPO>(po.callback)->OnReceiveMessage(b);
-    return S_OK;
+    // The text carries the description and, after a tab, the access ("<wizard>\tStart").
+    return AuditEvent(auditFunctionEvent, "Function Event~" + Text(msg)) ? S_OK : S_FALSE;
 }
 
-HRESULT DTMBO::IDtmOrvBO_AuditTrailDeviceStatusEvent(BSTR ocxid, StatusFlag flg, SHORT nr, BSTR msg, BSTR descr)
+HRESULT DTMBO::IDtmOrvBO_AuditTrailDeviceStatusEvent(BSTR, StatusFlag flg, SHORT nr, BSTR msg, BSTR descr)
 {
-    CString text;
-    text.Format("%d %d %s %s", static_cast<int>(flg), static_cast<int>(nr), Text(msg).GetString(),
-                Text(descr).GetString());
-    CComBSTR b(text.GetString());
-    return IDtmOrvBO_AuditTrailFunctionEvent(ocxid, b);
+    CString fields;
+    fields.Format("%s~%s~Read~%s (%d)", Text(msg).GetString(), Text(descr).GetString(),
+                  bo::StatusFlagText(static_cast<int>(flg)), static_cast<int>(nr));
+    return AuditEvent(auditDeviceStatus, fields) ? S_OK : S_FALSE;
 }
 
 HRESULT DTMBO::IDtmOrvBO_GetAuditTrailAttributes(BSTR, LONG* attribute)
@@ -1326,7 +1383,15 @@ HRESULT DTMBO::IDtmOrvBO_DeviceCommandStart(BSTR, DeviceCommand cmd, BYTE option
         return Refuse(FDT_E_NOTCONNECTED, "the device is not connected");
     const bool ok = m_doc.SendCommand(cmd, option, value, true);
     *result = Vb(ok);
-    ForEachPO([cmd, ok](IDtmOrvPO* po) { po->OnDeviceCommandFinished(cmd, Vb(ok)); });
+    if (!ok)
+        return S_OK;  // refused: the caller knows, and no end follows
+    // The end is told once this call has returned, so that the caller sees its start first.
+    if (HWND w = GetMsgWindow()) {
+        m_commandsDone.emplace_back(cmd, ok);
+        ::PostMessage(w, kDTMBOMsgExchangeDone, 0, 0);
+    } else {
+        ForEachPO([cmd, ok](IDtmOrvPO* po) { po->OnDeviceCommandFinished(cmd, Vb(ok)); });
+    }
     return S_OK;
 }
 

@@ -30,6 +30,13 @@ HRESULT Answer(T* out, const V& value)
     return S_OK;
 }
 
+// A device-status flag as the audit trail names it.
+inline const char* StatusFlagText(int flag)
+{
+    static const char* const kFlags[] = {"Ok", "Error", "Warning", "Invalid"};
+    return flag >= 0 && flag <= 3 ? kFlags[flag] : "Unknown";
+}
+
 constexpr unsigned Bit(DTMBOState s) { return 1u << s; }
 constexpr unsigned kLive = Bit(dtmboCreated) | Bit(dtmboInitialised) | Bit(dtmboConfigured) |
                            Bit(dtmboCommunicationSet) | Bit(dtmboConnected) | Bit(dtmboReleasing);

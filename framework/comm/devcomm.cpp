@@ -891,6 +891,8 @@ void DevComm::Commit(const Scratch& scratch, bool fromWrite)
             p->variantvalue(cache);
         p->setdevicestatus(fromWrite ? downloaded : uploaded);
         p->setmodified(false);
+        if (m_hooks.committed)
+            m_hooks.committed(p, fromWrite);
     }
 }
 

@@ -115,6 +115,8 @@ struct DevProgress {
 struct DevCommHooks {
     std::function<void(const DevProgress&)> progress;
     std::function<void(bool upload)> cancelled;  // a cancelled exchange has ended
+    // A value the device took (written) or reported (read) is in the cache now.
+    std::function<void(DevParam* param, bool written)> committed;
 };
 
 // How a background read ended. Nothing of a read that failed or was cancelled reaches the cache.

@@ -68,7 +68,14 @@ public:
     // ---- change mark: set by document writes that change the value, cleared by a
     // successful download or explicitly.
     bool ismodified() const { return m_modified; }
-    void setmodified(bool modified) { m_modified = modified; }
+    // Each mark takes the next number, so the marks can be taken in the order they were made.
+    void setmodified(bool modified)
+    {
+        static unsigned long long marks = 0;
+        m_modified = modified;
+        m_markOrder = modified ? ++marks : 0;
+    }
+    unsigned long long markorder() const { return m_markOrder; }
 
     // Refuses every value set while on (a parameter the frame has locked).
     bool isreadonly() const { return m_readOnly; }
@@ -77,6 +84,8 @@ public:
     // ---- trend, limits shown with it, texts
     void settrend(bool trend) { m_trend = trend; }
     bool istrend() const { return m_trend; }
+    // The audit trail records its writes (and, with audit reads, its reads).
+    bool isaudittrail() const { return m_isAuditTrail; }
     void SetMinVal(const CString& text) { m_minVal = text; }
     void SetMaxVal(const CString& text) { m_maxVal = text; }
     const CString& GetMinVal() const { return m_minVal; }
@@ -148,6 +157,7 @@ private:
     paramStatus m_storageStatus = initial;
     paramStatus m_deviceStatus = undefparstat;
     bool m_modified = false;
+    unsigned long long m_markOrder = 0;
     bool m_readOnly = false;
 
     bool m_trend = false;

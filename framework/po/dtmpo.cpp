@@ -656,6 +656,7 @@ void DTMPO::OnDTMPOStyleGuideWizardEnd()
 }
 
 bool DTMPO::SelectItem(int itemId) { return Live() && Host() && Host()->Select(itemId); }
+bool DTMPO::ShowItem(int itemId) { return Live() && Host() && Host()->ShowItem(itemId); }
 
 bool DTMPO::OnApply() { return Live() && Host() && Host()->Apply(); }
 

@@ -55,6 +55,9 @@ enum : UINT {
     kDTMPOMsgMeasureData = WM_USER + 202,  // a cyclic read came in
     kDTMPOMsgReselect = WM_USER + 203,     // the selection went with the tree: select anew
 };
+// The frame's navigation by id: shows what the view factory serves for the item id in wParam,
+// also one the tree does not hold. Answers 1 when the page area shows it, else 0.
+inline constexpr UINT kDTMPOMsgShowItem = WM_APP + 1;
 
 // Commands of the page host's toolbar (OnClickedSimulate runs them as a click does); the
 // toolbar's command ids are kDTMPOToolbarBase + command.
@@ -276,6 +279,8 @@ public:
     void OnDTMPOStyleGuideWizardEnd();
     // Selects the item of that id (true when it exists), as a click in the tree does.
     bool SelectItem(int itemId);
+    // Shows an item by its id, also one outside the tree (kDTMPOMsgShowItem).
+    bool ShowItem(int itemId);
     // Apply, OK, Cancel as their buttons do; Apply answers whether it was done.
     bool OnApply();
     void OnOK();

@@ -12,7 +12,8 @@
 //
 // The messages of the control's window go to the frame dialog in this order (each handled,
 // result 0): WM_COMMAND, the mouse messages, WM_SIZE, and (main frame dialog only) WM_TIMER and
-// WM_USER+200 to +203 to OnDTMPOMessage; WM_NOTIFY with TBN_DROPDOWN from any control (main
+// WM_USER+200 to +203 to OnDTMPOMessage; the frame's kDTMPOMsgShowItem to ShowItem (result 1
+// when shown); WM_NOTIFY with TBN_DROPDOWN from any control (main
 // frame dialog only) and with the tree notifications from control 2502 to OnDTMPONotify;
 // WM_CTLCOLORSTATIC to OnControlColorStatic with its result and handled flag. The rest goes to
 // the composite control.
@@ -187,6 +188,7 @@ public:
     MESSAGE_HANDLER(WM_SIZE, OnPOMessage)
     MESSAGE_HANDLER(WM_TIMER, OnPOMainMessage)
     MESSAGE_RANGE_HANDLER(WM_USER + 200, WM_USER + 203, OnPOMainMessage)
+    MESSAGE_HANDLER(kDTMPOMsgShowItem, OnPOShowItem)
     MESSAGE_HANDLER(WM_NOTIFY, OnPONotify)
     MESSAGE_HANDLER(WM_CTLCOLORSTATIC, OnPOControlColorStatic)
     CHAIN_MSG_MAP(CComCompositeControl<T>)
@@ -261,6 +263,11 @@ protected:
             return 0;
         }
         return OnPOMessage(uMsg, wParam, lParam, bHandled);
+    }
+    LRESULT OnPOShowItem(UINT, WPARAM wParam, LPARAM, BOOL&)
+    {
+        AFX_MANAGE_STATE(AfxGetStaticModuleState());
+        return this->ShowItem(static_cast<int>(wParam)) ? 1 : 0;
     }
     LRESULT OnPONotify(UINT, WPARAM, LPARAM lParam, BOOL& bHandled)
     {

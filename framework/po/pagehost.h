@@ -95,6 +95,9 @@ public:
     void Build();
     void Update(bool full);
     bool Select(int itemId);
+    // Shows what the view factory serves for an id, also one the tree does not hold (the
+    // tree's selection is then cleared); false when the page area shows nothing for it.
+    bool ShowItem(int itemId);
     void SelectDefault();
     // The shown item went with the tree: something of its group is selected anew.
     void Reselect();

@@ -73,6 +73,33 @@ TEST_F(MainPOCommands, PagePicturesTheHeaderTheTreeAndThePageArea)
     EXPECT_GT(tree, 200);
 }
 
+TEST_F(MainPOCommands, PageOpensTheDeviceCommandsByTheirIdAndTheAuditTrailFromTheToolbar)
+{
+    // Item 144 is served outside the tree: the mode command carries each button's function.
+    struct Case {
+        const char* button;
+        const char* request;  // the mode command's data: byte count, function, option
+    } cases[] = {{"2260", "D3 02 01 00"}, {"2263", "D3 02 02 00"}, {"Calibrate", "D3 02 04 00"}};
+    for (const Case& c : cases) {
+        const frametest::RunResult r = Run(std::string("page 144 --trace --click ") + c.button);
+        ASSERT_EQ(r.code, 0) << c.button << ": " << r.err;
+        EXPECT_NE(r.err.find(std::string(c.request)), std::string::npos) << r.err;
+        EXPECT_NE(r.out.find("page 144 (outside the tree)\n"), std::string::npos) << r.out;
+    }
+    const frametest::RunResult beamlink2 = Run("page 144 --bus beamlink2 --click 2261 --png cmd.png");
+    ASSERT_EQ(beamlink2.code, 0) << beamlink2.err;
+    EXPECT_TRUE(std::filesystem::exists(m_dir + "/cmd.png"));
+
+    const frametest::RunResult audit = Run("page audit --check 2191 --png audit.png");
+    ASSERT_EQ(audit.code, 0) << audit.err;
+    EXPECT_EQ(audit.out, "page audit Audit Trail\n");
+    EXPECT_TRUE(std::filesystem::exists(m_dir + "/audit.png"));
+
+    const frametest::RunResult none = Run("page 999");
+    EXPECT_EQ(none.code, 1);
+    EXPECT_NE(none.err.find("shows nothing for item 999"), std::string::npos) << none.err;
+}
+
 TEST_F(MainPOCommands, TheOutputPageWritesTheRangeAndTheAddressAndRefusesAnAddressAbove63)
 {
     for (const char* bus : {"hart", "beamlink2"}) {
@@ -86,6 +113,32 @@ TEST_F(MainPOCommands, TheOutputPageWritesTheRangeAndTheAddressAndRefusesAnAddre
     }
     const frametest::RunResult refused = Run("page 5 --set 3774=64 --apply");
     EXPECT_EQ(refused.code, 1) << refused.err;
+}
+
+TEST_F(MainPOCommands, TheCharacterizationPageAddsAPointSendsTheCountAfterThePointsAndKeepsTheCurveInAFile)
+{
+    for (const char* bus : {"hart", "beamlink2"}) {
+        SCOPED_TRACE(bus);
+        const frametest::RunResult r = Run(std::string("page 4 --bus ") + bus +
+                                           " --trace --select 2159=2 --set 2166=50 --set 2165=40 --click 2155 --apply"
+                                           " --png char.png");
+        ASSERT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(r.out, "page 4 Characterization\n");
+        // The new last point (index 2), then the count of 3.
+        const size_t point = r.err.find("C6 04 02 64 00");
+        const size_t count = r.err.find("C6 02 60 03");
+        EXPECT_NE(point, std::string::npos) << r.err;
+        EXPECT_NE(count, std::string::npos) << r.err;
+        EXPECT_LT(point, count);
+        EXPECT_TRUE(std::filesystem::exists(m_dir + "/char.png"));
+        std::filesystem::remove(m_dir + "/char.png");
+    }
+    const std::string file = m_dir + "/c.chr";
+    ASSERT_EQ(Run("page 4 --select 2159=2 --click 2244 --file " + file).code, 0);
+    ASSERT_TRUE(std::filesystem::exists(file));
+    EXPECT_EQ((std::filesystem::file_size(file) - 5) % 5, 0u);
+    const frametest::RunResult load = Run("page 4 --select 2159=2 --click 2243 --file " + file);
+    EXPECT_EQ(load.code, 0) << load.err;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <regex>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -600,14 +601,35 @@ TEST_F(DTMBOTest, LogAndAuditTextsReachOnlyWhatTheMasksAndRegistrationsLetThroug
     ASSERT_EQ(bo.GetTrace().size(), 1u);
     EXPECT_EQ(bo.GetTrace()[0], "shown");
 
-    VARIANT_BOOL enabled = VARIANT_TRUE;
-    bo.IDtmOrvBO_AuditTrailEnabled(nullptr, &enabled);
-    EXPECT_EQ(enabled, VARIANT_FALSE);
-    EXPECT_EQ(bo.IDtmOrvBO_AuditTrailFunctionEvent(nullptr, CComBSTR("ignored")), S_FALSE);
-    bo.IDtmOrvBO_SetAuditTrailAttributes(nullptr, 1);
-    EXPECT_EQ(bo.IDtmOrvBO_AuditTrailFunctionEvent(nullptr, CComBSTR("wizard started")), S_OK);
-    ASSERT_EQ(bo.GetAuditTrail().size(), 1u);
-    EXPECT_EQ(bo.GetAuditTrail()[0], "wizard started");
+    // Each kind of audit event by its own bit of the attribute word; the device-status events
+    // are reads, recorded only with audit reads (0x1000). 0x0001 only sends them to a file.
+    struct Case {
+        LONG attributes;
+        bool enabled, function, status;
+    } cases[] = {
+        {0x0000, false, false, false}, {0x0001, false, false, false}, {0x0010, true, true, false},
+        {0x0004, true, false, false},  {0x1004, true, false, true},   {0x101F, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.attributes);
+        bo.IDtmOrvBO_SetAuditTrailAttributes(nullptr, c.attributes);
+        const size_t before = bo.GetAuditTrail().size();
+        VARIANT_BOOL enabled = VARIANT_FALSE;
+        bo.IDtmOrvBO_AuditTrailEnabled(nullptr, &enabled);
+        EXPECT_EQ(enabled == VARIANT_TRUE, c.enabled);
+        EXPECT_EQ(bo.IDtmOrvBO_AuditTrailFunctionEvent(nullptr, CComBSTR("Rezero\tStart")), c.function ? S_OK : S_FALSE);
+        EXPECT_EQ(bo.IDtmOrvBO_AuditTrailDeviceStatusEvent(nullptr, fdtStatusWarning, 3, CComBSTR("Device Status"),
+                                                           CComBSTR("Sensor drift")),
+                  c.status ? S_OK : S_FALSE);
+        EXPECT_EQ(bo.GetAuditTrail().size(), before + c.function + c.status);
+    }
+    // Date and time, then the fields the audit view splits at "~" (and at the tab).
+    const std::regex stamp(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d~)");
+    ASSERT_EQ(bo.GetAuditTrail().size(), 4u);
+    for (const CString& e : bo.GetAuditTrail())
+        EXPECT_TRUE(std::regex_search(e.Str(), stamp)) << e.GetString();
+    EXPECT_EQ(bo.GetAuditTrail()[0].Mid(20), "Function Event~Rezero\tStart");
+    EXPECT_EQ(bo.GetAuditTrail()[1].Mid(20), "Device Status~Sensor drift~Read~Warning (3)");
     for (SHORT type : {0, 2, 3, 4})
         EXPECT_EQ(bo.IDtmOrvBO_RegisterCallbackFunctions(CComBSTR(""), type), S_OK) << type;
     EXPECT_EQ(bo.IDtmOrvBO_RegisterCallbackFunctions(CComBSTR("PO1"), 7), E_INVALIDARG);

@@ -34,7 +34,7 @@ protected:
         OpenInstance(true);
         ASSERT_FALSE(HasFatalFailure());
         bo->IDtmOrvDebug_put_logmask(1);
-        bo->IDtmOrvBO_SetAuditTrailAttributes(nullptr, 1);
+        bo->IDtmOrvBO_SetAuditTrailAttributes(nullptr, OrvFDT::auditFunctionEvent);
         OpenPO(kWizardPO);
     }
     COrvWizard* Wizard() const { return dynamic_cast<COrvWizard*>(Page()); }
@@ -48,8 +48,12 @@ protected:
     std::vector<std::string> Audit() const
     {
         std::vector<std::string> out;
-        for (const CString& s : bo->GetAuditTrail())
-            out.push_back(s.Str());
+        // Each entry after its date and time: "Function Event~<caption>\t<Start or End>".
+        const std::string key = "~Function Event~";
+        for (const CString& s : bo->GetAuditTrail()) {
+            const size_t at = s.Str().find(key);
+            out.push_back(at == std::string::npos ? s.Str() : s.Str().substr(at + key.size()));
+        }
         return out;
     }
 

@@ -292,13 +292,90 @@ TEST_F(MainPOTest, TheListItemsShowTheirGridPages)
     }
 }
 
+TEST_F(MainPOTest, TheTrendViewAndTheDeviceCommandsOpenTheirPages)
+{
+    Open(Bus::Hart, true);
+    ASSERT_FALSE(HasFatalFailure());
+    struct Case {
+        int item, control, type;
+        bool inTree;
+    } cases[] = {
+        {54, 2252, 8, true},    // the trend view (dialog 285): its Load button
+        {144, 2264, 11, false}, // the device commands (dialog 291): the status line
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        EXPECT_EQ(Item(c.item) != nullptr, c.inTree);
+        ASSERT_TRUE(po->ShowItem(c.item));
+        orvplat::PumpUntilIdle();
+        CWnd* page = static_cast<CWnd*>(po->OnGetCurrentPage());
+        ASSERT_TRUE(page && page->m_hWnd);
+        EXPECT_TRUE(::GetDlgItem(page->m_hWnd, c.control));
+        EXPECT_EQ(po->OnGetPageType(), c.type);
+        EXPECT_EQ(po->OnGetCurrentItem(), c.item);
+    }
+    // The frame's message does the same; an id the factories do not serve shows nothing.
+    HWND control = host->ControlWindow();
+    EXPECT_EQ(::SendMessage(control, OrvFDT::kDTMPOMsgShowItem, 54, 0), 1);
+    EXPECT_EQ(po->OnGetPageType(), 8);
+    EXPECT_EQ(::SendMessage(control, OrvFDT::kDTMPOMsgShowItem, 999, 0), 0);
+    EXPECT_EQ(po->OnGetCurrentPage(), nullptr);
+}
+
+TEST_F(MainPOTest, RequestsOfTheCurveTheAuditTrailAndTheDeviceCommandsActOnlyOnTheirSubCodesAndPages)
+{
+    Open(Bus::Hart, true);
+    ASSERT_FALSE(HasFatalFailure());
+    // 1/0: no characterization page yet, so the curve is not modified; another sub-code
+    // leaves the record as it is.
+    OrvFDT::RequestRecord curve;
+    curve.result = true;
+    dlg->OnDTMPORequest(1, &curve);
+    EXPECT_FALSE(curve.result);
+    OrvFDT::RequestRecord other;
+    other.value = 1;
+    other.result = true;
+    dlg->OnDTMPORequest(1, &other);
+    EXPECT_TRUE(other.result);
+
+    // 9/7 and 12 without their pages, and 9 with another sub-code: nothing.
+    CPropertyPage* shown = po->OnGetCurrentPage();
+    for (const auto& [code, value] : {std::pair{9, 7}, std::pair{9, 5}, std::pair{12, 1}}) {
+        OrvFDT::RequestRecord record;
+        record.value = value;
+        record.text = "2024-05-16 10:00:00~TAGNMB~Tag~Write~TANK2";
+        dlg->OnDTMPORequest(code, &record);
+        EXPECT_EQ(record.value, value);
+        EXPECT_EQ(po->OnGetCurrentPage(), shown);
+        EXPECT_EQ(po->OnGetAudittrailPage(), nullptr);
+    }
+    // 9/6 shows the audit trail (dialog 290, page type 3); 9/7 then reaches it.
+    OrvFDT::RequestRecord open;
+    open.value = 6;
+    dlg->OnDTMPORequest(9, &open);
+    CWnd* page = static_cast<CWnd*>(po->OnGetAudittrailPage());
+    ASSERT_TRUE(page && page->m_hWnd);
+    EXPECT_EQ(po->OnGetCurrentPage(), po->OnGetAudittrailPage());
+    EXPECT_TRUE(::GetDlgItem(page->m_hWnd, 2272));
+    EXPECT_EQ(po->OnGetPageType(), 3);
+    HWND list = ::GetDlgItem(page->m_hWnd, 1004);
+    ASSERT_TRUE(list);
+    OrvFDT::RequestRecord text;
+    text.value = 7;
+    text.text = "2024-05-16 10:00:00~TAGNMB~Tag~Write~TANK2";
+    dlg->OnDTMPORequest(9, &text);
+    EXPECT_EQ(::SendMessage(list, LVM_GETITEMCOUNT, 0, 0), 1);
+}
+
 TEST_F(MainPOTest, ItemsWhosePagesDoNotExistYetShowTheEmptyPageArea)
 {
     Open(Bus::Hart, true);
     ASSERT_FALSE(HasFatalFailure());
     for (const orvframe::TreeEntry& e : orvframe::ReadTree(Tree())) {
-        // the input, output, range limit, alarm level and LCD pages, the grid list pages
-        if (e.id == 3 || e.id == 5 || e.id == 6 || e.id == 11 || e.id == 13 || e.id == 55 || e.id == 132)
+        // the input, characterization, output, range limit, alarm level, LCD and trend pages, the
+        // grid list pages
+        if (e.id == 3 || e.id == 4 || e.id == 5 || e.id == 6 || e.id == 11 || e.id == 13 || e.id == 54 ||
+            e.id == 55 || e.id == 132)
             continue;
         if (e.id == 1 || e.id == 2 || e.id == 7 || e.id == 8)  // the identifier, failsafe and exterior pages
             continue;
