@@ -4,7 +4,9 @@
 // is open). A page that does not exist takes nothing.
 #include "dtm/core/QLM730POOCX.h"
 #include "dtm/pages/X730IdentityPage.h"
+#include "dtm/pages/X730InputPage.h"
 #include "dtm/pages/X730OutputPage.h"
+#include "dtm/pages/X730RangeLimitPage.h"
 #include "platform/mfc/modulestate.h"
 
 namespace {
@@ -17,7 +19,9 @@ Page* PageOf(QLM730POOCX& po, int n, bool factoryTree)
 }
 
 constexpr int kIdentifierPage = 2;
+constexpr int kInputPage = 3;
 constexpr int kOutputPage = 5;
+constexpr int kRangeLimitPage = 6;
 
 }  // namespace
 
@@ -25,8 +29,10 @@ void QLM730POOCX::OnSensorLimitsChanged(float upperLimit, float lowerLimit)
 {
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
     const bool factory = OnGetFactoryOpen();
-    // The sensor page of the sensor code (item page 9) and the input page (3) take the limits
-    // before the output page, once their classes exist.
+    // The sensor page of the sensor code (item page 9) takes the limits first, once its class
+    // exists.
+    if (CX730InputPage* page = PageOf<CX730InputPage>(*this, kInputPage, factory))
+        page->SetSensorLimits(upperLimit, lowerLimit);
     if (CX730OutputPage* page = PageOf<CX730OutputPage>(*this, kOutputPage, factory))
         page->SetSensorLimits(upperLimit, lowerLimit);
 }
@@ -43,9 +49,28 @@ void QLM730POOCX::OnDisplacerForcesChanged(float upperForce, float lowerForce)
         page->SetRangeFromForces(upperForce, lowerForce);
 }
 
-void QLM730POOCX::OnOutputScalingChanged(CString, float, float)
+void QLM730POOCX::OnOutputScalingChanged(CString unitText, float valueAt100, float valueAt0)
 {
-    // The range limit page (item page 6) takes the scaling once its class exists.
+    if (CX730RangeLimitPage* page = PageOf<CX730RangeLimitPage>(*this, kRangeLimitPage, OnGetFactoryOpen()))
+        page->SetOutputScaling(unitText, valueAt100, valueAt0);
+}
+
+void QLM730POOCX::OnSensorTypeChanged(int sensorCode)
+{
+    if (CX730InputPage* page = PageOf<CX730InputPage>(*this, kInputPage, OnGetFactoryOpen()))
+        page->SetSensorType(sensorCode);
+}
+
+void QLM730POOCX::OnMeasuringTaskChanged(int taskCode)
+{
+    if (CX730InputPage* page = PageOf<CX730InputPage>(*this, kInputPage, OnGetFactoryOpen()))
+        page->SetMeasuringTask(taskCode);
+}
+
+void QLM730POOCX::OnInputUnitChanged(CX730DeviceEgu* units)
+{
+    if (CX730OutputPage* page = PageOf<CX730OutputPage>(*this, kOutputPage, OnGetFactoryOpen()))
+        page->ConvertRangeUnit(units);
 }
 
 void QLM730POOCX::OnIdentificationChanged()

@@ -12,12 +12,15 @@
 #include "dtm/diagnostics/QLM730FFBlockViews.h"
 #include "dtm/pages/X730AlarmLevelPage.h"
 #include "dtm/pages/X730AlarmMapPage.h"
+#include "dtm/pages/X730CharacterizationPage.h"
 #include "dtm/pages/X730DevicePage.h"
 #include "dtm/pages/X730FFIdentifierPage.h"
 #include "dtm/pages/X730FailurePage.h"
 #include "dtm/pages/X730IdentifierPage.h"
+#include "dtm/pages/X730InputPage.h"
 #include "dtm/pages/X730LCDPage.h"
 #include "dtm/pages/X730OutputPage.h"
+#include "dtm/pages/X730RangeLimitPage.h"
 #include "platform/mfc/modulestate.h"
 
 namespace {
@@ -91,10 +94,28 @@ void QLM730POOCX::OnDTMPOCreatePage(int id, CPropertyPage*& page, int& dlgId)
             dlgId = CX730IdentifierPage::kDialogId;
         }
         break;
+    case 3:
+    case 175:
+        page = new (std::nothrow) CX730InputPage(&m_XmtrDoc, this);
+        dlgId = CX730InputPage::kDialogId;
+        break;
+    case 4:
+    case 176:
+        if (m_XmtrDoc.IsRunningWithFFh1())
+            page = new (std::nothrow) C730CharacterizationFFPage(&m_XmtrDoc);
+        else
+            page = new (std::nothrow) C730CharacterizationPage(&m_XmtrDoc);
+        dlgId = C730CharacterizationPage::kDialogId;
+        break;
     case 5:
     case 177:
         page = new (std::nothrow) CX730OutputPage(&m_XmtrDoc, this);
         dlgId = CX730OutputPage::kDialogId;
+        break;
+    case 6:
+    case 178:
+        page = new (std::nothrow) CX730RangeLimitPage(&m_XmtrDoc, this);
+        dlgId = CX730RangeLimitPage::kDialogId;
         break;
     case 7:
     case 179:

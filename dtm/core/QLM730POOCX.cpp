@@ -177,7 +177,3 @@ void QLM730POOCX::OnDTMPORequest(int code, OrvFDT::RequestRecord* record)
     }
 }
 
-void QLM730POOCX::OnSensorTypeChanged(BYTE)
-{
-    // The input page (ItemOfPage(3, ...)) takes the sensor type once it exists.
-}

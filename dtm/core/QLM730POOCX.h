@@ -12,6 +12,8 @@
 #include "framework/po/dtmpoimpl.h"
 #include "framework/po/dtmpostyleguidedlg.h"
 
+class CX730DeviceEgu;
+
 class QLM730POOCX : public OrvFDT::DTMPOImpl<QLM730POOCX, &CLSID_QLM730POOCX, DLLList, OrvFDT::DTMPOStyleGuideDlg,
                                               CQLM730Doc> {
 public:
@@ -36,8 +38,11 @@ public:
     // ---- callbacks of the pages (QLM730Callbacks.cpp, the first in QLM730POOCX.cpp): each
     // finds its target by the item of the page in the group the tree shows and does nothing
     // while that page does not exist
-    // The input page follows a new sensor type.
-    void OnSensorTypeChanged(BYTE sensorCode);
+    // The input page follows a new sensor type and measuring task (codes as full 32-bit values).
+    void OnSensorTypeChanged(int sensorCode);
+    void OnMeasuringTaskChanged(int taskCode);
+    // The input page's unit list, after a new input unit or range, reaches the output page.
+    void OnInputUnitChanged(CX730DeviceEgu* units);
     // New sensor limits: the sensor page of the sensor code, then the input page, then the
     // output page.
     void OnSensorLimitsChanged(float upperLimit, float lowerLimit);

@@ -5,6 +5,7 @@
 
 #include "base/dialog/orvelleddx.h"
 #include "dtm/core/QLM730POOCX.h"
+#include "dtm/pages/X730DeviceEgu.h"
 #include "framework/po/dtmpostyleguidedlg.h"
 #include "platform/mfc/ddx.h"
 
@@ -530,5 +531,31 @@ void CX730OutputPage::SetRangeFromForces(float upperForce, float lowerForce)
     Write("LRV", m_fLowerRange);
     Unmark("URV");
     Unmark("LRV");
+    ShowMembers();
+}
+
+void CX730OutputPage::ConvertRangeUnit(CX730DeviceEgu* units)
+{
+    if (!units)
+        return;
+    // Leaving the page left its members as its edits round them; the values the engineer did
+    // not edit are converted as they were read.
+    TakeMembers();
+    if (units->m_nConversionKind == CX730DeviceEgu::kLeftOtherClass ||
+        units->m_nConversionKind == CX730DeviceEgu::kEnteredOtherClass) {
+        m_fLowerRange = 0.0f;
+        m_fUpperRange = units->m_fRangeValue;
+        m_fUpperInputValue = units->m_fRangeValue;
+    } else {
+        // Without a previous unit the values stay as scaled.
+        for (float* value : {&m_fLowerRange, &m_fUpperRange, &m_fUpperInputValue}) {
+            *value *= units->m_fFactor;
+            units->Rescale(*value);
+        }
+    }
+    // The lower input value stays as it is.
+    CString name;
+    if (units->GetSelection(name) == tfoDone)
+        m_strInputUnit = name;
     ShowMembers();
 }

@@ -17,6 +17,7 @@ namespace OrvFDT {
 class DTMPOStyleGuideDlg;
 }
 class QLM730POOCX;
+class CX730DeviceEgu;
 
 class CX730OutputPage : public CX730ConfigPage {
 public:
@@ -35,6 +36,10 @@ public:
     // Auto-range mode: the range values from the displacer's range forces (N), written to the
     // document without change marks.
     void SetRangeFromForces(float upperForce, float lowerForce);
+    // The input page's new unit or range: the range values start again from its range value
+    // when the unit moved into or out of the pressure class, else they are scaled by its range
+    // ratio and converted from its previous unit to its current one.
+    void ConvertRangeUnit(CX730DeviceEgu* units);
 
     // ---- the page's operations
     BOOL OnInitDialog() override;

@@ -68,7 +68,14 @@ public:
     // ---- change mark: set by document writes that change the value, cleared by a
     // successful download or explicitly.
     bool ismodified() const { return m_modified; }
-    void setmodified(bool modified) { m_modified = modified; }
+    // Each mark takes the next number, so the marks can be taken in the order they were made.
+    void setmodified(bool modified)
+    {
+        static unsigned long long marks = 0;
+        m_modified = modified;
+        m_markOrder = modified ? ++marks : 0;
+    }
+    unsigned long long markorder() const { return m_markOrder; }
 
     // Refuses every value set while on (a parameter the frame has locked).
     bool isreadonly() const { return m_readOnly; }
@@ -150,6 +157,7 @@ private:
     paramStatus m_storageStatus = initial;
     paramStatus m_deviceStatus = undefparstat;
     bool m_modified = false;
+    unsigned long long m_markOrder = 0;
     bool m_readOnly = false;
 
     bool m_trend = false;

@@ -1,6 +1,7 @@
 #include "framework/po/pagehost.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "framework/document/fdtxmtrdoc.h"
 #include "framework/model/devcmdset.h"
@@ -826,14 +827,21 @@ bool PageHost::Apply()
     m_hooks.AfterUpdateDocument();
     if (Online()) {
         // What changed goes to the device; what the device does not take keeps its mark.
-        CStringArray names;
+        // In the order the page marked them: a page that marks a count after its points has
+        // the device take the points first.
+        std::vector<const DevParam*> changed;
         if (DevCmdSet* set = doc->GetCmdSet())
             for (int i = 0, n = set->GetParameterCount(); i < n; ++i) {
                 const DevParam* p = set->GetParameterAt(i);
                 const DownloadBehaviour b = p->downloadbehaviour();
                 if (p->ismodified() && p->iswritable() && b != nodownload && b != nodownloadcmd)
-                    names.Add(p->name());
+                    changed.push_back(p);
             }
+        std::stable_sort(changed.begin(), changed.end(),
+                         [](const DevParam* a, const DevParam* b) { return a->markorder() < b->markorder(); });
+        CStringArray names;
+        for (const DevParam* p : changed)
+            names.Add(p->name());
         if (names.GetSize() > 0 && !doc->SaveDeviceParameters(names, true)) {
             error->_DisplayError();
             return false;

@@ -115,4 +115,30 @@ TEST_F(MainPOCommands, TheOutputPageWritesTheRangeAndTheAddressAndRefusesAnAddre
     EXPECT_EQ(refused.code, 1) << refused.err;
 }
 
+TEST_F(MainPOCommands, TheCharacterizationPageAddsAPointSendsTheCountAfterThePointsAndKeepsTheCurveInAFile)
+{
+    for (const char* bus : {"hart", "beamlink2"}) {
+        SCOPED_TRACE(bus);
+        const frametest::RunResult r = Run(std::string("page 4 --bus ") + bus +
+                                           " --trace --select 2159=2 --set 2166=50 --set 2165=40 --click 2155 --apply"
+                                           " --png char.png");
+        ASSERT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(r.out, "page 4 Characterization\n");
+        // The new last point (index 2), then the count of 3.
+        const size_t point = r.err.find("C6 04 02 64 00");
+        const size_t count = r.err.find("C6 02 60 03");
+        EXPECT_NE(point, std::string::npos) << r.err;
+        EXPECT_NE(count, std::string::npos) << r.err;
+        EXPECT_LT(point, count);
+        EXPECT_TRUE(std::filesystem::exists(m_dir + "/char.png"));
+        std::filesystem::remove(m_dir + "/char.png");
+    }
+    const std::string file = m_dir + "/c.chr";
+    ASSERT_EQ(Run("page 4 --select 2159=2 --click 2244 --file " + file).code, 0);
+    ASSERT_TRUE(std::filesystem::exists(file));
+    EXPECT_EQ((std::filesystem::file_size(file) - 5) % 5, 0u);
+    const frametest::RunResult load = Run("page 4 --select 2159=2 --click 2243 --file " + file);
+    EXPECT_EQ(load.code, 0) << load.err;
+}
+
 }  // namespace

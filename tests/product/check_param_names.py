@@ -109,6 +109,7 @@ EXCEPTIONS = [
     ('base/pages/FBCyclicLists.cpp', 'BLOCK_ERR', 'fieldbus parameter named behind a block prefix'),
     ('base/pages/FBCyclicLists.cpp', 'BLK_ERR_DESC', 'fieldbus parameter named behind a block prefix'),
     ('base/pages/InterfaceTestPage.cpp', 'XML', 'default extension of a file dialog'),
+    ('dtm/pages/X730CharacterizationFile.cpp', 'CHR', 'default extension of a file dialog'),
     ('base/pages/LinkObject.cpp', 'UNDEFINED', 'text of an index cell'),
     ('base/pages/TrendFile.cpp', 'TRD', 'default extension of the trend file dialogs'),
     ('base/wizards/FacAccessCodeGenerate.cpp', 'TXT', 'default extension of the access-code file dialog'),

@@ -326,8 +326,8 @@ TEST_F(MainPOTest, RequestsOfTheCurveTheAuditTrailAndTheDeviceCommandsActOnlyOnT
 {
     Open(Bus::Hart, true);
     ASSERT_FALSE(HasFatalFailure());
-    // 1/0: no characterization page yet, so the curve is not modified; another sub-code
-    // leaves the record as it is.
+    // 1/0: the characterization page's curve is as it was loaded, so not modified (the pages'
+    // tests change it); another sub-code leaves the record as it is.
     OrvFDT::RequestRecord curve;
     curve.result = true;
     dlg->OnDTMPORequest(1, &curve);
@@ -372,8 +372,10 @@ TEST_F(MainPOTest, ItemsWhosePagesDoNotExistYetShowTheEmptyPageArea)
     Open(Bus::Hart, true);
     ASSERT_FALSE(HasFatalFailure());
     for (const orvframe::TreeEntry& e : orvframe::ReadTree(Tree())) {
-        // the output, alarm level, LCD and trend pages, the grid list pages
-        if (e.id == 5 || e.id == 11 || e.id == 13 || e.id == 54 || e.id == 55 || e.id == 132)
+        // the input, characterization, output, range limit, alarm level, LCD and trend pages, the
+        // grid list pages
+        if (e.id == 3 || e.id == 4 || e.id == 5 || e.id == 6 || e.id == 11 || e.id == 13 || e.id == 54 ||
+            e.id == 55 || e.id == 132)
             continue;
         if (e.id == 1 || e.id == 2 || e.id == 7 || e.id == 8)  // the identifier, failsafe and exterior pages
             continue;
