@@ -978,8 +978,11 @@ LRESULT DTMBO::OnDTMBOExchangeDone(UINT msg, WPARAM, LPARAM, BOOL&)
     // Device commands that ran report their end.
     std::vector<std::pair<DeviceCommand, bool>> commands;
     commands.swap(m_commandsDone);
-    for (const auto& [cmd, ok] : commands)
+    for (const auto& done : commands) {
+        const DeviceCommand cmd = done.first;
+        const bool ok = done.second;
         ForEachPO([cmd, ok](IDtmOrvPO* po) { po->OnDeviceCommandFinished(cmd, Vb(ok)); });
+    }
     DevUploadRequest r;
     bool all = true;
     bool any = false;
