@@ -9,6 +9,7 @@
 #include <cmath>
 #include <string>
 
+#include "displacer_formulas.h"
 #include "dtm/pages/X730DisplacerForces.h"
 #include "tests/base/satellite_fixture.h"
 
@@ -16,30 +17,16 @@ namespace {
 
 namespace xd = x730displacer;
 
-std::string Shown(double v)
+using displacertest::DisplacerData;
+using displacertest::Expected;
+
+std::string Shown(double v) { return displacertest::Text(v); }
+
+// What the page shows, through the unit under test: V shown, Fw shown, then the range forces
+// from the shown texts.
+displacertest::Shown Compute(const DisplacerData& e, bool& computed)
 {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.3f", v);
-    return text;
-}
-
-// The displacer data as the page's edits show them, and what the page computes from them.
-struct Entry {
-    const char* what;
-    double W, D, L, P, M, rhoU, rhoL, g;
-};
-
-struct Chain {
-    std::string volume, weightForce, lower, upper, reference;
-    bool computed = false;
-    float lowerForce = 0.0f, upperForce = 0.0f;
-};
-
-// The page's chain through the unit under test: V shown, Fw shown, then the range forces from
-// the shown texts.
-Chain Compute(const Entry& e)
-{
-    Chain c;
+    displacertest::Shown c;
     float V = 0.0f, Fw = 0.0f, ref = 0.0f;
     EXPECT_TRUE(xd::Volume(e.D, e.L, V));
     c.volume = Shown(V);
@@ -55,36 +42,19 @@ Chain Compute(const Entry& e)
     in.lowerRangePoint = e.P;
     in.measuringLength = e.M;
     const xd::RangeForces f = xd::ComputeRangeForces(in, ref);
-    c.computed = f.computed;
+    computed = f.computed;
     c.lowerForce = f.lower;
     c.upperForce = f.upper;
-    c.lower = f.computed ? Shown(f.lower) : "------";
-    c.upper = f.computed ? Shown(f.upper) : "------";
+    c.lower = Shown(f.lower);
+    c.upper = Shown(f.upper);
     c.reference = Shown(f.reference);
-    return c;
-}
-
-// The same chain written out from the formulas.
-Chain Expected(const Entry& e)
-{
-    Chain c;
-    const float V = static_cast<float>(0.0007853981634 * e.D * e.D * e.L);
-    c.volume = Shown(V);
-    const double v = std::stod(c.volume);
-    const double gw = e.g > 0 ? e.g : 9.80665;
-    c.weightForce = Shown(static_cast<float>(e.W * gw));
-    const double Fw = std::stod(c.weightForce);
-    const double vg = v * 1e-6 * e.g;
-    c.reference = Shown(static_cast<float>(Fw - vg * e.rhoU));
-    c.lower = Shown(static_cast<float>(Fw - vg * (e.P * e.rhoL + (e.L - e.P) * e.rhoU) / e.L));
-    c.upper = Shown(static_cast<float>(Fw - vg * ((e.L - e.P - e.M) * e.rhoU + (e.P + e.M) * e.rhoL) / e.L));
     return c;
 }
 
 TEST(DisplacerForces, TheChainFollowsTheFormulas)
 {
     struct Case {
-        Entry entry;
+        DisplacerData entry;
         const char *volume, *weightForce, *lower, *upper;
     } cases[] = {
         // The simulated transmitter's data set.
@@ -97,25 +67,31 @@ TEST(DisplacerForces, TheChainFollowsTheFormulas)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entry.what);
-        const Chain got = Compute(c.entry);
-        const Chain want = Expected(c.entry);
-        ASSERT_TRUE(got.computed);
+        bool computed = false;
+        const displacertest::Shown got = Compute(c.entry, computed);
+        const displacertest::Shown want = Expected(c.entry);
+        ASSERT_TRUE(computed);
         EXPECT_EQ(got.volume, want.volume);
         EXPECT_EQ(got.weightForce, want.weightForce);
         EXPECT_EQ(got.reference, want.reference);
         EXPECT_EQ(got.lower, want.lower);
         EXPECT_EQ(got.upper, want.upper);
-        if (c.volume)
+        if (c.volume) {
             EXPECT_EQ(got.volume, c.volume);
-        if (c.weightForce)
+        }
+        if (c.weightForce) {
             EXPECT_EQ(got.weightForce, c.weightForce);
-        if (c.lower)
+        }
+        if (c.lower) {
             EXPECT_EQ(got.lower, c.lower);
-        if (c.upper)
+        }
+        if (c.upper) {
             EXPECT_EQ(got.upper, c.upper);
+        }
     }
     // In kg while a force edit has the focus.
-    const Chain d = Compute(cases[0].entry);
+    bool computed = false;
+    const displacertest::Shown d = Compute(cases[0].entry, computed);
     const double g = xd::EffectiveGravity(9.80665);
     EXPECT_EQ(Shown(d.lowerForce / g), "2.998");
     EXPECT_EQ(Shown(d.upperForce / g), "1.377");
@@ -304,8 +280,9 @@ TEST_F(DisplacerHintTexts, EveryHintHasItsTextAndTheFormattedOnesTakeFourFloats)
         ASSERT_TRUE(text.LoadString(id)) << id;
         EXPECT_FALSE(text.IsEmpty()) << id;
         EXPECT_EQ(xd::TakesFourFloats(text.GetString()), xd::IsFormattedHint(id)) << id << ": " << text.GetString();
-        if (!xd::IsFormattedHint(id))
+        if (!xd::IsFormattedHint(id)) {
             EXPECT_EQ(text.Find('%'), -1) << id;
+        }
     }
 }
 
