@@ -14,6 +14,7 @@
 #include "dtm/pages/X730AlarmMapPage.h"
 #include "dtm/pages/X730CharacterizationPage.h"
 #include "dtm/pages/X730DevicePage.h"
+#include "dtm/pages/X730DisplacerPage.h"
 #include "dtm/pages/X730FFIdentifierPage.h"
 #include "dtm/pages/X730FailurePage.h"
 #include "dtm/pages/X730IdentifierPage.h"
@@ -126,6 +127,11 @@ void QLM730POOCX::OnDTMPOCreatePage(int id, CPropertyPage*& page, int& dlgId)
     case 180:
         page = new (std::nothrow) CX730DevicePage(&m_XmtrDoc);
         dlgId = CX730DevicePage::kDialogId;
+        break;
+    case 10:
+    case 173:
+        page = new (std::nothrow) CX730DisplacerPage(&m_XmtrDoc, this, true);
+        dlgId = CX730DisplacerPage::kDialogId;
         break;
     case 11:
     case 181:
