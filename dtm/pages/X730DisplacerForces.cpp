@@ -5,7 +5,6 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <iterator>
 
 namespace x730displacer {
@@ -184,49 +183,14 @@ bool IsFormattedHint(UINT id)
     return id == kLengthBandHint || id == kDiameterBandHint || id == kLowerDensityBandHint || id == kWeightBandHint;
 }
 
-bool TakesFourFloats(const char* format)
+HintValues HintValuesFor(float lowerWeightLimit, float upperWeightLimit, double g)
 {
-    if (!format)
-        return false;
-    int floats = 0;
-    for (const char* p = format; *p; ++p) {
-        if (*p != '%')
-            continue;
-        ++p;
-        if (*p == '%')
-            continue;
-        while (*p && std::strchr("-+ #0", *p))
-            ++p;
-        while (*p >= '0' && *p <= '9')
-            ++p;
-        if (*p == '.') {
-            ++p;
-            while (*p >= '0' && *p <= '9')
-                ++p;
-        }
-        if (*p == 'l')  // "%lf" is the same conversion as "%f"
-            ++p;
-        if (!*p || !std::strchr("fFeEgGaA", *p))
-            return false;
-        ++floats;
-    }
-    return floats == 4;
-}
-
-CString FormatHint(const CString& format, float lowerWeightLimit, float upperWeightLimit, double g)
-{
-    if (!TakesFourFloats(format.GetString()))
-        return format;
-    const float upperProduct = BandValue(static_cast<double>(upperWeightLimit) * g);
-    const float lowerProduct = BandValue(static_cast<double>(lowerWeightLimit) * g);
-    CString text;
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-#pragma GCC diagnostic ignored "-Wformat-security"
-    text.Format(format.GetString(), static_cast<double>(upperProduct), static_cast<double>(lowerProduct),
-                static_cast<double>(upperWeightLimit), static_cast<double>(lowerWeightLimit));
-#pragma GCC diagnostic pop
-    return text;
+    HintValues v;
+    v.upperProduct = BandValue(static_cast<double>(upperWeightLimit) * g);
+    v.lowerProduct = BandValue(static_cast<double>(lowerWeightLimit) * g);
+    v.upperWeightLimit = upperWeightLimit;
+    v.lowerWeightLimit = lowerWeightLimit;
+    return v;
 }
 
 }  // namespace x730displacer

@@ -9,7 +9,6 @@
 // carry is reported, never returned, so the page neither stores, shows nor sends it.
 #pragma once
 
-#include "platform/mfc/cstring.h"
 #include "platform/win32/types.h"
 
 namespace x730displacer {
@@ -116,16 +115,17 @@ struct HintInputs {
 // 0 for none (also for any other 'which').
 UINT HintFor(int which, const HintInputs& in);
 
-// Hints that are format strings, filled with the four band values.
+// Hints that are format strings, filled with the four values of HintValues.
 bool IsFormattedHint(UINT id);
 
-// Whether a format string takes exactly four floating-point arguments and nothing else
-// (conversions f, F, e, E, g, G, a, A with flags, width and precision but no '*'; "%%" is
-// text), so that it can be filled with the four band values.
-bool TakesFourFloats(const char* format);
-
-// A formatted hint filled with UWL x g, LWL x g, UWL and LWL (the products rounded to floats);
-// a format that does not take exactly four floats is shown as it stands.
-CString FormatHint(const CString& format, float lowerWeightLimit, float upperWeightLimit, double g);
+// What a formatted hint is filled with, in this order: UWL x g, LWL x g (the products rounded
+// to floats, stopping at the largest float), UWL and LWL.
+struct HintValues {
+    double upperProduct = 0.0;
+    double lowerProduct = 0.0;
+    double upperWeightLimit = 0.0;
+    double lowerWeightLimit = 0.0;
+};
+HintValues HintValuesFor(float lowerWeightLimit, float upperWeightLimit, double g);
 
 }  // namespace x730displacer

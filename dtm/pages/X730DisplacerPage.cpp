@@ -4,6 +4,7 @@
 #include "dtm/pages/X730DisplacerPage.h"
 
 #include "base/dialog/orvelleddx.h"
+#include "base/wizards/WizardFormat.h"
 #include "dtm/core/QLM730POOCX.h"
 #include "dtm/pages/X730DisplacerForces.h"
 #include "framework/po/dtmpo.h"
@@ -409,8 +410,12 @@ void CX730DisplacerPage::ShowPlausibilityHint(int which)
         return;
     }
     CString text = LoadText(id);
-    if (xd::IsFormattedHint(id))
-        text = xd::FormatHint(text, m_fLowerWeightLimit, m_fUpperWeightLimit, ReadControlNumber(kGravity));
+    CString format;
+    // A translated text that does not take exactly the four values is shown as it stands.
+    if (xd::IsFormattedHint(id) && OrvFDTBase::LoadCheckedFormat(id, "ffff", format)) {
+        const xd::HintValues v = xd::HintValuesFor(m_fLowerWeightLimit, m_fUpperWeightLimit, ReadControlNumber(kGravity));
+        text.Format(format.GetString(), v.upperProduct, v.lowerProduct, v.upperWeightLimit, v.lowerWeightLimit);
+    }
     SetControlText(kHint, text);
     ShowControl(kHintIcon, true);
 }

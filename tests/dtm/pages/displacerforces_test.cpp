@@ -2,7 +2,7 @@
 // (double arithmetic, rounded to float, shown "%.3f"), chained as the page chains them: each
 // value enters the next step with the three decimals it is shown with. Texts that hold no
 // usable number and results a float cannot hold leave nothing non-finite. The hint table, the
-// weight band and its colours, and the satellite's hint formats.
+// weight band and its colours, the hints' values, and the satellite's hint formats.
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -10,6 +10,7 @@
 #include <string>
 
 #include "displacer_formulas.h"
+#include "base/wizards/WizardFormat.h"
 #include "dtm/pages/X730DisplacerForces.h"
 #include "tests/base/satellite_fixture.h"
 
@@ -250,25 +251,18 @@ TEST(DisplacerForces, TheFirstConditionThatHoldsForTheEditedValueSelectsItsHint)
             EXPECT_EQ(xd::HintFor(which, c.in), c.hints[which]) << c.what << ", which " << which;
 }
 
-TEST(DisplacerForces, FormatsTakeExactlyFourFloats)
+TEST(DisplacerForces, FormattedHintsTakeTheBandThenTheLimits)
 {
-    struct Case {
-        const char* format;
-        bool four;
-    } cases[] = {
-        {"%.3f %.3f %.3f %.3f", true},   {"%f N to %e N (%g kg, %lf kg) 100 %%", true},
-        {"%.3f %.3f %.3f", false},       {"%.3f %.3f %.3f %.3f %.3f", false},
-        {"%s %.3f %.3f %.3f", false},    {"%d %.3f %.3f %.3f", false},
-        {"%*.3f %.3f %.3f %.3f", false}, {"%n %.3f %.3f %.3f", false},
-        {"%.3f %.3f %.3f %.3f%", false}, {"no conversion", false},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(xd::TakesFourFloats(c.format), c.four) << c.format;
-
-    EXPECT_EQ(xd::FormatHint("%.4f|%.4f|%.1f|%.1f", 5.0f, 1.0f, 9.81).GetString(),
-              std::string("9.8100|49.0500|1.0|5.0"));
-    // A format that does not fit is shown as it stands.
-    EXPECT_EQ(xd::FormatHint("%s %.3f", 5.0f, 1.0f, 9.81).GetString(), std::string("%s %.3f"));
+    const xd::HintValues v = xd::HintValuesFor(5.0f, 1.0f, 9.81);
+    EXPECT_EQ(v.upperProduct, static_cast<double>(static_cast<float>(1.0 * 9.81)));
+    EXPECT_EQ(v.lowerProduct, static_cast<double>(static_cast<float>(5.0 * 9.81)));
+    EXPECT_EQ(v.upperWeightLimit, 1.0);
+    EXPECT_EQ(v.lowerWeightLimit, 5.0);
+    // Beyond the float range the products stop at the largest float.
+    EXPECT_EQ(xd::HintValuesFor(5.0f, 1.0f, 1e38).lowerProduct, static_cast<double>(FLT_MAX));
+    for (UINT id : {28467u, 28469u, 28474u, 28475u})
+        EXPECT_TRUE(xd::IsFormattedHint(id)) << id;
+    EXPECT_FALSE(xd::IsFormattedHint(28471));
 }
 
 class DisplacerHintTexts : public basetest::SatelliteTest {};
@@ -279,7 +273,8 @@ TEST_F(DisplacerHintTexts, EveryHintHasItsTextAndTheFormattedOnesTakeFourFloats)
         CString text;
         ASSERT_TRUE(text.LoadString(id)) << id;
         EXPECT_FALSE(text.IsEmpty()) << id;
-        EXPECT_EQ(xd::TakesFourFloats(text.GetString()), xd::IsFormattedHint(id)) << id << ": " << text.GetString();
+        CString format;
+        EXPECT_EQ(OrvFDTBase::LoadCheckedFormat(id, "ffff", format), xd::IsFormattedHint(id)) << id << ": " << text.GetString();
         if (!xd::IsFormattedHint(id)) {
             EXPECT_EQ(text.Find('%'), -1) << id;
         }

@@ -199,7 +199,6 @@ TEST_F(DisplacerPageTest, TheWeightBandColoursTheForcesAndFillsItsHints)
     EXPECT_EQ(page.GetLowerOut(), 1);
     EXPECT_EQ(page.GetLowerForceColour(), x730displacer::kRed);
     const std::string hint = Text(page, 4057);
-    EXPECT_EQ(hint, x730displacer::FormatHint(Message(28475).c_str(), 5.0f, 1.0f, 9.81).GetString());
     EXPECT_NE(hint.find("9.810 N and 49.050 N"), std::string::npos) << hint;
     EXPECT_NE(hint.find("1.000 kg and 5.000 kg"), std::string::npos) << hint;
     ASSERT_TRUE(orvplat::RenderWindowPng(page.m_hWnd, pagetest::PicturePath("displacerpage_band_hint.png")));
@@ -379,6 +378,10 @@ TEST_F(DisplacerPageTest, TheSensorCodeDecidesWhichRowsAreReadAndWritten)
         ASSERT_TRUE(window.Show(page, kDialog));
         for (int id : kGated)
             EXPECT_TRUE(Enabled(page, id)) << id;
+        for (int row = 0; row < CX730DisplacerPage::kRecordCount; ++row)
+            EXPECT_EQ(page.Record(row).GetMode(), code == 18 || row < 3 ? CDisplayCtrlRecord::modeEditable
+                                                                        : CDisplayCtrlRecord::modeNotApplicable)
+                << row;
         ASSERT_TRUE(Type(page, 3572, "900"));
         ASSERT_TRUE(Type(page, 3422, "2.5"));
         ASSERT_TRUE(Type(page, 3428, "480"));
