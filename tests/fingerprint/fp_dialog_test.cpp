@@ -2,6 +2,7 @@
 // transmitter, with a scripted user who chooses files and clicks once the dialog waits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -294,8 +295,11 @@ TEST(FpDialog, FlagZeroSwitchesTheDeviceAroundTheWriteEvenWhenItFails)
         if (corrupt)
             b.c.sim->InjectFault({devsim::FaultKind::CorruptMemory, kWriteMemory, 1, 0});
         b.user.clicks = {corrupt ? IDCANCEL : kContinue};
+        orvplat::ClearCursorHistory();
         Fingerprint fp(&b.c.doc, "S1", 0);
         EXPECT_EQ(fp.DoModal(), corrupt ? IDCANCEL : IDOK);
+        const std::vector<std::string>& cursors = orvplat::CursorHistory();
+        EXPECT_NE(std::find(cursors.begin(), cursors.end(), "IDC_WAIT"), cursors.end()) << "the download waits";
 
         EXPECT_EQ(b.Switches(), (std::vector<std::string>{"DeviceOffLine", "DeviceOnLine"}));
         const auto& log = b.c.doc.GetExchangeLog();
