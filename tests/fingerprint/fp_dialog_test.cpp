@@ -23,17 +23,7 @@
 
 namespace {
 
-using fptest::Block;
-using fptest::Concat;
-using fptest::kFactoryArea;
-using fptest::kFactoryAreaSize;
-using fptest::kFill;
-using fptest::kWriteMemory;
-using fptest::Opened;
-using fptest::Satellite;
-using fptest::Temp;
-using fptest::TempFolder;
-using fptest::TwoTemps;
+using namespace fptest;
 
 constexpr int kStatus = 13000;
 constexpr int kContinue = 13001;

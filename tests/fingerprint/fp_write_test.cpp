@@ -19,16 +19,7 @@
 
 namespace {
 
-using fptest::Block;
-using fptest::Concat;
-using fptest::kFactoryArea;
-using fptest::kFactoryAreaSize;
-using fptest::kFill;
-using fptest::kWriteMemory;
-using fptest::Opened;
-using fptest::Satellite;
-using fptest::TempFolder;
-using fptest::TwoTemps;
+using namespace fptest;
 
 constexpr uint32_t kEepromWindow = 0xB600;
 constexpr size_t kEepromWindowSize = 256;
