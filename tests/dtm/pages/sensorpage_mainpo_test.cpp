@@ -19,13 +19,6 @@ using mainpo::MainPOTest;
 
 class SensorPagePO : public MainPOTest {
 protected:
-    CWnd& Page(int item)
-    {
-        EXPECT_TRUE(po->SelectItem(item));
-        auto* page = static_cast<CWnd*>(po->OnGetCurrentPage());
-        EXPECT_TRUE(page && page->m_hWnd);
-        return *page;
-    }
     static HWND Control(CWnd& page, int id) { return ::GetDlgItem(page.m_hWnd, id); }
     static std::string Selected(CWnd& page, int id)
     {
@@ -41,19 +34,6 @@ protected:
         const int64_t* i = v ? std::get_if<int64_t>(&*v) : nullptr;
         EXPECT_TRUE(i) << name;
         return i ? *i : -1;
-    }
-    std::vector<std::set<std::string>> Saves(size_t from) const
-    {
-        std::vector<std::set<std::string>> saves;
-        const auto& log = Doc().GetExchangeLog();
-        for (size_t i = from; i < log.size(); ++i)
-            if (log[i].call == "SaveDeviceParameters") {
-                std::set<std::string> names;
-                for (const CString& n : log[i].names)
-                    names.insert(n.GetString());
-                saves.push_back(names);
-            }
-        return saves;
     }
     void Picture(const std::string& name)
     {
