@@ -7,6 +7,7 @@
 #include "dtm/pages/X730InputPage.h"
 #include "dtm/pages/X730OutputPage.h"
 #include "dtm/pages/X730RangeLimitPage.h"
+#include "dtm/pages/X730SensorPage.h"
 #include "platform/mfc/modulestate.h"
 
 namespace {
@@ -22,6 +23,7 @@ constexpr int kIdentifierPage = 2;
 constexpr int kInputPage = 3;
 constexpr int kOutputPage = 5;
 constexpr int kRangeLimitPage = 6;
+constexpr int kSensorPage = 9;
 
 }  // namespace
 
@@ -29,8 +31,14 @@ void QLM730POOCX::OnSensorLimitsChanged(float upperLimit, float lowerLimit)
 {
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
     const bool factory = OnGetFactoryOpen();
-    // The sensor page of the sensor code (item page 9) takes the limits first, once its class
-    // exists.
+    // The sensor page of the sensor code takes the limits first; other codes have none.
+    if (m_XmtrDoc.m_nSensorCode == 12) {
+        if (CX730SASensorPage* page = PageOf<CX730SASensorPage>(*this, kSensorPage, factory))
+            page->SetUpperSensorLimit(upperLimit, lowerLimit);
+    } else if (m_XmtrDoc.m_nSensorCode == 18) {
+        if (CX730SBSensorPage* page = PageOf<CX730SBSensorPage>(*this, kSensorPage, factory))
+            page->SetUpperSensorLimit(upperLimit, lowerLimit);
+    }
     if (CX730InputPage* page = PageOf<CX730InputPage>(*this, kInputPage, factory))
         page->SetSensorLimits(upperLimit, lowerLimit);
     if (CX730OutputPage* page = PageOf<CX730OutputPage>(*this, kOutputPage, factory))

@@ -22,6 +22,7 @@
 #include "dtm/pages/X730LCDPage.h"
 #include "dtm/pages/X730OutputPage.h"
 #include "dtm/pages/X730RangeLimitPage.h"
+#include "dtm/pages/X730SensorPage.h"
 #include "platform/mfc/modulestate.h"
 
 namespace {
@@ -127,6 +128,18 @@ void QLM730POOCX::OnDTMPOCreatePage(int id, CPropertyPage*& page, int& dlgId)
     case 180:
         page = new (std::nothrow) CX730DevicePage(&m_XmtrDoc);
         dlgId = CX730DevicePage::kDialogId;
+        break;
+    case 9:
+    case 172:
+        // The page of the sensor variant; the construction rows are editable while the factory
+        // tree is open.
+        if (m_XmtrDoc.m_nSensorCode == 12) {
+            page = new (std::nothrow) CX730SASensorPage(&m_XmtrDoc, this, OnGetFactoryOpen());
+            dlgId = CX730SASensorPage::kDialogId;
+        } else if (m_XmtrDoc.m_nSensorCode == 18) {
+            page = new (std::nothrow) CX730SBSensorPage(&m_XmtrDoc, this, OnGetFactoryOpen());
+            dlgId = CX730SBSensorPage::kDialogId;
+        }
         break;
     case 10:
     case 173:

@@ -223,6 +223,15 @@ void CDisplayCtrlRecord::SetupControl(int code, int forcedMode)
     }
 }
 
+void CDisplayCtrlRecord::ShowCode(CTokenizedComboBox& box, UINT code)
+{
+    // A code the list lacks shows no item: the item left selected from an earlier value would
+    // show, and on saving give, a value the device does not hold.
+    const int position = box.SetCurCodeSel(code);
+    if (position >= box.GetCount())
+        box.SetCurSel(-1);
+}
+
 int CDisplayCtrlRecord::Exchange(CDataExchange* pDX, int code, int forcedMode)
 {
     if (!pDX || !pDX->m_pDlgWnd || !pDX->m_pDlgWnd->m_hWnd)
@@ -247,11 +256,11 @@ int CDisplayCtrlRecord::Exchange(CDataExchange* pDX, int code, int forcedMode)
             return 1;
         CString text;
         switch (GetKind()) {
-        case kindByteCode: box->SetCurCodeSel(m_nCode); break;
+        case kindByteCode: ShowCode(*box, m_nCode); break;
         case kindIntCode:
             // A code below zero (not set) leaves the selection as it is.
             if (m_nValue >= 0)
-                box->SetCurCodeSel(static_cast<UINT>(m_nValue));
+                ShowCode(*box, static_cast<UINT>(m_nValue));
             break;
         case kindFloat:
             text.Format("%.3f", static_cast<double>(m_fValue));
@@ -272,7 +281,7 @@ int CDisplayCtrlRecord::Exchange(CDataExchange* pDX, int code, int forcedMode)
     case kindByteCode:
     case kindIntCode: {
         // A box without a selection (a device code its list lacks) keeps the record's value.
-        const int selected = box->GetCurCode();
+        const int selected = box->GetCurSel() < 0 ? -1 : box->GetCurCode();
         if (selected == -1)
             break;
         if (GetKind() == kindByteCode)

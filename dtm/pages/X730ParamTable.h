@@ -25,6 +25,7 @@ namespace OrvFDT {
 class FDTXmtrDoc;
 }
 class CDataExchange;
+class CTokenizedComboBox;
 
 // The sensor type codes a table knows; a code of this or more applies to no row.
 inline constexpr int kTableSensorCodes = 19;
@@ -125,6 +126,7 @@ public:
 
 private:
     bool IsComboRow() const;
+    static void ShowCode(CTokenizedComboBox& box, UINT code);
 
     const PageDescriptorRow* m_pRow;
     BYTE m_nCode;

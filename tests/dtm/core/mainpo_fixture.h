@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -129,6 +130,28 @@ protected:
 
     // The presentation object's document (the module's CQLM730Doc).
     CQLM730Doc& Doc() const { return *static_cast<CQLM730Doc*>(po->GetXmtrDoc()); }
+    // The page of a tree item, selected as a click does; its window must exist.
+    CWnd& Page(int item)
+    {
+        EXPECT_TRUE(po->SelectItem(item)) << item;
+        auto* page = static_cast<CWnd*>(po->OnGetCurrentPage());
+        EXPECT_TRUE(page && page->m_hWnd) << item;
+        return *page;
+    }
+    // The names of the document's saves from the 'from'-th exchange on, one list per save.
+    std::vector<std::set<std::string>> Saves(size_t from) const
+    {
+        std::vector<std::set<std::string>> saves;
+        const auto& log = Doc().GetExchangeLog();
+        for (size_t i = from; i < log.size(); ++i)
+            if (log[i].call == "SaveDeviceParameters") {
+                std::set<std::string> names;
+                for (const CString& n : log[i].names)
+                    names.insert(n.GetString());
+                saves.push_back(names);
+            }
+        return saves;
+    }
     HWND Tree() const { return orvframe::FindTree(host->ControlWindow()); }
     // The tree as "<indent><id> <caption>" lines, two blanks an indent.
     std::string TreeText() const

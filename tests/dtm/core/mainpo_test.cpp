@@ -379,13 +379,15 @@ TEST_F(MainPOTest, ItemsWhosePagesDoNotExistYetShowTheEmptyPageArea)
             continue;
         if (e.id == 1 || e.id == 2 || e.id == 7 || e.id == 8)  // the identifier, failsafe and exterior pages
             continue;
+        if (e.id == 9)  // the sensor page
+            continue;
         ASSERT_TRUE(po->SelectItem(e.id)) << e.id;
         orvplat::PumpUntilIdle();
         EXPECT_EQ(po->OnGetCurrentPage(), nullptr) << e.id;
         EXPECT_EQ(po->OnGetCurrentView(), nullptr) << e.id;
     }
     // The page factory makes no page and names no dialog for any item yet.
-    for (int id : {1, 9, 14, 170, 171, 172, 183, 190}) {
+    for (int id : {1, 14, 170, 171, 183, 190}) {
         CPropertyPage* page = reinterpret_cast<CPropertyPage*>(1);
         int dialog = -1;
         dlg->OnDTMPOCreatePage(id, page, dialog);

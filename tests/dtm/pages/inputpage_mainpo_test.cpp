@@ -17,13 +17,6 @@ using mainpo::MainPOTest;
 
 class InputPagePO : public MainPOTest {
 protected:
-    CWnd& Page(int item)
-    {
-        EXPECT_TRUE(po->SelectItem(item));
-        auto* page = static_cast<CWnd*>(po->OnGetCurrentPage());
-        EXPECT_TRUE(page && page->m_hWnd);
-        return *page;
-    }
     static HWND Control(CWnd& page, int id) { return ::GetDlgItem(page.m_hWnd, id); }
     double Device(const char* name)
     {
@@ -35,19 +28,6 @@ protected:
         if (const int64_t* i = std::get_if<int64_t>(&*v))
             return static_cast<double>(*i);
         return NAN;
-    }
-    std::vector<std::set<std::string>> Saves(size_t from) const
-    {
-        std::vector<std::set<std::string>> saves;
-        const auto& log = Doc().GetExchangeLog();
-        for (size_t i = from; i < log.size(); ++i)
-            if (log[i].call == "SaveDeviceParameters") {
-                std::set<std::string> names;
-                for (const CString& n : log[i].names)
-                    names.insert(n.GetString());
-                saves.push_back(names);
-            }
-        return saves;
     }
     static float Shown(CWnd& page, int id) { return std::stof(pagetest::Text(page, id)); }
 };

@@ -404,13 +404,20 @@ TEST_F(ParamTableTest, AComboWithoutSelectionKeepsTheValueItHolds)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
         auto doc = Document(c.bus);
-        if (c.bus == devsim::Bus::Hart)
+        if (c.bus == devsim::Bus::Hart) {
             ASSERT_TRUE(doc->SetVariable("MEATASK", BYTE(c.code)));
-        else
+            ASSERT_TRUE(doc->SetVariable("NPRESS", BYTE(c.code)));
+        } else {
             ASSERT_TRUE(doc->SetVariable("MEATASK", c.code));
+        }
         CTablePage page(doc.get(), g_SASensorPageTable);
         const orvplat::DialogTemplate tmpl = TemplateOf(g_SASensorPageTable);
-        ASSERT_TRUE(Open(page, tmpl));
+        // As the page host shows a page: the window first, showing the records' zeros (the
+        // first item), then the values filled and shown.
+        ASSERT_TRUE(page.CreateIndirect(tmpl, &window.host) && page.m_hWnd);
+        EXPECT_EQ(Selected(Ctrl(page, 3662)), "None");
+        page.SetValues();
+        ASSERT_TRUE(page.UpdateData(FALSE));
         EXPECT_EQ(Selected(Ctrl(page, 3656)), "");
         ASSERT_TRUE(page.UpdateData(TRUE));
         page.UpdateDocument();
@@ -420,6 +427,10 @@ TEST_F(ParamTableTest, AComboWithoutSelectionKeepsTheValueItHolds)
         else
             ASSERT_TRUE(doc->GetVariable("MEATASK", &now));
         EXPECT_EQ(now, c.code);
+        if (c.bus == devsim::Bus::Hart) {
+            EXPECT_EQ(Selected(Ctrl(page, 3662)), "");
+            EXPECT_EQ(Byte(*doc, "NPRESS"), c.code);
+        }
     }
 }
 
