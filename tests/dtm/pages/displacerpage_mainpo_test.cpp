@@ -18,13 +18,6 @@ using mainpo::MainPOTest;
 
 class DisplacerPagePO : public MainPOTest {
 protected:
-    CWnd& Show(int item)
-    {
-        EXPECT_TRUE(po->SelectItem(item));
-        auto* page = static_cast<CWnd*>(po->OnGetCurrentPage());
-        EXPECT_TRUE(page && page->m_hWnd);
-        return *page;
-    }
     static HWND Control(CWnd& page, int id) { return ::GetDlgItem(page.m_hWnd, id); }
     static std::string Text(CWnd& page, int id)
     {
@@ -49,19 +42,6 @@ protected:
         EXPECT_TRUE(Doc().GetVariable(name, &v)) << name;
         return v;
     }
-    std::vector<std::set<std::string>> Saves(size_t from) const
-    {
-        std::vector<std::set<std::string>> saves;
-        const auto& log = Doc().GetExchangeLog();
-        for (size_t i = from; i < log.size(); ++i)
-            if (log[i].call == "SaveDeviceParameters") {
-                std::set<std::string> names;
-                for (const CString& n : log[i].names)
-                    names.insert(n.GetString());
-                saves.push_back(names);
-            }
-        return saves;
-    }
     void Close()
     {
         host.reset();
@@ -74,7 +54,7 @@ TEST_F(DisplacerPagePO, ALongerDisplacerWritesItsLengthMeasuringLengthAndVolumeA
     for (Bus bus : {Bus::Hart, Bus::Beamlink2}) {
         SCOPED_TRACE(mainpo::BusName(bus));
         Open(bus, true);
-        CWnd& page = Show(10);
+        CWnd& page = Page(10);
         EXPECT_EQ(po->OnGetPageType(), 13);
         EXPECT_EQ(Text(page, 3423), "29.401");
         ASSERT_TRUE(orvplat::user::Type(Control(page, 3724), "400"));
@@ -98,7 +78,7 @@ TEST_F(DisplacerPagePO, ALongerDisplacerWritesItsLengthMeasuringLengthAndVolumeA
 TEST_F(DisplacerPagePO, ARejectedGravityWritesNothing)
 {
     Open(Bus::Hart, true);
-    CWnd& page = Show(10);
+    CWnd& page = Page(10);
     ASSERT_TRUE(orvplat::user::Type(Control(page, 3724), "400"));
     ASSERT_TRUE(orvplat::user::Type(Control(page, 4003), "12"));
     const size_t before = Doc().GetExchangeLog().size();
@@ -119,9 +99,9 @@ TEST_F(DisplacerPagePO, LeavingInAutoRangeModeHandsTheForcesAndLengthsToTheOutpu
         });
         ASSERT_EQ(Doc().m_bAutoRange, mode);
         // The output page read its values when it was first shown.
-        Show(5);
-        Show(10);
-        CWnd& output = Show(5);
+        Page(5);
+        Page(10);
+        CWnd& output = Page(5);
         if (mode == 1) {
             // (reference - upper, reference - lower) = (15.902, 0.000) in N, the input unit.
             EXPECT_EQ(Text(output, 3758), "15.902");
@@ -148,7 +128,7 @@ TEST_F(DisplacerPagePO, APageWithoutAWindowNotifiesOnItsApplyStep)
         ASSERT_TRUE(d.Set("DISPMLEN", 400.0));
         ASSERT_TRUE(d.Set("DISVOL", 1824.147));
     });
-    Show(5);
+    Page(5);
     auto* page = dynamic_cast<CX730DisplacerPage*>(po->OnGetPage(10));
     ASSERT_TRUE(page);
     ASSERT_EQ(page->m_hWnd, nullptr);
