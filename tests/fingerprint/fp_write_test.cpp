@@ -15,10 +15,12 @@
 #include "platform/win32/useragent.h"
 #include "tests/comm/comm_fixture.h"
 #include "tests/fingerprint/cal_fixture.h"
+#include "tests/fingerprint/satellite_fixture.h"
 
 namespace {
 
 using fptest::Block;
+using fptest::Satellite;
 using fptest::Concat;
 using fptest::TempFolder;
 using fptest::TwoTemps;
@@ -44,38 +46,6 @@ public:
     BOOL SwitchesOnline() const { return this->m_bSwitchOnline; }
     BOOL Automatic() const { return this->m_bAutomatic; }
     const unsigned char* Image() const { return this->m_pImage; }
-};
-
-// The product's satellite on the resource chain, for the message texts.
-class Satellite {
-public:
-    Satellite()
-    {
-        std::string error;
-        m_holder = orvplat::LoadResourceFile(ORV_PRODUCT_DIR "/orvfdtqlm730.en.xml", &error);
-        EXPECT_TRUE(m_holder) << error;
-        if (m_holder)
-            orvplat::AttachResourceLibrary(m_holder);
-    }
-    ~Satellite()
-    {
-        if (m_holder) {
-            orvplat::DetachResourceLibrary(m_holder);
-            orvplat::FreeResourceFile(m_holder);
-        }
-    }
-    Satellite(const Satellite&) = delete;
-    Satellite& operator=(const Satellite&) = delete;
-
-    static CString Text(UINT id)
-    {
-        CString text;
-        text.LoadString(id);
-        return text;
-    }
-
-private:
-    HINSTANCE m_holder = nullptr;
 };
 
 // Records the frame's user dialogs.
