@@ -11,6 +11,7 @@
 #include "framework/po/dtmpowizardpage.h"
 #include "pages_fixture.h"
 #include "platform/win32/useractions.h"
+#include "tests/fingerprint/cal_fixture.h"
 #include "tests/dtm/core/mainpo_fixture.h"
 
 namespace {
@@ -25,6 +26,25 @@ constexpr int kToggle = 3262;
 constexpr int kValueFields[] = {3253, 3254, 3255, 3256, 3257};
 constexpr int kStatus = 13000;
 constexpr int kContinue = 13001;
+
+constexpr uint32_t kFactoryArea = 0x0200;
+constexpr size_t kFactoryAreaSize = 216;
+constexpr uint8_t kFill = 0xA5;
+
+// A fingerprint file the reader takes without a finding.
+std::vector<std::string> GoodFile()
+{
+    return fptest::Block(fptest::Concat({fptest::TwoTemps(),
+                                         {"LIN 100 103.0", "LIN 50 56.1", "LIN 0 10.0", "LIN 0 10.0",
+                                          "LIN -50 -36.5", "LIN -100 -83.2"}}));
+}
+
+DWORD SerialOf(const char* letters)
+{
+    DWORD value = 0;
+    CQLM730Doc::LettersToSerialNumber(letters, &value);
+    return value;
+}
 
 // A message of the product's satellite.
 std::string Message(UINT id)
@@ -377,6 +397,127 @@ TEST_F(FingerprintPagePO, ACancelledDownloadPutsThePreviousNumberBackAndTheIdent
         host.reset();
         session.reset();
     }
+}
+
+// The page in fingerprint mode with the factory area filled and the fingerprint folder set:
+// types the serial number and starts the download.
+class DownloadPO : public FingerprintPagePO {
+protected:
+    CWnd& Ready(Bus bus, const std::function<void(devsim::Devsim&)>& prepare = {})
+    {
+        CFingerprint::fingerprintDefaultDirectory = CalFolder().c_str();
+        CWnd& first = OpenPage(bus, prepare);
+        (void)first;
+        EXPECT_TRUE(device.sim->PokeMemory(kFactoryArea, devsim::Bytes(kFactoryAreaSize, kFill)));
+        // The identifier page of the factory group has been shown once.
+        EXPECT_TRUE(po->SelectItem(174));
+        EXPECT_TRUE(po->SelectItem(183));
+        CWnd& page = *static_cast<CWnd*>(po->OnGetCurrentPage());
+        EXPECT_TRUE(Click(page, kToggle));
+        EXPECT_TRUE(Click(page, kToggle));
+        m_before = DeviceSerial();
+        return page;
+    }
+    void Download(CWnd& page, const char* typed)
+    {
+        ASSERT_TRUE(orvplat::user::Type(Control(page, kSerial), typed));
+        m_from = Doc().GetExchangeLog().size();
+        ASSERT_TRUE(Click(page, kDownload));
+    }
+    void Write(const std::string& relative)
+    {
+        const std::filesystem::path path = std::filesystem::path(CalFolder()) / relative;
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream out(path);
+        for (const std::string& line : fptest::SignAll(GoodFile()))
+            out << line << "\n";
+    }
+    bool Downloaded() const
+    {
+        return device.sim->PeekMemory(kFactoryArea, kFactoryAreaSize).value() !=
+               devsim::Bytes(kFactoryAreaSize, kFill);
+    }
+    std::string IdentifierSerialText() const
+    {
+        auto* identifier = static_cast<CWnd*>(po->OnGetPage(174));
+        EXPECT_TRUE(identifier && identifier->m_hWnd);
+        return identifier ? pagetest::Text(*identifier, 3578) : std::string();
+    }
+    // The identifier page's text of the serial number of a name.
+    static std::string SerialText(const char* name)
+    {
+        char letters[6] = {};
+        CQLM730Doc::SerialNumberToLetters(static_cast<int>(SerialOf(name)), letters);
+        return std::to_string(SerialOf(name)) + " / " + letters;
+    }
+
+    long m_before = 0;
+    size_t m_from = 0;
+};
+
+TEST_F(DownloadPO, TheSerialNumbersFileRunsByItselfAndTheNumberStaysWithOneWrite)
+{
+    // HART is not switched by the page: the device runs in off-line factory mode.
+    for (Bus bus : {Bus::Beamlink2, Bus::Hart}) {
+        SCOPED_TRACE(mainpo::BusName(bus));
+        CWnd& page = Ready(bus, [bus](devsim::Devsim& d) {
+            if (bus == Bus::Hart)
+                ASSERT_EQ(d.SetMode(devsim::kModeOfflineFactory), 0);
+        });
+        Write("ABCDE.cal");
+        Download(page, "abcde");
+        EXPECT_TRUE(engineer.selections.empty()) << "the serial number's file was found";
+        EXPECT_TRUE(Downloaded());
+        EXPECT_EQ(DeviceSerial(), static_cast<long>(SerialOf("ABCDE")));
+        EXPECT_EQ(SerialSaves(m_from), 1u) << "the same name is not written twice";
+        EXPECT_EQ(pagetest::Text(page, kSerial), "abcde");
+        EXPECT_EQ(IdentifierSerialText(), SerialText("ABCDE"));
+        EXPECT_TRUE(Messages().empty());
+        if (bus == Bus::Beamlink2)
+            EXPECT_EQ(device.sim->Mode(), devsim::kModeOnline);
+        host.reset();
+        session.reset();
+    }
+}
+
+TEST_F(DownloadPO, AnotherFileChosenGivesItsNameAsTheSerialNumber)
+{
+    CWnd& page = Ready(Bus::Beamlink2);
+    Write("lot.7/AB123.old.cal");
+    engineer.files = {CalFolder() + "lot.7/AB123.old.cal"};
+    Download(page, "abcde");
+    EXPECT_EQ(engineer.selections.size(), 1u) << "ABCDE.cal is missing";
+    EXPECT_TRUE(Downloaded());
+    EXPECT_EQ(pagetest::Text(page, kSerial), "AB123");
+    EXPECT_EQ(DeviceSerial(), static_cast<long>(SerialOf("AB123")));
+    EXPECT_EQ(SerialSaves(m_from), 2u);
+    EXPECT_EQ(IdentifierSerialText(), SerialText("AB123"));
+    ASSERT_TRUE(orvplat::RenderWindowPng(host->ControlWindow(), pagetest::PicturePath("fingerprint_downloaded.png")));
+}
+
+TEST_F(DownloadPO, ADownloadThatFailsItsVerificationPutsThePreviousNumberBack)
+{
+    CWnd& page = Ready(Bus::Beamlink2);
+    Write("ABCDE.cal");
+    device.sim->InjectFault({devsim::FaultKind::CorruptMemory, 209, 1, 0});
+    Download(page, "abcde");
+    EXPECT_EQ(DeviceSerial(), m_before);
+    EXPECT_EQ(SerialSaves(m_from), 2u);
+    EXPECT_EQ(IdentifierSerialText(), Doc().m_strSerialNumber.GetString());
+    EXPECT_EQ(device.sim->Mode(), devsim::kModeOnline);
+}
+
+TEST_F(DownloadPO, AChosenFileWithoutANameIsNotWrittenAsSerialNumberZero)
+{
+    CWnd& page = Ready(Bus::Beamlink2);
+    // The dialog returns the name before its first '.': none.
+    Write(".cal");
+    engineer.files = {CalFolder() + ".cal"};
+    Download(page, "abcde");
+    EXPECT_TRUE(Downloaded());
+    EXPECT_EQ(DeviceSerial(), static_cast<long>(SerialOf("ABCDE"))) << "the number entered stays";
+    EXPECT_EQ(SerialSaves(m_from), 1u);
+    EXPECT_EQ(pagetest::Text(page, kSerial), "abcde");
 }
 
 }  // namespace
