@@ -80,7 +80,7 @@ CX730FacFingerPrint::~CX730FacFingerPrint()
     if (m_pHost)
         m_pHost->UnregisterCyclicParameter();
     // A page that goes in fingerprint mode must not leave the tree held.
-    HoldNavigation(false);
+    ReleaseNavigation();
 }
 
 void CX730FacFingerPrint::DoDataExchange(CDataExchange* pDX)
@@ -117,7 +117,7 @@ void CX730FacFingerPrint::Restart()
         m_pHost->UnregisterCyclicParameter();
     m_bFirstUse = 1;
     m_bMeasuring = 0;
-    HoldNavigation(false);
+    ReleaseNavigation();
     DisableControls();
     SetDlgItemText(kToggle, kDoMeasurement);
 }
@@ -140,10 +140,17 @@ void CX730FacFingerPrint::DisableControls()
 
 void CX730FacFingerPrint::HoldNavigation(bool hold)
 {
-    if (!m_pHost || (!hold && !m_bHoldsTree))
+    if (!m_pHost)
         return;
     m_bHoldsTree = hold;
     m_pHost->EnableNavigationTree(!hold);
+}
+
+void CX730FacFingerPrint::ReleaseNavigation()
+{
+    if (!m_bHoldsTree)
+        return;
+    HoldNavigation(false);
     m_pHost->OnDTMPOWindowUpdate(8, 3, 256, 0);
 }
 
@@ -308,6 +315,7 @@ void CX730FacFingerPrint::Download(DWORD previous)
     CQLM730Doc::LettersToSerialNumber(m_strSerial.GetString(), &value);
     if (!SetSerialNumber(value))
         m_strSerial = kNoSerial;
+    const CString entered = m_strSerial;
     if (!m_pDoc->SaveDeviceParameters(SerialList())) {
         // The device kept the previous number; so does the document.
         SetSerialNumber(previous);
@@ -318,7 +326,6 @@ void CX730FacFingerPrint::Download(DWORD previous)
         return;
     }
 
-    const CString entered = m_strSerial;
     std::unique_ptr<CFingerprint> dialog;
     if (m_pDoc->IsRunningWithFFh1())
         dialog = std::make_unique<C630FieldBusFingerprint>(m_pDoc, m_strSerial.GetString(), 1);

@@ -58,8 +58,10 @@ private:
     bool WriteSerialNumber(DWORD value);
     // The entered serial number written, the dialog run and the number it leaves written.
     void Download(DWORD previous);
-    // The navigation tree held or freed, shown at once.
+    // Whether the page holds the navigation tree; the next window update 8 shows it.
     void HoldNavigation(bool hold);
+    // Frees a tree the page holds, at once.
+    void ReleaseNavigation();
     void ReadUnits();
     void ReadValue(const char* name, const char* format, CString& member);
 

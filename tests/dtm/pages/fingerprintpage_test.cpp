@@ -458,7 +458,7 @@ protected:
 TEST_F(DownloadPO, TheSerialNumbersFileRunsByItselfAndTheNumberStaysWithOneWrite)
 {
     // HART is not switched by the page: the device runs in off-line factory mode.
-    for (Bus bus : {Bus::Beamlink2, Bus::Hart}) {
+    for (Bus bus : {Bus::Beamlink2, Bus::Hart, Bus::Fieldbus}) {
         SCOPED_TRACE(mainpo::BusName(bus));
         CWnd& page = Ready(bus, [bus](devsim::Devsim& d) {
             if (bus == Bus::Hart)
@@ -471,9 +471,11 @@ TEST_F(DownloadPO, TheSerialNumbersFileRunsByItselfAndTheNumberStaysWithOneWrite
         EXPECT_EQ(DeviceSerial(), static_cast<long>(SerialOf("ABCDE")));
         EXPECT_EQ(SerialSaves(m_from), 1u) << "the same name is not written twice";
         EXPECT_EQ(pagetest::Text(page, kSerial), "abcde");
-        EXPECT_EQ(IdentifierSerialText(), SerialText("ABCDE"));
+        // The fieldbus identifier page shows the device's text, the decimal number.
+        EXPECT_EQ(IdentifierSerialText(),
+                  bus == Bus::Fieldbus ? std::to_string(SerialOf("ABCDE")) : SerialText("ABCDE"));
         EXPECT_TRUE(Messages().empty());
-        if (bus == Bus::Beamlink2)
+        if (bus != Bus::Hart)
             EXPECT_EQ(device.sim->Mode(), devsim::kModeOnline);
         host.reset();
         session.reset();
