@@ -164,26 +164,8 @@ BOOL CX730OutputPage::OnInitDialog()
     return result;
 }
 
-CString CX730OutputPage::RangeModeText() const { return AutoRange() ? "Auto-range" : "Manual"; }
-
-void CX730OutputPage::SetValues()
+void CX730OutputPage::ReadInputValues()
 {
-    m_strRangeMode = RangeModeText();
-    m_strDisplacerLength.Empty();
-    m_strDisplacerMeasuringLength.Empty();
-    m_strDisplacerLowerRangePoint.Empty();
-
-    float value = 0.0f;
-    if (Read("DISLEN", value))
-        m_strDisplacerLength.Format("%.3f", static_cast<double>(value));
-    if (Read("DISP_LRP", value))
-        m_strDisplacerLowerRangePoint.Format("%.3f", static_cast<double>(value));
-    if (Read("DISPMLEN", value))
-        m_strDisplacerMeasuringLength.Format("%.3f", static_cast<double>(value));
-
-    Read("LRV", m_fLowerRange);
-    Read("URV", m_fUpperRange);
-
     int inputUnit = 0;
     if (ReadCode("EGUULRV", inputUnit))
         UnitText(inputUnit, OutputUnitList(), "EGUDESC", m_strInputUnit);
@@ -201,6 +183,34 @@ void CX730OutputPage::SetValues()
             if (Connected())
                 ShowOwnError(kUpperSensorLimitZero);
         }
+    }
+}
+
+CString CX730OutputPage::RangeModeText() const { return AutoRange() ? "Auto-range" : "Manual"; }
+
+void CX730OutputPage::SetValues()
+{
+    m_strRangeMode = RangeModeText();
+    m_strDisplacerLength.Empty();
+    m_strDisplacerMeasuringLength.Empty();
+    m_strDisplacerLowerRangePoint.Empty();
+
+    float value = 0.0f;
+    if (Read("DISLEN", value))
+        m_strDisplacerLength.Format("%.3f", static_cast<double>(value));
+    if (Read("DISP_LRP", value))
+        m_strDisplacerLowerRangePoint.Format("%.3f", static_cast<double>(value));
+    if (Read("DISPMLEN", value))
+        m_strDisplacerMeasuringLength.Format("%.3f", static_cast<double>(value));
+
+    if (m_bConversionHeld) {
+        // The first fill of the window shows the conversion; later ones read again.
+        if (HasWindow())
+            m_bConversionHeld = false;
+    } else {
+        Read("LRV", m_fLowerRange);
+        Read("URV", m_fUpperRange);
+        ReadInputValues();
     }
 
     ReadCode("OUT_UNIT", m_nOutputUnit);
@@ -539,8 +549,14 @@ void CX730OutputPage::ConvertRangeUnit(CX730DeviceEgu* units)
     if (!units)
         return;
     // Leaving the page left its members as its edits round them; the values the engineer did
-    // not edit are converted as they were read.
-    TakeMembers();
+    // not edit are converted as they were read. A page never shown has read nothing yet: it
+    // converts what the document holds and keeps the result for its first show; like a shown
+    // page's, the new range goes to the device with the page's own Apply.
+    const bool shown = HasWindow();
+    if (shown)
+        TakeMembers();
+    else
+        SetValues();
     if (units->m_nConversionKind == CX730DeviceEgu::kLeftOtherClass ||
         units->m_nConversionKind == CX730DeviceEgu::kEnteredOtherClass) {
         m_fLowerRange = 0.0f;
@@ -557,5 +573,7 @@ void CX730OutputPage::ConvertRangeUnit(CX730DeviceEgu* units)
     CString name;
     if (units->GetSelection(name) == tfoDone)
         m_strInputUnit = name;
+    if (!shown)
+        m_bConversionHeld = true;
     ShowMembers();
 }

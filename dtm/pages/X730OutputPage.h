@@ -68,6 +68,8 @@ protected:
 private:
     bool AutoRange() const { return GetDoc()->m_bAutoRange != 0; }
     CString RangeModeText() const;
+    // The input unit and input values the document gives (EGUULRV, the input range, the limits).
+    void ReadInputValues();
     // The unit text of the output unit code: the description for the special unit, else the
     // unit box's item text.
     CString OutputUnitText();
@@ -82,6 +84,9 @@ private:
     QLM730POOCX* m_pPO;
     float m_fLowerInputValue;
     float m_fUpperInputValue;
+    // A conversion made before the window existed: the range, input values and unit are not
+    // the document's until the pages are applied, so the first fill keeps them.
+    bool m_bConversionHeld = false;
     CString m_strRangeMode;
     CString m_strInputUnit;
     CString m_strDisplacerLength;

@@ -112,6 +112,41 @@ TEST_F(InputPagePO, NewtonToBarStartsTheRangeAgainAndApplyWritesTheUnit)
     EXPECT_TRUE(agent.boxes.empty()) << agent.boxes.front();
 }
 
+TEST_F(InputPagePO, AnOutputPageNeverShownKeepsTheConversionForItsFirstShowAndTheDevice)
+{
+    Open(Bus::Hart, true, [](devsim::Devsim& d) { ASSERT_TRUE(d.Set("LRV", 2.0)); });
+    CWnd& input = Page(3);
+    EXPECT_TRUE(orvplat::user::Type(Control(input, 3510), "19.6133"));
+    // Leaving for the output page converts before its window exists.
+    CWnd& output = Page(5);
+    EXPECT_EQ(pagetest::Text(output, 3758), "7.951");
+    EXPECT_EQ(pagetest::Text(output, 3755), "1.000");
+    EXPECT_EQ(pagetest::Text(output, 3750), "19.613");
+    EXPECT_TRUE(agent.boxes.empty()) << agent.boxes.front();
+}
+
+TEST_F(InputPagePO, NewtonToBarAppliedBeforeTheOutputPageWasShownReachesTheDeviceWithTheOutputPage)
+{
+    Open(Bus::Hart, true, [](devsim::Devsim& d) { ASSERT_TRUE(d.Set("LRV", 2.0)); });
+    CWnd& input = Page(3);
+    ASSERT_TRUE(orvplat::user::SelectCombo(Control(input, 3752), 7));
+    size_t before = Doc().GetExchangeLog().size();
+    ASSERT_TRUE(po->OnApply());
+    EXPECT_EQ(Saves(before), (std::vector<std::set<std::string>>{{"EGUDEST", "EGUULRV"}}));
+    CWnd& output = Page(5);
+    EXPECT_EQ(pagetest::Text(output, 3755), "0.000");
+    EXPECT_EQ(pagetest::Text(output, 3758), "39.227");
+    EXPECT_EQ(pagetest::Text(output, 3750), "39.227");
+    EXPECT_EQ(pagetest::Text(output, 3759), "bar");
+    before = Doc().GetExchangeLog().size();
+    ASSERT_TRUE(po->OnApply());
+    EXPECT_EQ(Saves(before), (std::vector<std::set<std::string>>{{"URV", "LRV"}}));
+    EXPECT_EQ(Device("EGUULRV"), 7.0);
+    EXPECT_FLOAT_EQ(static_cast<float>(Device("URV")), 39.2266f);
+    EXPECT_EQ(Device("LRV"), 0.0);
+    EXPECT_TRUE(agent.boxes.empty()) << agent.boxes.front();
+}
+
 TEST_F(InputPagePO, ARangeOfOneHundredWritesTheGainOne)
 {
     Open(Bus::Hart, true);
