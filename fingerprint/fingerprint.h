@@ -62,6 +62,7 @@ protected:
     afx_msg void OnTimer(UINT_PTR nIDEvent);
     afx_msg void OnContinue();
     afx_msg void OnHelp();
+    void KillStartTimer();
 
     // Reads the last fingerprint file (first block) into the image of the object's data type;
     // the reader's result code, *lineNumber the line of the finding.

@@ -115,11 +115,23 @@ void CFingerprint::OnTimer(UINT_PTR nIDEvent)
         CDialog::OnTimer(nIDEvent);
         return;
     }
+    KillStartTimer();
     SaveFingerPrintData();
+}
+
+void CFingerprint::KillStartTimer()
+{
+    if (m_nTimer) {
+        KillTimer(m_nTimer);
+        m_nTimer = 0;
+    }
 }
 
 void CFingerprint::OnContinue()
 {
+    // Continue before the automatic start makes the engineer's choice the only run: the start
+    // timer would begin a second one, even while the file selection is open.
+    KillStartTimer();
     if (m_bFinished)
         EndDialog(IDOK);
     else if (OpenFingerprintFile())
@@ -158,12 +170,6 @@ int CFingerprint::GetFingerprintData(int* lineNumber)
 
 void CFingerprint::SaveFingerPrintData()
 {
-    // A run that begins (by the start timer or by Continue) is the only one: a start timer
-    // still due would run the download a second time.
-    if (m_nTimer) {
-        KillTimer(m_nTimer);
-        m_nTimer = 0;
-    }
     CWnd* continueButton = GetDlgItem(kContinue);
     CWnd* cancelButton = GetDlgItem(IDCANCEL);
     if (continueButton)

@@ -2,6 +2,7 @@
 // transmitter, with a scripted user who chooses files and clicks once the dialog waits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -56,8 +57,8 @@ std::string ControlText(HWND dialog, int id)
 
 bool Enabled(HWND dialog, int id) { return ::IsWindowEnabled(::GetDlgItem(dialog, id)) != FALSE; }
 
-// The scripted user. The dialog waits for the user once it shows a status: the automatic
-// start shows none until its timer has run.
+// The scripted user. The dialog waits for the user once it shows a status (the automatic
+// start shows none until its timer has run) and no timer of its is due.
 class User : public orvplat::UserAgent {
 public:
     struct Wait {
@@ -85,8 +86,10 @@ public:
     }
     bool OnModalIdle(HWND dialog) override
     {
-        if (ControlText(dialog, kStatus).empty())
+        uint64_t due = 0;
+        if (!clickWhileStarting && (ControlText(dialog, kStatus).empty() || orvplat::NextTimerDue(due)))
             return false;
+        clickWhileStarting = false;
         waits.push_back({orvplat::GetClock().MonotonicMs(), ControlText(dialog, kStatus),
                          Enabled(dialog, kContinue), Enabled(dialog, IDCANCEL)});
         if (onWait)
@@ -100,6 +103,7 @@ public:
 
     std::deque<std::string> files;  // "" cancels the selection
     std::deque<int> clicks;
+    bool clickWhileStarting = false;  // the first click comes before the automatic start
     std::function<void(HWND)> onWait;
     std::vector<orvplat::FileDialogRequest> fileRequests;
     std::vector<std::string> messages;
@@ -214,6 +218,41 @@ TEST(FpDialog, AMissingFileAsksSilentlyAndTheChosenNameIsCutAtItsFirstDot)
     EXPECT_EQ(CFingerprint::fingerprintDefaultDirectory, (b.dir.Path() / "lot.2026").string() + "/");
 }
 
+size_t Writes(const Bench& b)
+{
+    size_t n = 0;
+    for (const auto& r : b.c.doc.GetExchangeLog())
+        n += r.call.Find("FactoryDownload") == 0 ? 1 : 0;
+    return n;
+}
+
+// Continue before the automatic start: the chosen file is the one run.
+TEST(FpDialog, ContinueBeforeTheStartRunsOnlyTheChosenFile)
+{
+    size_t oneRun = 0;
+    {
+        Bench b(devsim::Bus::Beamlink2);
+        b.FactoryMode();
+        b.dir.Write("S1.cal", GoodFile());
+        b.user.clicks = {kContinue};
+        Fingerprint fp(&b.c.doc, "S1", 1);
+        ASSERT_EQ(fp.DoModal(), IDOK);
+        oneRun = Writes(b);
+        ASSERT_GT(oneRun, 0u);
+    }
+    Bench b(devsim::Bus::Beamlink2);
+    b.FactoryMode();
+    b.dir.Write("S1.cal", GoodFile());
+    b.user.files = {b.dir.Write("S2.cal", GoodFile())};
+    b.user.clickWhileStarting = true;
+    b.user.clicks = {kContinue, kContinue};
+    Fingerprint fp(&b.c.doc, "S1", 1);
+    EXPECT_EQ(fp.DoModal(), IDOK);
+    EXPECT_EQ(Writes(b), oneRun);
+    EXPECT_EQ(b.user.waits.size(), 2u);
+    EXPECT_EQ(fp.GetReturnedFileName(), "S2");
+}
+
 TEST(FpDialog, CancellingTheSelectionClosesWithCancelAndKeepsTheSerialNumber)
 {
     Bench b(devsim::Bus::Beamlink2);
@@ -256,8 +295,11 @@ TEST(FpDialog, FlagZeroSwitchesTheDeviceAroundTheWriteEvenWhenItFails)
         if (corrupt)
             b.c.sim->InjectFault({devsim::FaultKind::CorruptMemory, kWriteMemory, 1, 0});
         b.user.clicks = {corrupt ? IDCANCEL : kContinue};
+        orvplat::ClearCursorHistory();
         Fingerprint fp(&b.c.doc, "S1", 0);
         EXPECT_EQ(fp.DoModal(), corrupt ? IDCANCEL : IDOK);
+        const std::vector<std::string>& cursors = orvplat::CursorHistory();
+        EXPECT_NE(std::find(cursors.begin(), cursors.end(), "IDC_WAIT"), cursors.end()) << "the download waits";
 
         EXPECT_EQ(b.Switches(), (std::vector<std::string>{"DeviceOffLine", "DeviceOnLine"}));
         const auto& log = b.c.doc.GetExchangeLog();
