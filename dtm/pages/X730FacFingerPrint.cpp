@@ -201,12 +201,8 @@ void CX730FacFingerPrint::ReadUnits()
         const CString units = LoadText(kUnitsFieldbus);
         m_strRawUnit = OrvFDT::ResourceTokenizerWithCode(kRawUnitFieldbus, units);
         int code = 0;
-        if (!m_pDoc->GetVariable("OUT_UNIT", &code))
-            ShowError();
-        else if (code != kSpecialUnitFieldbus)
-            m_strPVUnit = OrvFDT::ResourceTokenizerWithCode(code, units);
-        else if (!m_pDoc->GetStringVariable("OUT_UNIT_DESC", m_strPVUnit))
-            ShowError();
+        const bool read = m_pDoc->GetVariable("OUT_UNIT", &code);
+        ShowPVUnit(read, code, kSpecialUnitFieldbus, units);
         return;
     }
     const CString units = LoadText(kUnitsHart);
@@ -215,9 +211,15 @@ void CX730FacFingerPrint::ReadUnits()
         m_pDoc->GetVariable("RXMTREGU", &raw);
     m_strRawUnit = OrvFDT::ResourceTokenizerWithCode(raw, units);
     BYTE code = 0;
-    if (!m_pDoc->GetVariable("OUT_UNIT", &code))
+    const bool read = m_pDoc->GetVariable("OUT_UNIT", &code);
+    ShowPVUnit(read, code, kSpecialUnit, units);
+}
+
+void CX730FacFingerPrint::ShowPVUnit(bool read, int code, int special, const CString& units)
+{
+    if (!read)
         ShowError();
-    else if (code != kSpecialUnit)
+    else if (code != special)
         m_strPVUnit = OrvFDT::ResourceTokenizerWithCode(code, units);
     else if (!m_pDoc->GetStringVariable("OUT_UNIT_DESC", m_strPVUnit))
         ShowError();

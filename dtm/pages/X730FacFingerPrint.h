@@ -63,6 +63,9 @@ private:
     // Frees a tree the page holds, at once.
     void ReleaseNavigation();
     void ReadUnits();
+    // The primary value's unit: the entry of its code, or the device's own text for the
+    // special code.
+    void ShowPVUnit(bool read, int code, int special, const CString& units);
     void ReadValue(const char* name, const char* format, CString& member);
 
     CQLM730Doc* m_pDoc;
