@@ -19,33 +19,15 @@
 #include "platform/win32/window.h"
 #include "tests/comm/comm_fixture.h"
 #include "tests/fingerprint/cal_fixture.h"
-#include "tests/fingerprint/satellite_fixture.h"
+#include "tests/fingerprint/fp_fixture.h"
 
 namespace {
 
-using fptest::Block;
-using fptest::Concat;
-using fptest::Satellite;
-using fptest::Temp;
-using fptest::TempFolder;
-using fptest::TwoTemps;
+using namespace fptest;
 
-constexpr uint32_t kFactoryArea = 0x0200;
-constexpr size_t kFactoryAreaSize = 216;
-constexpr uint8_t kFill = 0xA5;
-constexpr int kWriteMemory = 209;
 constexpr int kStatus = 13000;
 constexpr int kContinue = 13001;
 
-// The protected operations, for the tests.
-template <class Base>
-class Opened : public Base {
-public:
-    Opened(OrvFDT::FDTXmtrDoc* doc, const char* serialNumber, int flag) : Base(doc, serialNumber, flag) {}
-    using Base::FP_DisplayError;
-    using Base::GetFingerprintData;
-    const unsigned char* Image() const { return this->m_pImage; }
-};
 using Fingerprint = Opened<C630NewFingerprint>;
 
 std::string ControlText(HWND dialog, int id)
