@@ -12,6 +12,7 @@
 #include "pages_fixture.h"
 #include "platform/win32/useractions.h"
 #include "tests/fingerprint/cal_fixture.h"
+#include "tests/fingerprint/fp_fixture.h"
 #include "tests/dtm/core/mainpo_fixture.h"
 
 namespace {
@@ -27,9 +28,9 @@ constexpr int kValueFields[] = {3253, 3254, 3255, 3256, 3257};
 constexpr int kStatus = 13000;
 constexpr int kContinue = 13001;
 
-constexpr uint32_t kFactoryArea = 0x0200;
-constexpr size_t kFactoryAreaSize = 216;
-constexpr uint8_t kFill = 0xA5;
+using fptest::kFactoryArea;
+using fptest::kFactoryAreaSize;
+using fptest::kFill;
 
 // A fingerprint file the reader takes without a finding.
 std::vector<std::string> GoodFile()
