@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "fingerprint/fingerprintshared.h"
 #include "fingerprint/fp.h"
 #include "framework/document/fdtxmtrdoc.h"
 #include "framework/po/dtmpo.h"
@@ -18,11 +19,18 @@ constexpr UINT kMsgVerifyMismatch = 49843;
 const char kProfileSection[] = "Directories";
 const char kProfileEntry[] = "CAL Path";
 
-// Full path of the fingerprint file last selected or composed.
-CString g_lastFileName;
+}  // namespace
 
-// A message in the frame's user dialog, through the document's presentation object. A
-// document without one (not shown in a frame) reaches the user agent directly.
+namespace fingerprint {
+
+CString& LastFileName()
+{
+    static CString name;
+    return name;
+}
+
+// A document without a presentation object (not shown in a frame) reaches the user agent
+// directly.
 void ShowMessage(OrvFDT::FDTXmtrDoc* doc, const CString& text)
 {
     if (OrvFDT::DTMPO* po = doc ? doc->GetPO() : nullptr)
@@ -31,7 +39,10 @@ void ShowMessage(OrvFDT::FDTXmtrDoc* doc, const CString& text)
         orvplat::UserDialog(std::string(), text.GetString(), 0);
 }
 
-}  // namespace
+}  // namespace fingerprint
+
+using fingerprint::LastFileName;
+using fingerprint::ShowMessage;
 
 UINT FingerprintWarningTextId(int bit)
 {
@@ -60,7 +71,7 @@ CFingerprint::CFingerprint(OrvFDT::FDTXmtrDoc* doc, LPCTSTR serialNumber, int fl
         if (CWinApp* app = AfxGetApp())
             fingerprintDefaultDirectory = app->GetProfileString(kProfileSection, kProfileEntry);
     }
-    g_lastFileName = fingerprintDefaultDirectory + (serialNumber ? serialNumber : "") + ".cal";
+    LastFileName() = fingerprintDefaultDirectory + (serialNumber ? serialNumber : "") + ".cal";
 }
 
 CFingerprint::~CFingerprint()
@@ -71,18 +82,11 @@ CFingerprint::~CFingerprint()
 
 CString CFingerprint::GetReturnedFileName()
 {
-    const std::string path = g_lastFileName.GetString();
+    const std::string path = LastFileName().GetString();
     const size_t slash = path.find_last_of("\\/");
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     const size_t dot = name.find('.');
     return CString(dot == std::string::npos ? "" : name.substr(0, dot).c_str());
-}
-
-// The reader opens the file in binary mode itself, so file positions are exact whatever the
-// process's default mode.
-int CFingerprint::GetFingerprintData(int* lineNumber)
-{
-    return fp_read_fingerprint(g_lastFileName.GetString(), nullptr, &m_pImage, m_nDataType, lineNumber);
 }
 
 int CFingerprint::WriteFingerprintData()

@@ -44,6 +44,26 @@ public:
     static CString fingerprintDefaultDirectory;
 
 protected:
+    // Lets the engineer choose a fingerprint file; the choice becomes the last file name and
+    // its folder the default folder. 1, or 0 when the selection is cancelled.
+    int OpenFingerprintFile();
+    // Reads the last file (asking for others while it cannot be opened) and downloads it;
+    // leaves the dialog in its finished, failed-read or failed-write state.
+    void SaveFingerPrintData();
+    // Writes the image under the wait cursor, switching the device off line and on line
+    // around it when the dialog does that itself. 1 or 0.
+    int Download();
+    // Shows the reader's result (with the line of the finding when not 0) and answers its
+    // category: 0 none, 1 file, 2 content, 3 computation, 4 warnings, 5 other.
+    int FP_DisplayError(int code, int lineNumber);
+
+    BOOL OnInitDialog() override;
+    void DoDataExchange(CDataExchange* pDX) override;
+    afx_msg void OnTimer(UINT_PTR nIDEvent);
+    afx_msg void OnContinue();
+    afx_msg void OnHelp();
+    void KillStartTimer();
+
     // Reads the last fingerprint file (first block) into the image of the object's data type;
     // the reader's result code, *lineNumber the line of the finding.
     int GetFingerprintData(int* lineNumber);
@@ -63,6 +83,8 @@ protected:
     BOOL m_bFinished = FALSE;          // the download is done
     UINT_PTR m_nTimer = 0;
     OrvFDT::FDTXmtrDoc* m_pDoc = nullptr;  // not owned
+
+    DECLARE_MESSAGE_MAP()
 };
 
 // The float image of the current measuring units: bytes 0 to 159 at the start of the factory

@@ -129,9 +129,8 @@ bool CQLM730Doc::InitializeDocument()
         if (!GetStringVariable("DEVSERNUM", text))
             return false;
         m_strDeviceSerial = text.Trim();
-        if (!GetStringVariable("SERNO", text))
+        if (!UpdateSerialNumberText())
             return false;
-        m_strSerialNumber = text.Trim();
     } else {
         long finass = 0, devid = 0;
         if (!GetVariable("FINASS", &finass) || !GetVariable("DEVID", &devid))
@@ -141,12 +140,8 @@ bool CQLM730Doc::InitializeDocument()
         idPart.Format("%02ld", devid / 100000);
         assemblyPart.Format("%.6d", static_cast<int>(finass & 0xFFFFFF));  // at least six digits
         m_strDeviceSerial.Format("%s/%s", idPart.GetString(), assemblyPart.GetString());
-        long serno = 0;
-        if (!GetVariable("SERNO", &serno))
+        if (!UpdateSerialNumberText())
             return false;
-        char letters[6] = {};
-        SerialNumberToLetters(static_cast<int>(serno), letters);
-        m_strSerialNumber.Format("%d / %s", static_cast<int>(serno), letters);
     }
 
     if (fieldbus) {
@@ -171,6 +166,24 @@ bool CQLM730Doc::InitializeDocument()
     m_bAnalogOutput = DigitalCommunications() ? 0 : 1;
     for (int block = kFirstBlock; block <= kLastBlock; ++block)
         m_bBlockLive[block] = 1;
+    return true;
+}
+
+bool CQLM730Doc::UpdateSerialNumberText()
+{
+    if (IsRunningWithFFh1()) {
+        CString text;
+        if (!GetStringVariable("SERNO", text))
+            return false;
+        m_strSerialNumber = text.Trim();
+        return true;
+    }
+    long serno = 0;
+    if (!GetVariable("SERNO", &serno))
+        return false;
+    char letters[6] = {};
+    SerialNumberToLetters(static_cast<int>(serno), letters);
+    m_strSerialNumber.Format("%d / %s", static_cast<int>(serno), letters);
     return true;
 }
 

@@ -44,6 +44,10 @@ public:
     // One trend channel (1 to 5); FALSE for a channel that does not exist here.
     BOOL GetTrendParameterInfo(int channel, CString& name, CString& unit, double* minimum, double* maximum);
 
+    // m_strSerialNumber from "SERNO" as InitializeDocument builds it (after a page wrote a new
+    // serial number); false when "SERNO" does not read, the text kept.
+    bool UpdateSerialNumberText();
+
     static BYTE SensorCodeFromVariantText(const CString& text);
     // The five-letter code of the low 24 bits of a serial value, zero-terminated.
     static void SerialNumberToLetters(int value, char letters[6]);

@@ -14,6 +14,7 @@
 #include "dtm/pages/X730AlarmMapPage.h"
 #include "dtm/pages/X730CharacterizationPage.h"
 #include "dtm/pages/X730DevicePage.h"
+#include "dtm/pages/X730FacFingerPrint.h"
 #include "dtm/pages/X730FFIdentifierPage.h"
 #include "dtm/pages/X730FailurePage.h"
 #include "dtm/pages/X730IdentifierPage.h"
@@ -196,6 +197,10 @@ bool QLM730POOCX::OnDTMPOCreateView(int id)
     case 55: show(new (std::nothrow) CStatusList(&m_XmtrDoc), 287, 3, false); break;
     case 132: show(new (std::nothrow) CParameterList(&m_XmtrDoc), 286, 9, false); break;
     case 144: show(new (std::nothrow) CDeviceCommand(&m_XmtrDoc), 291, 11, true); break;
+    case 183:
+        show(new (std::nothrow) CX730FacFingerPrint(&m_XmtrDoc, this), CX730FacFingerPrint::kDialogId,
+             CX730FacFingerPrint::kPageType, true);
+        break;
     default: break;
     }
     return true;

@@ -4,6 +4,7 @@
 
 #include "frame/host/poview.h"
 #include "platform/gdi/orvgdi.h"
+#include "platform/win32/clock.h"
 #include "platform/win32/useractions.h"
 
 namespace orvframe {
@@ -113,8 +114,21 @@ bool FrameAgent::Help(const orvplat::HelpRequest& request)
     return true;
 }
 
+// A dialog that set a timer as it opened (a start delay) has not yet begun to wait for the
+// user: its timers due within the settle time of its first idle moment run before a scripted
+// click.
+constexpr uint64_t kSettleMs = 500;
+
 bool FrameAgent::OnModalIdle(HWND dialog)
 {
+    const uint64_t now = orvplat::GetClock().MonotonicMs();
+    if (dialog != m_idleDialog) {
+        m_idleDialog = dialog;
+        m_idleSinceMs = now;
+    }
+    uint64_t due = 0;
+    if (orvplat::NextTimerDue(due) && due <= m_idleSinceMs + kSettleMs)
+        return false;
     char title[256] = {};
     ::GetWindowText(dialog, title, sizeof title);
     std::string caption;

@@ -5,6 +5,7 @@
 // kept, so that a command during which the DTM showed an error fails with it.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -45,6 +46,8 @@ private:
     std::function<void(const std::string&)> m_note;
     UserScript* m_script;
     std::vector<std::string> m_errors;
+    HWND m_idleDialog = nullptr;  // the modal dialog last idle, and since when
+    uint64_t m_idleSinceMs = 0;
 };
 
 }  // namespace orvframe

@@ -2,7 +2,8 @@
 // so that every run is repeatable.
 //
 // An answer is "yes", "no" or "ok", "file:PATH" (the file a file dialog chooses),
-// "button:CAPTION" (the button clicked when a dialog such as a wizard waits for the user) or
+// "button:CAPTION" (the button, by caption or control id, clicked when a dialog such as a wizard
+// waits for the user; a dialog that starts itself with a timer waits once that timer ran) or
 // what the user does on a waiting wizard before a button: "set:CONTROL=TEXT" (typed into an
 // edit, or the entry of a drop-down list), "select:CONTROL=INDEX" (a combo box's entry),
 // "check:CONTROL" (a check box or radio button) and "spin:CONTROL=DELTA" (a spin arrow clicked,

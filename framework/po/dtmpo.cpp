@@ -624,7 +624,11 @@ void DTMPO::OnPageWithinDefaultSize(CRect& rect)
 
 void DTMPO::OnDTMPOWindowUpdate(int code, int, int, int)
 {
-    if (Live() && m_host)
+    if (!Live() || !m_host)
+        return;
+    if (code == 8 && !m_navigationTree)
+        Host()->EnableNavigation(false);
+    else
         Host()->WindowUpdate(code);
 }
 

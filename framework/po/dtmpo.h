@@ -269,7 +269,12 @@ public:
     bool OnValidateFactoryAccess(CString& text);
     // Clamps a rectangle to the page area's size.
     void OnPageWithinDefaultSize(CRect& rect);
+    // Code 8 gives the navigation tree the state a page last asked for (EnableNavigationTree).
     void OnDTMPOWindowUpdate(int code, int a = 3, int b = 256, int c = 0);
+    // A page holds (false) or frees (true) the navigation tree for an action of its own; the
+    // tree, OK, Apply and the toolbar follow at the next window update 8.
+    void EnableNavigationTree(bool enable) { m_navigationTree = enable; }
+    bool NavigationTreeEnabled() const { return m_navigationTree; }
     // Runs a toolbar command at once, as a click on its button does.
     void OnClickedSimulate(int command);
     bool OnGetIOCancelled() const;
@@ -340,6 +345,7 @@ private:
     std::list<CString> m_registered;  // RegisterCyclicParameter
     std::list<CString> m_registeredWithBO;
     LONG m_cycle = 1;
+    bool m_navigationTree = true;  // EnableNavigationTree
 
     HBITMAP m_trend[2] = {nullptr, nullptr};
     PageHostHooks* m_hooks = nullptr;

@@ -15,68 +15,16 @@
 #include "platform/win32/useragent.h"
 #include "tests/comm/comm_fixture.h"
 #include "tests/fingerprint/cal_fixture.h"
+#include "tests/fingerprint/fp_fixture.h"
 
 namespace {
 
-using fptest::Block;
-using fptest::Concat;
-using fptest::TempFolder;
-using fptest::TwoTemps;
+using namespace fptest;
 
-constexpr uint32_t kFactoryArea = 0x0200;
-constexpr size_t kFactoryAreaSize = 216;
 constexpr uint32_t kEepromWindow = 0xB600;
 constexpr size_t kEepromWindowSize = 256;
-constexpr uint8_t kFill = 0xA5;
 constexpr int kReadMemory = 208;
-constexpr int kWriteMemory = 209;
 constexpr int kMemoryBlock = 2;
-
-// The protected operations, for the tests.
-template <class Base>
-class Opened : public Base {
-public:
-    Opened(OrvFDT::FDTXmtrDoc* doc, const char* serialNumber, int flag = 1) : Base(doc, serialNumber, flag) {}
-    using Base::GetFingerprintData;
-    using Base::WriteAndVerify;
-    using Base::WriteFingerprintData;
-    int DataType() const { return this->m_nDataType; }
-    BOOL SwitchesOnline() const { return this->m_bSwitchOnline; }
-    BOOL Automatic() const { return this->m_bAutomatic; }
-    const unsigned char* Image() const { return this->m_pImage; }
-};
-
-// The product's satellite on the resource chain, for the message texts.
-class Satellite {
-public:
-    Satellite()
-    {
-        std::string error;
-        m_holder = orvplat::LoadResourceFile(ORV_PRODUCT_DIR "/orvfdtqlm730.en.xml", &error);
-        EXPECT_TRUE(m_holder) << error;
-        if (m_holder)
-            orvplat::AttachResourceLibrary(m_holder);
-    }
-    ~Satellite()
-    {
-        if (m_holder) {
-            orvplat::DetachResourceLibrary(m_holder);
-            orvplat::FreeResourceFile(m_holder);
-        }
-    }
-    Satellite(const Satellite&) = delete;
-    Satellite& operator=(const Satellite&) = delete;
-
-    static CString Text(UINT id)
-    {
-        CString text;
-        text.LoadString(id);
-        return text;
-    }
-
-private:
-    HINSTANCE m_holder = nullptr;
-};
 
 // Records the frame's user dialogs.
 class Dialogs : public orvplat::UserAgent {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +16,7 @@
 
 #include "platform/mfc/archive.h"
 #include "platform/mfc/file.h"
+#include "platform/win32/fmode.h"
 
 namespace fs = std::filesystem;
 
@@ -426,3 +428,19 @@ TEST_F(FileTest, StdioReadAheadStaysInvisible)
 }
 
 }  // namespace
+
+// The default file mode is kept as set; files are never translated, whatever it is.
+TEST(FileMode, KeepsTheModeItIsGivenAndRefusesOthers)
+{
+    int mode = 0;
+    ASSERT_EQ(_get_fmode(&mode), 0);
+    const int previous = mode;
+    EXPECT_EQ(_set_fmode(_O_BINARY), 0);
+    EXPECT_EQ(_get_fmode(&mode), 0);
+    EXPECT_EQ(mode, _O_BINARY);
+    EXPECT_EQ(_set_fmode(0x1234), EINVAL);
+    EXPECT_EQ(_get_fmode(&mode), 0);
+    EXPECT_EQ(mode, _O_BINARY) << "a refused mode changes nothing";
+    EXPECT_EQ(_get_fmode(nullptr), EINVAL);
+    EXPECT_EQ(_set_fmode(previous), 0);
+}

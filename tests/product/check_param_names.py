@@ -70,6 +70,7 @@ EXCEPTIONS = [
     ('fingerprint/fp.cpp', 'DEBUG', 'fingerprint file keyword'),
     ('fingerprint/fp.cpp', 'CHECKSUM', 'fingerprint file keyword'),
     ('fingerprint/fp.cpp', 'SENSOR_IDENT', 'fingerprint file keyword'),
+    ('fingerprint/fingerprintdialog.cpp', 'CAL', 'default extension of the fingerprint file dialog'),
     ('framework/model/devdescriptionloader.cpp', 'HART', 'protocol attribute of a description'),
     ('framework/model/devdescriptionloader.cpp', 'FFH1', 'protocol attribute of a description'),
     ('framework/model/devdescriptionloader.cpp', 'MODE', 'enumeration id of block modes'),
