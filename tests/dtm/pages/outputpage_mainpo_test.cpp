@@ -19,13 +19,7 @@ using mainpo::MainPOTest;
 class OutputPagePO : public MainPOTest {
 protected:
     // Item 5 selected: the output page it shows.
-    CWnd& Page()
-    {
-        EXPECT_TRUE(po->SelectItem(5));
-        auto* page = static_cast<CWnd*>(po->OnGetCurrentPage());
-        EXPECT_TRUE(page && page->m_hWnd);
-        return *page;
-    }
+    CWnd& Page() { return MainPOTest::Page(5); }
     static HWND Control(CWnd& page, int id) { return ::GetDlgItem(page.m_hWnd, id); }
     static std::string Text(CWnd& page, int id)
     {
@@ -43,20 +37,6 @@ protected:
         if (const int64_t* i = std::get_if<int64_t>(&*v))
             return static_cast<double>(*i);
         return NAN;
-    }
-    // The names of the document's saves from the 'from'-th exchange on, one list per save.
-    std::vector<std::set<std::string>> Saves(size_t from) const
-    {
-        std::vector<std::set<std::string>> saves;
-        const auto& log = Doc().GetExchangeLog();
-        for (size_t i = from; i < log.size(); ++i)
-            if (log[i].call == "SaveDeviceParameters") {
-                std::set<std::string> names;
-                for (const CString& n : log[i].names)
-                    names.insert(n.GetString());
-                saves.push_back(names);
-            }
-        return saves;
     }
     BYTE FrameworkAddress()
     {
