@@ -164,8 +164,22 @@ BOOL CX730OutputPage::OnInitDialog()
     return result;
 }
 
-void CX730OutputPage::ReadInputValues()
+void CX730OutputPage::ReadRangeValues()
 {
+    m_strDisplacerLength.Empty();
+    m_strDisplacerMeasuringLength.Empty();
+    m_strDisplacerLowerRangePoint.Empty();
+    float value = 0.0f;
+    if (Read("DISLEN", value))
+        m_strDisplacerLength.Format("%.3f", static_cast<double>(value));
+    if (Read("DISP_LRP", value))
+        m_strDisplacerLowerRangePoint.Format("%.3f", static_cast<double>(value));
+    if (Read("DISPMLEN", value))
+        m_strDisplacerMeasuringLength.Format("%.3f", static_cast<double>(value));
+
+    Read("LRV", m_fLowerRange);
+    Read("URV", m_fUpperRange);
+
     int inputUnit = 0;
     if (ReadCode("EGUULRV", inputUnit))
         UnitText(inputUnit, OutputUnitList(), "EGUDESC", m_strInputUnit);
@@ -186,31 +200,28 @@ void CX730OutputPage::ReadInputValues()
     }
 }
 
+void CX730OutputPage::PrepareHandOver()
+{
+    // A page never shown has read nothing yet: what is handed over starts from the document,
+    // and the result waits for the window's first fill.
+    if (HasWindow() || m_bHandedOver)
+        return;
+    SetValues();
+    m_bHandedOver = true;
+}
+
 CString CX730OutputPage::RangeModeText() const { return AutoRange() ? "Auto-range" : "Manual"; }
 
 void CX730OutputPage::SetValues()
 {
     m_strRangeMode = RangeModeText();
-    m_strDisplacerLength.Empty();
-    m_strDisplacerMeasuringLength.Empty();
-    m_strDisplacerLowerRangePoint.Empty();
-
-    float value = 0.0f;
-    if (Read("DISLEN", value))
-        m_strDisplacerLength.Format("%.3f", static_cast<double>(value));
-    if (Read("DISP_LRP", value))
-        m_strDisplacerLowerRangePoint.Format("%.3f", static_cast<double>(value));
-    if (Read("DISPMLEN", value))
-        m_strDisplacerMeasuringLength.Format("%.3f", static_cast<double>(value));
-
-    if (m_bConversionHeld) {
-        // The first fill of the window shows the conversion; later ones read again.
+    if (m_bHandedOver) {
+        // The window's first fill shows what was handed over before it existed; later fills
+        // read again.
         if (HasWindow())
-            m_bConversionHeld = false;
+            m_bHandedOver = false;
     } else {
-        Read("LRV", m_fLowerRange);
-        Read("URV", m_fUpperRange);
-        ReadInputValues();
+        ReadRangeValues();
     }
 
     ReadCode("OUT_UNIT", m_nOutputUnit);
@@ -482,6 +493,7 @@ void CX730OutputPage::SetSensorLimits(float upperLimit, float lowerLimit)
 {
     if (!AutoRange())
         return;
+    PrepareHandOver();
     if (m_strInputUnit == "N") {
         m_fUpperInputValue = upperLimit;
         m_fLowerInputValue = lowerLimit;
@@ -500,6 +512,7 @@ void CX730OutputPage::SetDisplacerValueText(float value, int which)
 {
     if (!AutoRange())
         return;
+    PrepareHandOver();
     CString* text = which == 0   ? &m_strDisplacerLength
                     : which == 1 ? &m_strDisplacerLowerRangePoint
                     : which == 2 ? &m_strDisplacerMeasuringLength
@@ -513,6 +526,7 @@ void CX730OutputPage::SetRangeFromForces(float upperForce, float lowerForce)
 {
     if (!AutoRange())
         return;
+    PrepareHandOver();
     if (m_strInputUnit == "N") {
         m_fUpperRange = upperForce;
         m_fLowerRange = lowerForce;
@@ -549,14 +563,12 @@ void CX730OutputPage::ConvertRangeUnit(CX730DeviceEgu* units)
     if (!units)
         return;
     // Leaving the page left its members as its edits round them; the values the engineer did
-    // not edit are converted as they were read. A page never shown has read nothing yet: it
-    // converts what the document holds and keeps the result for its first show; like a shown
-    // page's, the new range goes to the device with the page's own Apply.
-    const bool shown = HasWindow();
-    if (shown)
+    // not edit are converted as they were read. As on a shown page, the new range goes to the
+    // device with the page's own Apply.
+    if (HasWindow())
         TakeMembers();
     else
-        SetValues();
+        PrepareHandOver();
     if (units->m_nConversionKind == CX730DeviceEgu::kLeftOtherClass ||
         units->m_nConversionKind == CX730DeviceEgu::kEnteredOtherClass) {
         m_fLowerRange = 0.0f;
@@ -573,7 +585,5 @@ void CX730OutputPage::ConvertRangeUnit(CX730DeviceEgu* units)
     CString name;
     if (units->GetSelection(name) == tfoDone)
         m_strInputUnit = name;
-    if (!shown)
-        m_bConversionHeld = true;
     ShowMembers();
 }

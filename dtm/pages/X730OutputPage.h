@@ -68,8 +68,10 @@ protected:
 private:
     bool AutoRange() const { return GetDoc()->m_bAutoRange != 0; }
     CString RangeModeText() const;
-    // The input unit and input values the document gives (EGUULRV, the input range, the limits).
-    void ReadInputValues();
+    // The displacer texts, the range, the input unit and the input values from the document.
+    void ReadRangeValues();
+    // Fills a page without a window from the document once before a hand-over.
+    void PrepareHandOver();
     // The unit text of the output unit code: the description for the special unit, else the
     // unit box's item text.
     CString OutputUnitText();
@@ -84,9 +86,10 @@ private:
     QLM730POOCX* m_pPO;
     float m_fLowerInputValue;
     float m_fUpperInputValue;
-    // A conversion made before the window existed: the range, input values and unit are not
-    // the document's until the pages are applied, so the first fill keeps them.
-    bool m_bConversionHeld = false;
+    // Set when the main presentation object handed values over before the window existed:
+    // the range, input and displacer values are not the document's until the pages are
+    // applied, so the window's first fill keeps them.
+    bool m_bHandedOver = false;
     CString m_strRangeMode;
     CString m_strInputUnit;
     CString m_strDisplacerLength;

@@ -2,8 +2,11 @@
 // write, control set-up and data exchange.
 #include "dtm/pages/X730ParamTable.h"
 
+#include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 #include "base/pages/TokenizedComboBox.h"
@@ -290,14 +293,23 @@ int CDisplayCtrlRecord::Exchange(CDataExchange* pDX, int code, int forcedMode)
             m_nValue = selected;
         break;
     }
-    case kindFloat:
+    case kindFloat: {
         m_pCtrl->GetWindowText(text);
-        m_fValue = static_cast<float>(std::atof(text.GetString()));
+        // A text no float can hold ("1e39", "inf", "nan") keeps the record's value.
+        const double value = std::atof(text.GetString());
+        if (std::isfinite(value) && std::fabs(value) <= std::numeric_limits<float>::max())
+            m_fValue = static_cast<float>(value);
         break;
-    case kindInt:
+    }
+    case kindInt: {
         m_pCtrl->GetWindowText(text);
-        m_nValue = std::atoi(text.GetString());
+        // atoi reads as far as it can; one beyond int keeps the record's value.
+        errno = 0;
+        const long value = std::strtol(text.GetString(), nullptr, 10);
+        if (errno != ERANGE && value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max())
+            m_nValue = static_cast<int>(value);
         break;
+    }
     default: break;
     }
     return 1;

@@ -90,34 +90,36 @@ TEST_F(DisplacerPagePO, ARejectedGravityWritesNothing)
 
 TEST_F(DisplacerPagePO, LeavingInAutoRangeModeHandsTheForcesAndLengthsToTheOutputPage)
 {
-    for (int mode : {1, 0}) {
-        SCOPED_TRACE(mode);
-        Open(Bus::Hart, true, [mode](devsim::Devsim& d) {
-            ASSERT_TRUE(d.Set("CONFIGMODE", int64_t(mode)));
-            ASSERT_TRUE(d.Set("URV", 30.0));
-            ASSERT_TRUE(d.Set("LRV", 1.0));
-        });
-        ASSERT_EQ(Doc().m_bAutoRange, mode);
-        // The output page read its values when it was first shown.
-        Page(5);
-        Page(10);
-        CWnd& output = Page(5);
-        if (mode == 1) {
-            // (reference - upper, reference - lower) = (15.902, 0.000) in N, the input unit.
-            EXPECT_EQ(Text(output, 3758), "15.902");
-            EXPECT_EQ(Text(output, 3755), "0.000");
-            EXPECT_EQ(Text(output, 4009), "356.000");
-            EXPECT_EQ(Text(output, 4011), "0.000");
-            EXPECT_EQ(Text(output, 4010), "356.000");
-            EXPECT_NEAR(Value("URV"), 15.902f, 5e-4f);
-            EXPECT_EQ(Value("LRV"), 0.0f);
-            EXPECT_FALSE(Doc().IsVariableModified("URV"));
-        } else {
-            EXPECT_EQ(Value("URV"), 30.0f);
-            EXPECT_EQ(Value("LRV"), 1.0f);
+    for (int mode : {1, 0})
+        for (bool outputShownFirst : {true, false}) {
+            SCOPED_TRACE(::testing::Message() << "mode " << mode << (outputShownFirst ? ", output shown first" : ""));
+            Open(Bus::Hart, true, [mode](devsim::Devsim& d) {
+                ASSERT_TRUE(d.Set("CONFIGMODE", int64_t(mode)));
+                ASSERT_TRUE(d.Set("URV", 30.0));
+                ASSERT_TRUE(d.Set("LRV", 1.0));
+            });
+            ASSERT_EQ(Doc().m_bAutoRange, mode);
+            // A shown output page holds what it read; one never shown starts from the document.
+            if (outputShownFirst)
+                Page(5);
+            Page(10);
+            CWnd& output = Page(5);
+            if (mode == 1) {
+                // (reference - upper, reference - lower) = (15.902, 0.000) in N, the input unit.
+                EXPECT_EQ(Text(output, 3758), "15.902");
+                EXPECT_EQ(Text(output, 3755), "0.000");
+                EXPECT_EQ(Text(output, 4009), "356.000");
+                EXPECT_EQ(Text(output, 4011), "0.000");
+                EXPECT_EQ(Text(output, 4010), "356.000");
+                EXPECT_NEAR(Value("URV"), 15.902f, 5e-4f);
+                EXPECT_EQ(Value("LRV"), 0.0f);
+                EXPECT_FALSE(Doc().IsVariableModified("URV"));
+            } else {
+                EXPECT_EQ(Value("URV"), 30.0f);
+                EXPECT_EQ(Value("LRV"), 1.0f);
+            }
+            Close();
         }
-        Close();
-    }
 }
 
 TEST_F(DisplacerPagePO, APageWithoutAWindowNotifiesOnItsApplyStep)

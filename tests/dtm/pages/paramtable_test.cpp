@@ -334,6 +334,23 @@ TEST_F(ParamTableTest, EditRowsReadTheirTextLikeAtofAndAtoi)
         EXPECT_EQ(page.rows[0].GetFloatValue(), c.f);
         EXPECT_EQ(page.rows[1].GetIntValue(), c.i);
     }
+    // A text beyond what the record's type holds keeps the record's value.
+    const Case beyond[] = {{"1e39", 7.5f, 1}, {"inf", 7.5f, 0}, {"nan", 7.5f, 0}, {"99999999999", 1e11f, 7}};
+    for (const Case& c : beyond) {
+        SCOPED_TRACE(c.text);
+        auto doc = Document(devsim::Bus::Hart);
+        CTablePage page(doc.get(), table);
+        const orvplat::DialogTemplate tmpl = TemplateOf(table);
+        ASSERT_TRUE(Open(page, tmpl));
+        page.SetDlgItemText(3571, "7.5");
+        page.SetDlgItemText(3572, "7");
+        ASSERT_TRUE(page.UpdateData(TRUE));
+        page.SetDlgItemText(3571, c.text);
+        page.SetDlgItemText(3572, c.text);
+        ASSERT_TRUE(page.UpdateData(TRUE));
+        EXPECT_EQ(page.rows[0].GetFloatValue(), c.f);
+        EXPECT_EQ(page.rows[1].GetIntValue(), c.i);
+    }
     // Shown as "%.3f" and "%d".
     auto doc = Document(devsim::Bus::Hart);
     CTablePage page(doc.get(), table);
