@@ -10,10 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -137,6 +139,18 @@ protected:
         auto* page = static_cast<CWnd*>(po->OnGetCurrentPage());
         EXPECT_TRUE(page && page->m_hWnd) << item;
         return *page;
+    }
+    // A number the simulated device holds (NaN for none, or a value that is no number).
+    double DeviceValue(const char* name)
+    {
+        const std::optional<devsim::Value> v = device.sim->Get(name);
+        if (!v)
+            return NAN;
+        if (const double* d = std::get_if<double>(&*v))
+            return *d;
+        if (const int64_t* i = std::get_if<int64_t>(&*v))
+            return static_cast<double>(*i);
+        return NAN;
     }
     // The names of the document's saves from the 'from'-th exchange on, one list per save.
     std::vector<std::set<std::string>> Saves(size_t from) const

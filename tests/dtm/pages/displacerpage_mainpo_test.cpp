@@ -25,17 +25,6 @@ protected:
         page.GetDlgItemText(id, text);
         return text.GetString();
     }
-    double Device(const char* name)
-    {
-        const std::optional<devsim::Value> v = device.sim->Get(name);
-        if (!v)
-            return NAN;
-        if (const double* d = std::get_if<double>(&*v))
-            return *d;
-        if (const int64_t* i = std::get_if<int64_t>(&*v))
-            return static_cast<double>(*i);
-        return NAN;
-    }
     float Value(const char* name)
     {
         float v = NAN;
@@ -64,9 +53,9 @@ TEST_F(DisplacerPagePO, ALongerDisplacerWritesItsLengthMeasuringLengthAndVolumeA
         const size_t before = Doc().GetExchangeLog().size();
         ASSERT_TRUE(po->OnApply());
         EXPECT_EQ(Saves(before), (std::vector<std::set<std::string>>{{"DISLEN", "DISPMLEN", "DISVOL"}}));
-        EXPECT_EQ(Device("DISLEN"), 400.0);
-        EXPECT_EQ(Device("DISPMLEN"), 400.0);
-        EXPECT_FLOAT_EQ(static_cast<float>(Device("DISVOL")), 1824.147f);
+        EXPECT_EQ(DeviceValue("DISLEN"), 400.0);
+        EXPECT_EQ(DeviceValue("DISPMLEN"), 400.0);
+        EXPECT_FLOAT_EQ(static_cast<float>(DeviceValue("DISVOL")), 1824.147f);
         EXPECT_TRUE(agent.boxes.empty()) << agent.boxes.front();
         if (bus == Bus::Hart) {
             ASSERT_TRUE(orvplat::RenderWindowPng(host->ControlWindow(), pagetest::PicturePath("displacerpage_po_400.png")));
@@ -84,8 +73,8 @@ TEST_F(DisplacerPagePO, ARejectedGravityWritesNothing)
     const size_t before = Doc().GetExchangeLog().size();
     EXPECT_FALSE(po->OnApply());
     EXPECT_TRUE(Saves(before).empty());
-    EXPECT_EQ(Device("DISLEN"), 356.0);
-    EXPECT_FLOAT_EQ(static_cast<float>(Device("GRAVITY")), 9.80665f);
+    EXPECT_EQ(DeviceValue("DISLEN"), 356.0);
+    EXPECT_FLOAT_EQ(static_cast<float>(DeviceValue("GRAVITY")), 9.80665f);
 }
 
 TEST_F(DisplacerPagePO, LeavingInAutoRangeModeHandsTheForcesAndLengthsToTheOutputPage)

@@ -18,17 +18,6 @@ using mainpo::MainPOTest;
 class InputPagePO : public MainPOTest {
 protected:
     static HWND Control(CWnd& page, int id) { return ::GetDlgItem(page.m_hWnd, id); }
-    double Device(const char* name)
-    {
-        const std::optional<devsim::Value> v = device.sim->Get(name);
-        if (!v)
-            return NAN;
-        if (const double* d = std::get_if<double>(&*v))
-            return *d;
-        if (const int64_t* i = std::get_if<int64_t>(&*v))
-            return static_cast<double>(*i);
-        return NAN;
-    }
     static float Shown(CWnd& page, int id) { return std::stof(pagetest::Text(page, id)); }
 };
 
@@ -79,10 +68,10 @@ TEST_F(InputPagePO, NewtonToBarStartsTheRangeAgainAndApplyWritesTheUnit)
     const size_t before = Doc().GetExchangeLog().size();
     ASSERT_TRUE(po->OnApply());
     EXPECT_EQ(Saves(before), (std::vector<std::set<std::string>>{{"EGUDEST", "EGUULRV"}}));
-    EXPECT_FLOAT_EQ(static_cast<float>(Device("CONGAIN")), 0.392266f);
-    EXPECT_EQ(Device("CONOFFS"), 0.0);
-    EXPECT_EQ(Device("EGUDEST"), 7.0);
-    EXPECT_EQ(Device("EGUULRV"), 7.0);
+    EXPECT_FLOAT_EQ(static_cast<float>(DeviceValue("CONGAIN")), 0.392266f);
+    EXPECT_EQ(DeviceValue("CONOFFS"), 0.0);
+    EXPECT_EQ(DeviceValue("EGUDEST"), 7.0);
+    EXPECT_EQ(DeviceValue("EGUULRV"), 7.0);
     CWnd& shown = Page(5);
     EXPECT_EQ(&shown, &output);
     EXPECT_EQ(pagetest::Text(output, 3755), "0.000");
@@ -121,9 +110,9 @@ TEST_F(InputPagePO, NewtonToBarAppliedBeforeTheOutputPageWasShownReachesTheDevic
     before = Doc().GetExchangeLog().size();
     ASSERT_TRUE(po->OnApply());
     EXPECT_EQ(Saves(before), (std::vector<std::set<std::string>>{{"URV", "LRV"}}));
-    EXPECT_EQ(Device("EGUULRV"), 7.0);
-    EXPECT_FLOAT_EQ(static_cast<float>(Device("URV")), 39.2266f);
-    EXPECT_EQ(Device("LRV"), 0.0);
+    EXPECT_EQ(DeviceValue("EGUULRV"), 7.0);
+    EXPECT_FLOAT_EQ(static_cast<float>(DeviceValue("URV")), 39.2266f);
+    EXPECT_EQ(DeviceValue("LRV"), 0.0);
     EXPECT_TRUE(agent.boxes.empty()) << agent.boxes.front();
 }
 
@@ -133,9 +122,9 @@ TEST_F(InputPagePO, ARangeOfOneHundredWritesTheGainOne)
     CWnd& input = Page(3);
     EXPECT_TRUE(orvplat::user::Type(Control(input, 3510), "100"));
     ASSERT_TRUE(po->OnApply());
-    EXPECT_EQ(Device("CONGAIN"), 1.0);
-    EXPECT_EQ(Device("CONOFFS"), 0.0);
-    EXPECT_EQ(Device("EGUDEST"), 68.0);
+    EXPECT_EQ(DeviceValue("CONGAIN"), 1.0);
+    EXPECT_EQ(DeviceValue("CONOFFS"), 0.0);
+    EXPECT_EQ(DeviceValue("EGUDEST"), 68.0);
     EXPECT_TRUE(agent.boxes.empty()) << agent.boxes.front();
 }
 
@@ -155,10 +144,10 @@ TEST_F(InputPagePO, AnOutputScalingMakesTheShownRangeLimitPageProposeItsLimits)
     for (int id : {4327, 4328, 4329, 4330})
         EXPECT_EQ(page.GetCtrlModified(id), OrvFDT::elementChanged) << id;
     ASSERT_TRUE(po->OnApply());
-    EXPECT_FLOAT_EQ(static_cast<float>(Device("HIHI_LIM")), 202.0f);
-    EXPECT_FLOAT_EQ(static_cast<float>(Device("HI_LIM")), 201.0f);
-    EXPECT_FLOAT_EQ(static_cast<float>(Device("LO_LIM")), -1.0f);
-    EXPECT_FLOAT_EQ(static_cast<float>(Device("LOLO_LIM")), -2.0f);
+    EXPECT_FLOAT_EQ(static_cast<float>(DeviceValue("HIHI_LIM")), 202.0f);
+    EXPECT_FLOAT_EQ(static_cast<float>(DeviceValue("HI_LIM")), 201.0f);
+    EXPECT_FLOAT_EQ(static_cast<float>(DeviceValue("LO_LIM")), -1.0f);
+    EXPECT_FLOAT_EQ(static_cast<float>(DeviceValue("LOLO_LIM")), -2.0f);
     EXPECT_TRUE(agent.boxes.empty()) << agent.boxes.front();
 }
 

@@ -27,17 +27,6 @@ protected:
         page.GetDlgItemText(id, text);
         return text.GetString();
     }
-    double Device(const char* name)
-    {
-        const std::optional<devsim::Value> v = device.sim->Get(name);
-        if (!v)
-            return NAN;
-        if (const double* d = std::get_if<double>(&*v))
-            return *d;
-        if (const int64_t* i = std::get_if<int64_t>(&*v))
-            return static_cast<double>(*i);
-        return NAN;
-    }
     BYTE FrameworkAddress()
     {
         BYTE address = 0xFF;
@@ -62,10 +51,10 @@ TEST_F(OutputPagePO, AnApplyWritesWhatWasChangedAndNothingElse)
         ASSERT_TRUE(po->OnApply());
         const std::set<std::string> changed{"URV", "DAMPING", "OUT_EU100"};
         EXPECT_EQ(Saves(before), std::vector<std::set<std::string>>{changed});
-        EXPECT_EQ(Device("URV"), 30.0);
-        EXPECT_EQ(Device("DAMPING"), 2.5);
-        EXPECT_EQ(Device("OUT_EU100"), 200.0);
-        EXPECT_FLOAT_EQ(static_cast<float>(Device("LRV")), 1.23456f);
+        EXPECT_EQ(DeviceValue("URV"), 30.0);
+        EXPECT_EQ(DeviceValue("DAMPING"), 2.5);
+        EXPECT_EQ(DeviceValue("OUT_EU100"), 200.0);
+        EXPECT_FLOAT_EQ(static_cast<float>(DeviceValue("LRV")), 1.23456f);
         EXPECT_EQ(device.sim->RequestsFor(6), 0u);
         EXPECT_TRUE(agent.boxes.empty()) << agent.boxes.front();
         host.reset();
@@ -90,7 +79,7 @@ TEST_F(OutputPagePO, EntriesOutOfBoundsAreRefusedAndNothingIsWritten)
         const size_t before = Doc().GetExchangeLog().size();
         EXPECT_FALSE(po->OnApply());
         EXPECT_TRUE(Saves(before).empty());
-        EXPECT_FLOAT_EQ(static_cast<float>(Device("URV")), 15.9019f);
+        EXPECT_FLOAT_EQ(static_cast<float>(DeviceValue("URV")), 15.9019f);
         EXPECT_EQ(device.sim->PollAddress(), 0);
         EXPECT_EQ(device.sim->RequestsFor(6), 0u);
         EXPECT_EQ(device.sim->RequestsFor(35), 0u);
@@ -116,7 +105,7 @@ TEST_F(OutputPagePO, TheSecondRadioAndAddressFiveReachTheDeviceAtOnceAndTheNextC
         ASSERT_TRUE(po->OnApply());
         EXPECT_EQ(Saves(before), (std::vector<std::set<std::string>>{{"POLL_ADDR", "LCURRMODE"}}));
         EXPECT_EQ(device.sim->PollAddress(), 5);
-        EXPECT_EQ(Device("LCURRMODE"), 0.0);
+        EXPECT_EQ(DeviceValue("LCURRMODE"), 0.0);
         EXPECT_EQ(device.sim->RequestsFor(6), 1u);
         EXPECT_EQ(FrameworkAddress(), 5);
         EXPECT_FALSE(Doc().IsVariableModified("POLL_ADDR"));
@@ -145,7 +134,7 @@ TEST_F(OutputPagePO, AWriteProtectedDeviceKeepsItsAddressAndThePageAndDocumentGo
     EXPECT_FALSE(agent.boxes.empty());
     EXPECT_EQ(device.sim->RequestsFor(6), 1u);
     EXPECT_EQ(device.sim->PollAddress(), 0);
-    EXPECT_EQ(Device("LCURRMODE"), 1.0);
+    EXPECT_EQ(DeviceValue("LCURRMODE"), 1.0);
     EXPECT_EQ(FrameworkAddress(), 0);
     BYTE address = 0xFF, mode = 0xFF;
     ASSERT_TRUE(Doc().GetVariable("POLL_ADDR", &address));
