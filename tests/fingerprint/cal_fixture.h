@@ -118,6 +118,17 @@ inline std::vector<std::string> Concat(std::initializer_list<std::vector<std::st
     return out;
 }
 
+// Six linearity points of both branches.
+inline const std::vector<std::string>& GoodPoints()
+{
+    static const std::vector<std::string> p = {"LIN 100 103.0", "LIN 50 56.1",   "LIN 0 10.0",
+                                               "LIN 0 10.0",    "LIN -50 -36.5", "LIN -100 -83.2"};
+    return p;
+}
+
+// A file the reader takes without a finding: two temperatures and the six points.
+inline std::vector<std::string> GoodFile() { return Block(Concat({TwoTemps(), GoodPoints()})); }
+
 // Old-style records of five temperatures whose images (parameter and EEPROM) are fully in
 // range; the debug report and the EEPROM image tests read the same one.
 inline FpOldData FiveTempRecords()

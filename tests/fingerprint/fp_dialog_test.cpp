@@ -92,11 +92,6 @@ public:
     std::vector<Wait> waits;
 };
 
-const std::vector<std::string> kPoints = {"LIN 100 103.0", "LIN 50 56.1",     "LIN 0 10.0",
-                                          "LIN 0 10.0",    "LIN -50 -36.5", "LIN -100 -83.2"};
-
-std::vector<std::string> GoodFile() { return Block(Concat({TwoTemps(), kPoints})); }
-
 // A transmitter on the bus with its factory area filled, the fingerprint folder D (ending
 // in a separator) and the scripted user.
 class Bench {
@@ -340,7 +335,7 @@ TEST(FpDialog, WarningsAreShownAndTheDownloadGoesAhead)
 {
     Bench b(devsim::Bus::Beamlink2);
     b.FactoryMode();
-    b.dir.Write("S1.cal", Block(Concat({{Temp(25.0, 114.129), Temp(85.0, 170.0)}, kPoints})));
+    b.dir.Write("S1.cal", Block(Concat({{Temp(25.0, 114.129), Temp(85.0, 170.0)}, GoodPoints()})));
     b.user.clicks = {kContinue};
     Fingerprint fp(&b.c.doc, "S1", 1);
     EXPECT_EQ(fp.DoModal(), IDOK);

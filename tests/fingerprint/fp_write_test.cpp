@@ -46,9 +46,7 @@ public:
     explicit Bench(devsim::Bus bus) : c(bus)
     {
         CFingerprint::fingerprintDefaultDirectory = (dir.Path().string() + "/").c_str();
-        dir.Write("S1.cal", Block(Concat({TwoTemps(),
-                                          {"LIN 100 103.0", "LIN 50 56.1", "LIN 0 10.0", "LIN 0 10.0",
-                                           "LIN -50 -36.5", "LIN -100 -83.2"}})));
+        dir.Write("S1.cal", GoodFile());
         EXPECT_TRUE(c.sim->PokeMemory(kFactoryArea, devsim::Bytes(kFactoryAreaSize, kFill)));
         if (bus != devsim::Bus::FFH1) {
             EXPECT_TRUE(c.sim->PokeMemory(kEepromWindow, devsim::Bytes(kEepromWindowSize, kFill)));

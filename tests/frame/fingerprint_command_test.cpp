@@ -17,10 +17,7 @@ protected:
         // The dialog keeps its folder in the profile: the test's own.
         ::setenv("ORVPLAT_PROFILE_DIR", m_dir.c_str(), 1);
         std::ofstream cal(m_dir + "/B.cal");
-        for (const std::string& line :
-             fptest::SignAll(fptest::Block(fptest::Concat({fptest::TwoTemps(),
-                                                           {"LIN 100 103.0", "LIN 50 56.1", "LIN 0 10.0", "LIN 0 10.0",
-                                                            "LIN -50 -36.5", "LIN -100 -83.2"}}))))
+        for (const std::string& line : fptest::SignAll(fptest::GoodFile()))
             cal << line << "\n";
         std::ofstream(m_dir + "/ok.txt") << "button:Continue\n";
     }

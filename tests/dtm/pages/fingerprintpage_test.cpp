@@ -32,13 +32,7 @@ using fptest::kFactoryArea;
 using fptest::kFactoryAreaSize;
 using fptest::kFill;
 
-// A fingerprint file the reader takes without a finding.
-std::vector<std::string> GoodFile()
-{
-    return fptest::Block(fptest::Concat({fptest::TwoTemps(),
-                                         {"LIN 100 103.0", "LIN 50 56.1", "LIN 0 10.0", "LIN 0 10.0",
-                                          "LIN -50 -36.5", "LIN -100 -83.2"}}));
-}
+using fptest::GoodFile;
 
 DWORD SerialOf(const char* letters)
 {
