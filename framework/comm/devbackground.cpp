@@ -232,8 +232,14 @@ void DevComm::RunBackground(bool step)
             if (end == End::None && scope.Cancelled())
                 end = End::Cancelled;  // all or nothing: what came stays out of the cache
             else if (end == End::None && job->next >= job->plan.size()) {
-                Commit(job->scratch, false);
-                end = End::Done;
+                // What the values just read bring into use is read in the next turns.
+                std::vector<PlanStep> more = PlanFollowUp(job->names, job->rule, job->plan, job->scratch);
+                if (more.empty()) {
+                    Commit(job->scratch, false);
+                    end = End::Done;
+                } else {
+                    job->plan.insert(job->plan.end(), more.begin(), more.end());
+                }
             }
             if (end != End::None && total > 0)
                 Progress(true, total, total, true);

@@ -1138,17 +1138,66 @@ bool DevComm::ReadCommands(const std::vector<PlanStep>& plan, Scratch& scratch)
     return ok;
 }
 
+std::vector<DevComm::PlanStep> DevComm::PlanFollowUp(const std::vector<CString>& names, DevTransferRule rule,
+                                                     const std::vector<PlanStep>& sent, const Scratch& scratch)
+{
+    if (IsFieldbus())
+        return {};
+    std::set<const DevParam*> read;
+    for (const auto& [p, v] : scratch.values)
+        read.insert(p);
+    std::vector<CString> left;
+    for (const CString& name : names)
+        if (const DevParam* p = m_set.GetParameter(name.GetString()); p && !read.count(p))
+            left.push_back(name);
+    if (left.empty())
+        return {};
+
+    // The device's in-use answers see the values read as if they were taken; then the cache
+    // is as it was.
+    struct Former {
+        DevParam* param;
+        CComVariant value;
+        CString status;
+    };
+    std::vector<Former> former;
+    for (const auto& [p, v] : scratch.values) {
+        CComVariant taken;
+        if (p->isreadonly() || !p->ConvertValue(v, taken))
+            continue;
+        former.push_back({p, CComVariant(p->variantvalue()), p->statustext()});
+        p->variantvalue(taken);
+    }
+    std::vector<PlanStep> more = PlanUpload(left, rule, nullptr);
+    for (auto it = former.rbegin(); it != former.rend(); ++it)
+        it->param->variantvalue(it->value, it->status.IsEmpty() ? nullptr : it->status.GetString());
+
+    std::set<const DevCmd*> done;
+    for (const PlanStep& step : sent)
+        done.insert(step.command);
+    more.erase(std::remove_if(more.begin(), more.end(),
+                              [&](const PlanStep& step) { return !step.command || done.count(step.command); }),
+               more.end());
+    return more;
+}
+
 bool DevComm::Upload(const std::vector<CString>& names, DevTransferRule rule)
 {
     Scope scope(*this, true);
     if (!CheckReady("Reading parameters from the device"))
         return false;
     CString problems;
-    const std::vector<PlanStep> plan = PlanUpload(names, rule, &problems);
+    std::vector<PlanStep> plan = PlanUpload(names, rule, &problems);
     Scratch scratch;
     // All or nothing: a failed upload leaves the cache as it was.
     if (!ReadCommands(plan, scratch))
         return false;
+    for (std::vector<PlanStep> more = PlanFollowUp(names, rule, plan, scratch); !more.empty();
+         more = PlanFollowUp(names, rule, plan, scratch)) {
+        if (!ReadCommands(more, scratch))
+            return false;
+        plan.insert(plan.end(), more.begin(), more.end());
+    }
     Commit(scratch, false);
     if (plan.empty())
         Succeed(kCommTransportOk);

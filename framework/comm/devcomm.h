@@ -355,6 +355,11 @@ private:
     bool DecodeReply(const DevCmd& cmd, const Reply& reply, Scratch& scratch, CString& why);
     void Commit(const Scratch& scratch, bool fromWrite);
     bool ReadCommands(const std::vector<PlanStep>& plan, Scratch& scratch);
+    // The reads an upload adds once its plan is read: a command the plan left out as not in use
+    // may be in use by a value read in the same upload (a count of points). None for fieldbus,
+    // none that 'sent' holds, so that an upload ends.
+    std::vector<PlanStep> PlanFollowUp(const std::vector<CString>& names, DevTransferRule rule,
+                                       const std::vector<PlanStep>& sent, const Scratch& scratch);
     DevParam* FieldbusParam(int block, const CString& path) const;
     CString CommandText(const DevCmd& cmd) const;
     bool Tracing(DWORD category) const { return m_trace && m_trace->IsTracing(category); }

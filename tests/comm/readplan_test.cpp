@@ -290,4 +290,53 @@ TEST(ReadPlan, WritesKeepEachParametersOwnCommand)
             EXPECT_EQ(step.command, p->writecommand()) << p->name().GetString();
 }
 
+// The device uses a point's command only below the count of points the cache holds.
+bool PointsBelowTheCount(OrvFDT::DevCmdSet* set, OrvFDT::DevCmd* cmd)
+{
+    const unsigned long value = std::strtoul(cmd->name().GetString(), nullptr, 16);
+    if ((value >> 8) != 0xC5 && (value >> 8) != 0xC6)
+        return true;
+    const OrvFDT::DevParam* pairs = set->GetParameter("NUMPAIRS");
+    CComVariant n;
+    return pairs && SUCCEEDED(VariantChangeType(&n, &pairs->variantvalue(), 0, VT_I4)) &&
+           (value & 0xFF) < static_cast<unsigned long>(n.lVal);
+}
+
+// A count read in the same upload brings the commands of its further points into use: they are
+// read before anything is taken, in the foreground and in the background; the count the cache
+// held before decides nothing.
+TEST(ReadPlan, ACountReadInTheSameUploadBringsItsPointsIn)
+{
+    const std::vector<CString> names = Names({"NUMPAIRS", "XVAL0", "XVAL1", "XVAL2", "XVAL3", "XVAL4", "XVAL5"});
+    for (bool background : {false, true}) {
+        SCOPED_TRACE(background ? "background" : "foreground");
+        Connected c(devsim::Bus::Hart, [](devsim::Devsim& d) {
+            ASSERT_TRUE(d.Set("NUMPAIRS", int64_t{5}));
+            for (int i = 0; i < 5; ++i)
+                ASSERT_TRUE(d.Set("XVAL" + std::to_string(i), int64_t{1000 + i}));
+        });
+        ASSERT_TRUE(c.connected);
+        c.set().OnCheckParamInUse(PointsBelowTheCount);
+        ASSERT_TRUE(c.set().GetParameter("NUMPAIRS")->variantvalue(CComVariant(BYTE{2})));
+        ASSERT_TRUE(c.set().GetParameter("XVAL4")->variantvalue(CComVariant(short{7})));
+        EXPECT_EQ(Commands(c.comm().PlanUpload(names, DevTransferRule::Named)), "0x8224 0xc500 0xc501");
+        const uint64_t before = c.BusTransactions();
+        if (background) {
+            CStringArray list;
+            for (const CString& n : names)
+                list.Add(n);
+            ASSERT_TRUE(c.doc.LoadDeviceParameters(list, false, false));
+            ASSERT_TRUE(commtest::PumpUntil([&] { return !c.doc.IOWaiting(); }));
+        } else {
+            EXPECT_TRUE(c.comm().Upload(names, DevTransferRule::Named)) << c.comm().LastMessage().GetString();
+        }
+        // The count and five points; the sixth point stays out of use.
+        EXPECT_EQ(c.BusTransactions() - before, 6u);
+        CComVariant x;
+        ASSERT_TRUE(SUCCEEDED(VariantChangeType(&x, &c.set().GetParameter("XVAL4")->variantvalue(), 0, VT_I4)));
+        EXPECT_EQ(x.lVal, 1004);
+        EXPECT_EQ(c.set().GetParameter("NUMPAIRS")->variantvalue().bVal, 5);
+    }
+}
+
 }  // namespace

@@ -152,6 +152,20 @@ TEST_F(CharacterizationPO, APointAddedInsideTheCurveReachesTheDeviceInOrder)
     }
 }
 
+TEST_F(CharacterizationPO, ALongerDeviceCurveIsReadWholeWithItsCount)
+{
+    // The points beyond the former count come into use with the count read in the same upload.
+    for (Bus bus : {Bus::Hart, Bus::Beamlink2}) {
+        SCOPED_TRACE(mainpo::BusName(bus));
+        Open(bus, true, [](devsim::Devsim& d) { CurveOn(d, 5); });
+        auto& page = Page();
+        EXPECT_EQ(Rows(page), (std::vector<std::string>{"   0.0000|   0", "  25.0000|   3", "  50.0000|   6",
+                                                         "  75.0000|   9", " 100.0000|  12"}));
+        host.reset();
+        session.reset();
+    }
+}
+
 TEST_F(CharacterizationPO, RefusedEntriesShowTheirMessagesAndChangeNothing)
 {
     Open(Bus::Hart, true, [](devsim::Devsim& d) { CurveOn(d, 2); });
