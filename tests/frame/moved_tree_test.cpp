@@ -29,8 +29,24 @@ protected:
         fs::create_directories(m_root / "lib");
         for (const fs::directory_entry& e : fs::directory_iterator(lib)) {
             const std::string ext = e.path().extension().string();
-            if (e.is_directory() || ext == ".so" || ext == ".tlb")
-                fs::copy(e.path(), m_root / "lib" / e.path().filename(), fs::copy_options::recursive);
+            if (e.is_directory())
+                CopyFolder(e.path(), m_root / "lib" / e.path().filename());
+            else if (ext == ".so" || ext == ".tlb")
+                fs::copy(e.path(), m_root / "lib" / e.path().filename());
+        }
+    }
+    // The product data without the "__" copies that loads of other tests make beside a file
+    // and remove again while this one copies.
+    static void CopyFolder(const fs::path& from, const fs::path& to)
+    {
+        fs::create_directories(to);
+        for (const fs::directory_entry& e : fs::directory_iterator(from)) {
+            if (e.path().filename().string().rfind("__", 0) == 0)
+                continue;
+            if (e.is_directory())
+                CopyFolder(e.path(), to / e.path().filename());
+            else
+                fs::copy(e.path(), to / e.path().filename());
         }
     }
     void TearDown() override
