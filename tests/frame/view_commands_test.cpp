@@ -2,6 +2,8 @@
 // picture of all of it and as the values, labels and units it shows, against the simulated
 // transmitter; the two-page report printed to PDF on line and off line; and the usage rules.
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -21,13 +23,6 @@ protected:
     }
     frametest::RunResult Po(const std::string& args) { return Frame(args + " --po OrvTestPO.TestPO --quiet"); }
 };
-
-std::string Shown(double value)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2f", value);
-    return text;
-}
 
 double Number(devsim::Devsim& sim, const char* name)
 {
@@ -62,13 +57,26 @@ TEST_F(ViewCommands, ViewPicturesAllOfTheViewAndListsWhatItShowsAsTheDeviceHasIt
     EXPECT_EQ(r.out.rfind("view 5 Drawing\n", 0), 0u) << r.out;
     std::unique_ptr<devsim::Devsim> sim = devsim::Devsim::Create(devsim::Bus::Hart, SOURCE_ROOT "/product/sdrx730");
     ASSERT_TRUE(sim);
-    for (const std::string& line :
-         {"ValueBox PV: " + Shown(Number(*sim, "MEAS1")) + " %",
-          "ValueStatusBox Loop current: " + Shown(Number(*sim, "PV_MA")) + " mA [Good]",
-          "ValueBox Raw Value: " + Shown(Number(*sim, "RAWINP")) + " %",
-          "ValueBox Force Equiv.: " + Shown(Number(*sim, "FORCE_EQ")) + " N", std::string("VariableBox Damping: T~Deadband"),
-          std::string("SwitchElement Mode: AUTO~MAN"), std::string("Text Primary Value Type")})
-        EXPECT_NE(r.out.find("\n" + line + "\n"), std::string::npos) << line << "\n" << r.out;
+    // The process moves while the frame runs: a shown value is the device's within a few
+    // hundredths.
+    const struct {
+        const char* label;
+        const char* name;
+        const char* unit;
+    } values[] = {{"ValueBox PV: ", "MEAS1", " %"},
+                  {"ValueStatusBox Loop current: ", "PV_MA", " mA [Good]"},
+                  {"ValueBox Raw Value: ", "RAWINP", " %"},
+                  {"ValueBox Force Equiv.: ", "FORCE_EQ", " N"}};
+    for (const auto& v : values) {
+        const size_t at = r.out.find(std::string("\n") + v.label);
+        ASSERT_NE(at, std::string::npos) << v.label << "\n" << r.out;
+        const std::string line = r.out.substr(at + 1, r.out.find('\n', at + 1) - at - 1);
+        const std::string shown = line.substr(std::strlen(v.label));
+        EXPECT_NEAR(std::atof(shown.c_str()), Number(*sim, v.name), 0.05) << line;
+        EXPECT_EQ(shown.substr(shown.find(' ')), v.unit) << line;
+    }
+    for (const char* line : {"VariableBox Damping: T~Deadband", "SwitchElement Mode: AUTO~MAN", "Text Primary Value Type"})
+        EXPECT_NE(r.out.find(std::string("\n") + line + "\n"), std::string::npos) << line << "\n" << r.out;
     // The view's whole canvas, larger than the page area that shows it.
     const auto [width, height] = PngSize(m_dir + "/drawing.png");
     EXPECT_EQ(width, 640);
